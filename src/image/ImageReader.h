@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "session/Text.h"
+
+namespace wavecopy {
+
+namespace host {
+class FileSystem;
+class ReadableFile;
+}  // namespace host
+
+// The only door to the image file: 2-byte records by number or as the next one, and the header rule.
+class ImageReader {
+public:
+    explicit ImageReader(host::FileSystem& fileSystem);
+    ~ImageReader();
+    ImageReader(const ImageReader&) = delete;
+    ImageReader& operator=(const ImageReader&) = delete;
+
+    void open(const Text& name);
+    double readHeaderBase();
+    void readRecord(std::int32_t recordNumber);
+    void readNext();
+    void close();
+
+    bool isOpen() const;
+    const Text& recordBuffer() const;  // exactly 2 bytes
+    std::int32_t currentRecord() const;
+
+private:
+    host::FileSystem& fileSystem_;
+    std::unique_ptr<host::ReadableFile> file_;
+    Text recordBuffer_ = Text(2, '\0');
+    std::int32_t currentRecord_ = 0;
+};
+
+}  // namespace wavecopy
