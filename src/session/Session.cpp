@@ -20,13 +20,12 @@ bool endsCommandTail(char byte) { return byte == '\r' || byte == '\0'; }
 Session::Session(Console& console, host::FileSystem& fileSystem, Text commandTail,
                  KeyboardWait* keyboard)
     : console_(console),
-      fileSystem_(fileSystem),
       commandTail_(std::move(commandTail)),
       lister_(console, fileSystem),
       trap_(console, [this] { closeAllFiles(); }, keyboard),
       image_(fileSystem),
       namer_(console),
-      writer_(console, fileSystem) {}
+      writer_(console, lister_, fileSystem) {}
 
 int Session::run() {
     Step next = Step::start;
@@ -180,6 +179,7 @@ void Session::restart() {
 }
 
 void Session::closeAllFiles() {
+    writer_.closeOutput();
     if (image_.isOpen()) {
         image_.close();
     }

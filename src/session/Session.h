@@ -44,7 +44,6 @@ private:
     void closeAllFiles();
 
     Console& console_;
-    host::FileSystem& fileSystem_;
     const Text commandTail_;
     FileLister lister_;
     ErrorTrap trap_;
