@@ -35,6 +35,12 @@ ImageBuilder& ImageBuilder::wave(std::uint16_t startBlock, std::uint16_t pointer
     return wave(startBlock, pointer, layout::lengthPartsFor(waveBytes), name, samples);
 }
 
+ImageBuilder& ImageBuilder::sampleWords(std::size_t offset,
+                                        const std::vector<std::uint16_t>& words) {
+    layout_.sampleWords(offset, words);
+    return *this;
+}
+
 ImageBuilder& ImageBuilder::bytesAt(std::size_t offset, const std::string& bytes) {
     layout_.putText(offset, bytes);
     return *this;

@@ -29,6 +29,7 @@ class ImageBuilder {
                        const std::string& name, const std::vector<std::uint16_t>& samples = {});
     ImageBuilder& wave(std::uint16_t startBlock, std::uint16_t pointer, long long waveBytes,
                        const std::string& name, const std::vector<std::uint16_t>& samples = {});
+    ImageBuilder& sampleWords(std::size_t offset, const std::vector<std::uint16_t>& words);
     ImageBuilder& bytesAt(std::size_t offset, const std::string& bytes);
     ImageBuilder& sizeAtLeast(std::size_t size);
 
