@@ -96,7 +96,7 @@ TEST(IntegerEntryTest, ConvertsOrRefusesEachLine) {
         {"40000x", no, 0, 0},
     };
     for (const IntegerCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "line '" << c.line << "'");
+        SCOPED_TRACE(::testing::Message() << "line '" << c.line << "'");
         const IntegerEntry entry = convertIntegerEntry(c.line);
         ASSERT_EQ(entry.verdict, c.verdict);
         if (c.verdict == ok) {
@@ -141,7 +141,7 @@ TEST(TextEntryTest, ConvertsOrRefusesEachLine) {
         {Text("a\0b", 3), ok, Text("a\0b", 3)},
     };
     for (const TextCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "line '" << c.line << "'");
+        SCOPED_TRACE(::testing::Message() << "line '" << c.line << "'");
         const TextEntry entry = convertTextEntry(c.line);
         ASSERT_EQ(entry.verdict, c.verdict);
         EXPECT_EQ(entry.value, c.value);
