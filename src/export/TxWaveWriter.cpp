@@ -5,7 +5,7 @@
 #include "host/FileSystem.h"
 #include "image/ImageReader.h"
 #include "session/Console.h"
-#include "session/FileLister.h"
+#include "session/NameCompletion.h"
 #include "session/Rounding.h"
 #include "session/RuntimeError.h"
 
@@ -33,14 +33,10 @@ unsigned twelveBits(const Text& record) {
     return high * 16u + low / 16u;
 }
 
-bool hasWildcard(std::string_view component) {
-    return component.find_first_of("*?") != std::string_view::npos;
-}
-
 }  // namespace
 
-TxWaveWriter::TxWaveWriter(Console& console, FileLister& names, host::FileSystem& fileSystem)
-    : console_(console), names_(names), fileSystem_(fileSystem) {
+TxWaveWriter::TxWaveWriter(Console& console, host::FileSystem& fileSystem)
+    : console_(console), fileSystem_(fileSystem) {
     buffer_.reserve(bufferSize);
 }
 
@@ -141,14 +137,7 @@ void TxWaveWriter::createOutput(const Text& outputName) {
     output_.reset();
     buffer_.clear();
 
-    if (outputName.empty()) {
-        raise(ErrorCode::badFileNameOrNumber);
-    }
-    const CompletedPath completed = names_.completePath(outputName);
-    if (hasWildcard(std::string_view(completed.path).substr(completed.lastComponent))) {
-        raise(ErrorCode::badFileName);
-    }
-    output_ = fileSystem_.createOutput(completed.path);
+    output_ = fileSystem_.createOutput(completeFileName(fileSystem_, outputName));
 }
 
 void TxWaveWriter::append(unsigned char byte) {

@@ -10,7 +10,6 @@
 namespace wavecopy {
 
 class Console;
-class FileLister;
 class ImageReader;
 namespace host {
 class FileSystem;
@@ -24,7 +23,7 @@ class TxWaveWriter {
     static constexpr double attackLimit = 131072;
     static constexpr std::size_t bufferSize = 512;
 
-    TxWaveWriter(Console& console, FileLister& names, host::FileSystem& fileSystem);
+    TxWaveWriter(Console& console, host::FileSystem& fileSystem);
     ~TxWaveWriter();
     TxWaveWriter(const TxWaveWriter&) = delete;
     TxWaveWriter& operator=(const TxWaveWriter&) = delete;
@@ -51,7 +50,6 @@ class TxWaveWriter {
     void flushBuffer();
 
     Console& console_;
-    FileLister& names_;
     host::FileSystem& fileSystem_;
 
     double waveBytes_ = 0;

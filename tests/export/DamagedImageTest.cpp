@@ -7,7 +7,6 @@
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
 #include "image/WaveTable.h"
-#include "session/FileLister.h"
 #include "support/ImageBuilder.h"
 #include "support/MemoryDrive.h"
 #include "support/TranscriptConsole.h"
@@ -43,8 +42,7 @@ class DamagedImage : public ::testing::Test {
     test::MemoryDrive drive_;
     ImageReader reader_{drive_};
     test::TranscriptConsole screen_{std::vector<Text>(64, "named")};
-    FileLister lister_{screen_.console(), drive_};
-    TxWaveWriter writer_{screen_.console(), lister_, drive_};
+    TxWaveWriter writer_{screen_.console(), drive_};
     InstrumentDirectory directory_;
     WaveTable table_;
     double imageBase_ = 0;

@@ -5,7 +5,6 @@
 
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
-#include "session/FileLister.h"
 #include "session/RuntimeError.h"
 #include "support/ImageBuilder.h"
 #include "support/MemoryDrive.h"
@@ -40,8 +39,7 @@ class WriterTest : public ::testing::Test {
     test::MemoryDrive drive_;
     ImageReader reader_{drive_};
     test::TranscriptConsole screen_;
-    FileLister lister_{screen_.console(), drive_};
-    TxWaveWriter writer_{screen_.console(), lister_, drive_};
+    TxWaveWriter writer_{screen_.console(), drive_};
     Text prepared_;
     std::int32_t recordAfterPrepare_ = 0;
 };
