@@ -1,11 +1,6 @@
 #include "support/ImageBuilder.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-#include <system_error>
+#include "support/HostScratch.h"
 
 namespace wavecopy::test {
 
@@ -51,42 +46,9 @@ ImageBuilder& ImageBuilder::sizeAtLeast(std::size_t size) {
     return *this;
 }
 
-TempDrive::TempDrive() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "wavecopy-drive-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    }
-    root_ = pattern;
-}
-
-TempDrive::~TempDrive() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
-std::filesystem::path TempDrive::write(const std::string& name,
-                                       const std::vector<unsigned char>& bytes) {
-    const std::filesystem::path path = root_ / name;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + path.string());
-    }
-    return path;
-}
-
-std::vector<unsigned char> TempDrive::read(const std::string& name) const {
-    std::ifstream in(root_ / name, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + (root_ / name).string());
-    }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool TempDrive::exists(const std::string& name) const {
-    return std::filesystem::exists(root_ / name);
+void ImageBuilder::writeTo(const scratch::ScratchDirectory& drive,
+                           const std::string& fileName) const {
+    drive.writeFile(fileName, std::string(bytes().begin(), bytes().end()));
 }
 
 }  // namespace wavecopy::test

@@ -2,11 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../../tools/EpsImageLayout.h"
+
+namespace wavecopy::scratch {
+class ScratchDirectory;
+}
 
 namespace wavecopy::test {
 
@@ -44,26 +47,11 @@ class ImageBuilder {
     }
 
     const std::vector<unsigned char>& bytes() const { return layout_.bytes(); }
+    // Puts the image as `fileName` into a scratch directory that stands in for a drive.
+    void writeTo(const scratch::ScratchDirectory& drive, const std::string& fileName) const;
 
   private:
     layout::EpsImageLayout layout_;
-};
-
-// A fresh directory standing in for a drive; removed with everything in it at the end of the test.
-class TempDrive {
-  public:
-    TempDrive();
-    ~TempDrive();
-    TempDrive(const TempDrive&) = delete;
-    TempDrive& operator=(const TempDrive&) = delete;
-
-    const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path write(const std::string& name, const std::vector<unsigned char>& bytes);
-    std::vector<unsigned char> read(const std::string& name) const;
-    bool exists(const std::string& name) const;
-
-  private:
-    std::filesystem::path root_;
 };
 
 // Twelve-byte names in tests read best with their blanks and NULs spelt out.
