@@ -25,7 +25,7 @@ Session::Session(Console& console, host::FileSystem& fileSystem, Text commandTai
       trap_(console, [this] { closeAllFiles(); }, keyboard),
       image_(fileSystem),
       namer_(console),
-      writer_(console, lister_, fileSystem) {}
+      writer_(console, fileSystem) {}
 
 int Session::run() {
     Step next = Step::start;
