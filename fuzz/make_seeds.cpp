@@ -1,0 +1,151 @@
+// Writes the seed corpora of the fuzz targets, built from the image layout rather than kept as
+// binary files:
+//
+//   make_seeds IMAGE_CORPUS_DIR DIALOGUE_CORPUS_DIR
+//
+// Image seeds are small images that reach every listing and export path; dialogue seeds are
+// session inputs against the dialogue fixture.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "../tools/EpsImageLayout.h"
+#include "DialogueFixture.h"
+
+namespace {
+
+namespace layout = wavecopy::layout;
+using wavecopy::fuzz::dialogueFixtureImage;
+using wavecopy::fuzz::FixtureWave;
+using wavecopy::fuzz::layOutFixtureInstrument;
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// Sixty-four instruments sharing one block: the directory is read to its end.
+Bytes fullDirectory() {
+    layout::EpsImageLayout image;
+    for (int entry = 1; entry <= layout::directoryEntries; ++entry) {
+        image.directoryEntry(entry, layout::instrumentType, "INST " + std::to_string(entry), 4);
+    }
+    layOutFixtureInstrument(image, 4, {{32, 32, "ONLY"}});
+    return image.bytes();
+}
+
+// Sixty-four pointers, not in order, so the table's one exchange with the predecessor runs.
+Bytes fullWaveTable() {
+    layout::EpsImageLayout image;
+    image.directoryEntry(1, layout::instrumentType, "MANY", 4);
+    std::vector<FixtureWave> waves;
+    for (int k = 0; k < layout::wavePointers; ++k) {
+        const auto pointer = static_cast<std::uint16_t>(32 + 20 * (k ^ 1));
+        waves.push_back({pointer, 16, "W" + std::to_string(k)});
+    }
+    layOutFixtureInstrument(image, 4, waves);
+    return image.bytes();
+}
+
+// A header that claims a wave above the attack limit in a file that stops early: the rest reads
+// as zero bytes.
+Bytes longWaveShortFile() {
+    layout::EpsImageLayout image(true);
+    image.directoryEntry(1, layout::instrumentType, "LONG", 4);
+    const std::size_t base = image.instrumentOffset(4);
+    image.pointerTable(base, {32});
+    image.waveHeader(base + 32 * layout::headerBytesPerPointer, layout::lengthPartsFor(524304),
+                     "LONG.WAVE");
+    return image.bytes();
+}
+
+// Names the output naming must refuse or clean: wildcards, a path, a NUL, dots and blanks.
+Bytes awkwardNames() {
+    layout::EpsImageLayout image;
+    image.directoryEntry(1, layout::instrumentType, "NAMES", 4);
+    layOutFixtureInstrument(image, 4,
+                            {{32, 16, "A*B?"},
+                             {60, 16, "..\\..\\UP"},
+                             {90, 16, std::string("NUL\0NAME", 8)},
+                             {120, 16, " LEAD. . "}});
+    return image.bytes();
+}
+
+// An entry whose start block lies far beyond the file's end, and a pointer that does.
+Bytes farOffsets() {
+    layout::EpsImageLayout image;
+    image.directoryEntry(1, layout::instrumentType, "FAR", 0xFFFF);
+    image.directoryEntry(2, layout::instrumentType, "NEAR", 4);
+    image.pointerTable(image.instrumentOffset(4), {0xFFF0, 32});
+    return image.bytes();
+}
+
+struct Seed {
+    std::string name;
+    Bytes bytes;
+};
+
+std::vector<Seed> imageSeeds() {
+    return {
+        {"fixture", dialogueFixtureImage(false)},
+        {"fixture-tddf", dialogueFixtureImage(true)},
+        {"empty", {}},
+        {"tddf-only", bytesOf("TDDF")},
+        {"full-directory", fullDirectory()},
+        {"full-wave-table", fullWaveTable()},
+        {"long-wave-short-file", longWaveShortFile()},
+        {"awkward-names", awkwardNames()},
+        {"far-offsets", farOffsets()},
+    };
+}
+
+std::vector<Seed> dialogueSeeds() {
+    return {
+        {"export", bytesOf("DEMO\n1\n1\n0\n\n")},
+        {"export-twice-rename", bytesOf("DEMO\n1\n1\n1\n1\nOTHER\n1\n2\n0\n\n")},
+        {"rename-same-name", bytesOf("DEMO\n1\n1\n1\n1\nSINE_440\nSINE 440\nNEW\n0\n\n")},
+        {"unnamed-waves", bytesOf("DEMO\n2\n2\nNAMED\n4\n1\n\n0\n\n")},
+        {"refused-choices", bytesOf("DEMO\nx\n1\n-1\n99\n3\n1e3\n&H2\n0\n\n")},
+        {"too-high-instrument", bytesOf("DEMO\n9\nTDDF\n1\n2\n0\n\n")},
+        {"header-image", bytesOf("TDDF.GKH\n4\n2\n\n0\n\n")},
+        {"break-at-menu", bytesOf("DEMO\n1\n\x03")},
+        {"break-mid-line", bytesOf("DEMO\n1\n1\n1\n1\nNE\x03W\n")},
+        {"input-ends", bytesOf("DEMO\n1\n")},
+        {"no-final-newline", bytesOf("DEMO\r\n1\r\n2\r\n0\r\n")},
+        {"wildcard-open", bytesOf("*.GKH\n")},
+        {"missing-image", bytesOf("NOSUCH\n")},
+        {"other-drive", bytesOf("B:DEMO\n")},
+        {"path-names", bytesOf("A:\\DEMO.GKH\n1\n1\n1\n1\n..\\..\\X\nB:Y\n0\n\n")},
+        {"long-line", bytesOf("DEMO\n1\n1\n1\n1\n" + std::string(300, 'N') + "\n0\n\n")},
+        {"empty", {}},
+    };
+}
+
+bool writeCorpus(const std::filesystem::path& directory, const std::vector<Seed>& seeds) {
+    std::filesystem::create_directories(directory);
+    for (const Seed& seed : seeds) {
+        std::ofstream out(directory / seed.name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(seed.bytes.data()),
+                  static_cast<std::streamsize>(seed.bytes.size()));
+        if (!out) {
+            std::cerr << "make_seeds: cannot write " << (directory / seed.name) << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: make_seeds IMAGE_CORPUS_DIR DIALOGUE_CORPUS_DIR\n";
+        return 2;
+    }
+    return writeCorpus(argv[1], imageSeeds()) && writeCorpus(argv[2], dialogueSeeds()) ? 0 : 1;
+}
