@@ -32,7 +32,9 @@
 #endif
 
 #ifdef WAVECOPY_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count of bytes the program holds, quarantine not included. Declared
+// here because GCC does not install the sanitizer headers.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace wavecopy {
