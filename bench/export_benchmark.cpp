@@ -211,6 +211,9 @@ BENCHMARK(listWaveTable)->Name("list/64-wave table")->Unit(benchmark::kMicroseco
 // the ratio can be printed after the table.
 class RatioReporter final : public benchmark::ConsoleReporter {
   public:
+    RatioReporter()
+        : ConsoleReporter(::isatty(STDOUT_FILENO) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) {

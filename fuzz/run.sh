@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in build-fuzz/, writes their seed corpora and runs each target
 # for a bounded time. Any finding (crash, sanitizer report, leak, timeout, memory limit) fails the
-# run; libFuzzer leaves the input that caused it in build-fuzz/findings/.
+# run; libFuzzer leaves the input that caused it in the build directory's findings/.
 #
-#   fuzz/run.sh [SECONDS_PER_TARGET]     (default 60)
+#   fuzz/run.sh [SECONDS_PER_TARGET]     (default 60; WAVECOPY_FUZZ_BUILD names another build dir)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
-build=build-fuzz
+build=${WAVECOPY_FUZZ_BUILD:-build-fuzz}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DWAVECOPY_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
