@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "export/TxWaveWriter.h"
@@ -52,6 +53,10 @@ struct LengthCase {
     std::size_t fileSize;
     Text doneLine;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* out) {
+    *out << "waveBytes " << c.waveBytes;
+}
 
 class WriterLengths : public WriterTest, public ::testing::WithParamInterface<LengthCase> {};
 
@@ -167,6 +172,14 @@ struct RefusedName {
     Text name;
     std::int16_t code;
 };
+
+void PrintTo(const RefusedName& c, std::ostream* out) {
+    *out << "'";
+    for (const char ch : c.name) {
+        *out << (ch == '\0' ? std::string("\\0") : std::string(1, ch));
+    }
+    *out << "'";
+}
 
 class WriterRefusesName : public WriterTest, public ::testing::WithParamInterface<RefusedName> {};
 
