@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "host/FileSystem.h"
 
 namespace wavecopy::host {
