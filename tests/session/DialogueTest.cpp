@@ -2,6 +2,7 @@
 // image from the fixture builder, the answers piped in, and the whole standard output compared.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <regex>
 #include <string>
@@ -254,6 +255,22 @@ TEST_P(Dialogue, TranscriptStatusAndFiles) {
         ASSERT_TRUE(drives.b.exists(name)) << name;
         EXPECT_EQ(drives.b.readFile(name).size(), size) << name;
     }
+}
+
+TEST(DialogueInterrupt, SigintWhileInputIsRedirectedIsTheBreak) {
+    Drives drives;
+    withDisk1(drives);
+    testing::RunningProgram program(
+        WAVECOPY_BINARY, {"A:", "B:"},
+        {{"WAVECOPY_DRIVE_A", drives.a.path()}, {"WAVECOPY_DRIVE_B", drives.b.path()}});
+    ASSERT_TRUE(program.waitForOutput("Open? "));
+    program.send("DIS");
+    ASSERT_TRUE(program.waitForOutput("Open? DIS"));
+    program.sendSignal(SIGINT);
+    ASSERT_TRUE(program.waitForOutput("*Break*"));
+    const testing::ProgramResult result = program.finish();
+    EXPECT_EQ(withFreeSpaceHidden(result.output), imageListing + "Open? DIS*Break*");
+    EXPECT_EQ(result.exitStatus, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, Dialogue, ::testing::ValuesIn(scenarios),

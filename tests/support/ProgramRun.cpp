@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -153,6 +154,10 @@ void RunningProgram::send(const std::string& input) {
         }
         sent += static_cast<std::size_t>(count);
     }
+}
+
+void RunningProgram::sendSignal(int signalNumber) {
+    kill(pid_, signalNumber);
 }
 
 ProgramResult RunningProgram::finish() {

@@ -29,6 +29,7 @@ class RunningProgram {
     // Waits (a few seconds at most) until the output holds `marker` `count` times; false if not.
     bool waitForOutput(const std::string& marker, int count = 1);
     void send(const std::string& input);
+    void sendSignal(int signalNumber);
     // Ends the input and collects the rest of the output and the exit status.
     ProgramResult finish();
 
