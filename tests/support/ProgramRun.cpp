@@ -28,6 +28,38 @@ int inputFileHolding(const std::string& input) {
     return descriptor;
 }
 
+// Starts the program with the given descriptors as its standard input and output; standard error
+// is discarded.
+pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const std::vector<std::pair<std::string, std::string>>& environment, int input,
+            int output) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        const int discard = open("/dev/null", O_WRONLY);
+        dup2(discard, STDERR_FILENO);
+        for (const auto& [name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+int exitStatusOf(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -38,25 +70,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     if (pipe2(outputPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipe for the program's output");
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(inputDescriptor, STDIN_FILENO);
-        dup2(outputPipe[1], STDOUT_FILENO);
-        const int discard = open("/dev/null", O_WRONLY);
-        dup2(discard, STDERR_FILENO);
-        for (const auto& [name, value] : environment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    const pid_t child = spawn(program, arguments, environment, inputDescriptor, outputPipe[1]);
     close(inputDescriptor);
     close(outputPipe[1]);
     ProgramResult result;
@@ -70,9 +84,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
         }
     }
     close(outputPipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitStatus = exitStatusOf(child);
     return result;
 }
 
@@ -84,24 +96,7 @@ RunningProgram::RunningProgram(
     if (pipe2(inputPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipes for the program");
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(inputPipe[0], STDIN_FILENO);
-        dup2(outputPipe[1], STDOUT_FILENO);
-        const int discard = open("/dev/null", O_WRONLY);
-        dup2(discard, STDERR_FILENO);
-        for (const auto& [name, value] : environment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    pid_ = spawn(program, arguments, environment, inputPipe[0], outputPipe[1]);
     close(inputPipe[0]);
     close(outputPipe[1]);
     input_ = inputPipe[1];
@@ -165,12 +160,10 @@ ProgramResult RunningProgram::finish() {
     while (readSome(5000)) {
     }
     close(output_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
     ProgramResult result;
     result.output = seen_;
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitStatus = exitStatusOf(pid_);
+    pid_ = -1;
     return result;
 }
 
