@@ -25,12 +25,13 @@ struct CellPosition {
 // The single path of the dialogue to and from the user: items printed in print zones on a text
 // screen of two pages, the prompts with their line entry, hexadecimal text and page selection.
 class Console {
-public:
+  public:
     static constexpr int lineWidth = 80;
     static constexpr int printZoneWidth = 14;
 
     // `rows` counts the bottom row too: the text area is every row above it.
-    Console(ScreenObserver& observer, EntrySource& entries, int rows = 25);
+    // `highestPage` is the display's highest text page: 0 on a display without a second page.
+    Console(ScreenObserver& observer, EntrySource& entries, int rows = 25, int highestPage = 1);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
@@ -74,8 +75,13 @@ public:
                    std::size_t editPosition);
     // A line end on the active page.
     void lineEnd();
+    // Makes everything shown so far reach the user; the line entry calls it before reading input.
+    void flush();
 
-private:
+  private:
+    // The line entry's source of entry lines, for the prompts.
+    EntrySource& entrySource();
+
     struct State;
     State* state_;
 };

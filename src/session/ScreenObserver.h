@@ -1,12 +1,14 @@
 #pragma once
 
+#include "session/Text.h"
+
 namespace wavecopy {
 
 // What a back end sees of the screen model: each change, after the model has made it. The model is
 // the truth for cells, cursor and print position; a back end only mirrors it (a text stream, or a
 // terminal through ANSI sequences). Rows count from 1, columns from 0.
 class ScreenObserver {
-public:
+  public:
     virtual ~ScreenObserver() = default;
 
     // A glyph was put into a cell of a page; the cursor now stands behind it.
@@ -21,6 +23,14 @@ public:
     virtual void pagesSelected(int activePage, int visiblePage) = 0;
     // The key-label line on the bottom row was switched on or off.
     virtual void keyLabelsChanged(bool shown) = 0;
+
+    // The entry editor redrew cells of a row in place: `bytes` now stand from `column` on. Nothing
+    // new was shown, so a text stream writes nothing for it.
+    virtual void cellsRedrawn(int /*page*/, int /*row*/, int /*column*/, const Text& /*bytes*/) {}
+    // The text area of a page moved up one row to make room for a redrawn entry line.
+    virtual void textAreaScrolled(int /*page*/) {}
+    // Input is about to be read (or the program ends): what was shown must reach the user now.
+    virtual void flush() {}
 };
 
 }  // namespace wavecopy

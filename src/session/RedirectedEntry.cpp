@@ -1,0 +1,124 @@
+#include "session/RedirectedEntry.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "session/Console.h"
+#include "session/LineEditor.h"
+#include "session/RuntimeError.h"
+
+namespace wavecopy {
+
+namespace {
+
+constexpr char breakByte = 3;
+
+// The line as typing would have built it: characters past the limit refused with the bell.
+class TypedLine {
+  public:
+    void type(char byte) {
+        if (text_.size() < entryLimit) {
+            text_.push_back(byte);
+        } else {
+            ++refused_;
+        }
+    }
+
+    void echo(Console& console) const {
+        console.echoGlyphs(text_);
+        for (std::size_t i = 0; i < refused_; ++i) {
+            console.bell();
+        }
+    }
+
+    const Text& text() const { return text_; }
+
+  private:
+    Text text_;
+    std::size_t refused_ = 0;
+};
+
+}  // namespace
+
+Text RedirectedEntry::readEntry(Console& console) {
+    TypedLine line;
+    bool begun = false;
+    bool carriageReturnHeld = false;  // kept back until we know whether "\n" follows
+    if (interruptRequested()) {
+        throw BreakRequest{};
+    }
+    for (;;) {
+        if (next_ == end_) {
+            const Fill filled = fill(console);
+            if (filled == Fill::interrupted) {
+                if (carriageReturnHeld) {
+                    line.type('\r');
+                }
+                line.echo(console);
+                throw BreakRequest{};
+            }
+            if (filled == Fill::ended) {
+                if (!begun) {
+                    raise(ErrorCode::inputPastEndOfFile);
+                }
+                break;
+            }
+        }
+        const char byte = buffer_[next_++];
+        begun = true;
+        if (byte == '\n') {
+            carriageReturnHeld = false;
+            break;
+        }
+        if (carriageReturnHeld) {
+            line.type('\r');
+            carriageReturnHeld = false;
+        }
+        if (byte == breakByte) {
+            line.echo(console);
+            throw BreakRequest{};
+        }
+        if (byte == '\r') {
+            carriageReturnHeld = true;
+        } else {
+            line.type(byte);
+        }
+    }
+    if (carriageReturnHeld) {
+        line.type('\r');
+    }
+    line.echo(console);
+    return line.text();
+}
+
+RedirectedEntry::Fill RedirectedEntry::fill(Console& console) {
+    if (ended_) {
+        return Fill::ended;
+    }
+    console.flush();
+    for (;;) {
+        if (interruptRequested()) {
+            return Fill::interrupted;
+        }
+        const ssize_t count = ::read(descriptor_, buffer_.data(), buffer_.size());
+        if (count > 0) {
+            next_ = 0;
+            end_ = static_cast<std::size_t>(count);
+            return Fill::data;
+        }
+        if (count == 0) {
+            ended_ = true;
+            return Fill::ended;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd waiting{descriptor_, POLLIN, 0};
+            ::poll(&waiting, 1, -1);
+        } else if (errno != EINTR) {
+            raise(ErrorCode::deviceIoError);
+        }
+    }
+}
+
+}  // namespace wavecopy
