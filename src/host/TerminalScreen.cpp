@@ -153,6 +153,37 @@ void TerminalScreen::keyLabelsChanged(bool shown) {
     send(out);
 }
 
+void TerminalScreen::cellsRedrawn(int page, int row, int column, const Text& bytes) {
+    if (page != shownPage) {
+        return;
+    }
+    std::string out;
+    moveCursor(out, {row, column});
+    for (std::size_t i = 0; i < bytes.size() && column + static_cast<int>(i) < Console::lineWidth;
+         ++i) {
+        appendGlyph(out, static_cast<unsigned char>(bytes[i]));
+    }
+    const int end = column + static_cast<int>(bytes.size());
+    terminalCursor_.reset();
+    if (end < Console::lineWidth) {
+        terminalCursor_ = CellPosition{row, end};
+    }
+    send(out);
+}
+
+void TerminalScreen::textAreaScrolled(int page) {
+    if (page != shownPage) {
+        return;
+    }
+    std::string out;
+    const CellPosition cursor = page0Cursor_;
+    moveCursor(out, {textRows(), 0});
+    ansi::lineFeed(out);
+    terminalCursor_.reset();
+    moveCursor(out, cursor);
+    send(out);
+}
+
 void TerminalScreen::drawBottomRow(std::string& out, const Text& cells) {
     ansi::moveTo(out, rows_, 0);
     ansi::eraseLine(out);

@@ -39,6 +39,8 @@ class TerminalScreen : public ScreenObserver {
     void bell() override;
     void pagesSelected(int activePage, int visiblePage) override;
     void keyLabelsChanged(bool shown) override;
+    void cellsRedrawn(int page, int row, int column, const Text& bytes) override;
+    void textAreaScrolled(int page) override;
 
     // The bottom row while the key-label line is shown: the numbers of function keys 1 to 10,
     // each at the start of its 8 columns, no key having a text.

@@ -147,6 +147,25 @@ TEST_F(TerminalScreenTest, PageOneIsNeverShownAndPageZeroGetsItsCursorBack) {
     EXPECT_EQ(output.writes, std::vector<std::string>{"\x1b[7;5H"});
 }
 
+TEST_F(TerminalScreenTest, RedrawnCellsOfAnEntryLineAreWrittenInPlaceAsGlyphs) {
+    screen.start({5, 6});
+    output.writes.clear();
+    screen.cellsRedrawn(0, 5, 6, "ab\x1b\x07 ");
+    screen.cellsRedrawn(0, 5, 11, "c");
+    EXPECT_EQ(output.writes, (std::vector<std::string>{"ab\u2190\u2022 ", "c"}));
+    output.writes.clear();
+    screen.cellsRedrawn(0, 6, 78, "xyz");
+    EXPECT_EQ(output.writes, std::vector<std::string>{"\x1b[6;79Hxy"});
+}
+
+TEST_F(TerminalScreenTest, ScrollingForAnEntryLineKeepsTheCursorWhereThePageHasIt) {
+    screen.start({24, 70});
+    output.writes.clear();
+    screen.textAreaScrolled(0);
+    screen.textAreaScrolled(1);
+    EXPECT_EQ(output.writes, std::vector<std::string>{"\x1b[24;1H\n\x1b[24;71H"});
+}
+
 TEST_F(TerminalScreenTest, BellIsBel) {
     screen.bell();
     EXPECT_EQ(output.writes, std::vector<std::string>{"\a"});
