@@ -19,8 +19,8 @@ constexpr int defaultRows = 25;
 constexpr int defaultColumns = 80;
 
 int remainingMilliseconds(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    // Rounded up, so that a wait is never shorter than asked.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
 }
 
