@@ -12,9 +12,10 @@ class FileSystem;
 class ReadableFile;
 }  // namespace host
 
-// The only door to the image file: 2-byte records by number or as the next one, and the header rule.
+// The only door to the image file: 2-byte records by number or as the next one, and the header
+// rule.
 class ImageReader {
-public:
+  public:
     explicit ImageReader(host::FileSystem& fileSystem);
     ~ImageReader();
     ImageReader(const ImageReader&) = delete;
@@ -30,7 +31,7 @@ public:
     const Text& recordBuffer() const;  // exactly 2 bytes
     std::int32_t currentRecord() const;
 
-private:
+  private:
     host::FileSystem& fileSystem_;
     std::unique_ptr<host::ReadableFile> file_;
     Text recordBuffer_ = Text(2, '\0');

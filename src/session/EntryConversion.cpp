@@ -94,13 +94,7 @@ class DecimalScanner {
                     phase = Phase::integerPart;
                 }
                 sawMantissaDigit = true;
-                if (!number.digits.empty() || c != '0') {
-                    number.digits.push_back(c);
-                } else if (phase != Phase::fractionPart) {
-                    // A leading zero of the integer part adds nothing.
-                    at_ = next + 1;
-                    continue;
-                }
+                number.digits.push_back(c);
                 if (phase == Phase::fractionPart) {
                     ++fractionDigits;
                 }
@@ -118,6 +112,7 @@ class DecimalScanner {
             at_ = next + 1;
         }
         number.scale = (exponentNegative ? -exponent : exponent) - fractionDigits;
+        number.digits.erase(0, number.digits.find_first_not_of('0'));
         while (!number.digits.empty() && number.digits.back() == '0') {
             number.digits.pop_back();
             ++number.scale;

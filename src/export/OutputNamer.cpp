@@ -1,0 +1,56 @@
+#include "export/OutputNamer.h"
+
+#include <string_view>
+
+#include "image/EmptyName.h"
+#include "session/Console.h"
+#include "session/Rounding.h"
+
+namespace wavecopy {
+
+namespace {
+
+// The name an EPS gives a wave that nobody named.
+constexpr std::string_view unnamedWave = "UNNAMED WS  ";
+constexpr std::string_view unnamedPrompt = "This is an unnamed wave.  What name to use";
+constexpr std::string_view outputExtension = ".w99";
+constexpr std::size_t outputBaseLength = 8;
+
+void replaceAll(Text& text, char from, char to) {
+    for (char& c : text) {
+        if (c == from) {
+            c = to;
+        }
+    }
+}
+
+}  // namespace
+
+Text OutputNamer::announce(double waveBytes, const Text& tableName) {
+    console_.printItem("Length: ", Separator::Semicolon);
+    console_.printItem(Console::hexText(roundToInt32(waveBytes)), Separator::Semicolon);
+    console_.printItem(" of ", Separator::Semicolon);
+    console_.printItem(tableName, Separator::EndOfLine);
+    if (tableName == emptyName || tableName == unnamedWave) {
+        return console_.promptText(Text(unnamedPrompt));
+    }
+    return tableName;
+}
+
+Text OutputNamer::cleanName(Text& name) {
+    const std::size_t kept = name.find_last_not_of(' ');
+    name.erase(kept == Text::npos ? 0 : kept + 1);
+    replaceAll(name, '.', '-');
+    replaceAll(name, ' ', '_');
+    return name;
+}
+
+Text OutputNamer::buildName(const Text& destPrefix, const Text& waveName) {
+    Text cleaned = waveName;
+    cleanName(cleaned);
+    Text joined = destPrefix + cleaned.substr(0, outputBaseLength) + Text(outputExtension);
+    joined.erase(0, joined.find_first_not_of(' '));
+    return joined;
+}
+
+}  // namespace wavecopy

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "session/Text.h"
+
+namespace wavecopy {
+
+class Console;
+
+// Announces the chosen wave, asks for a name when the wave has none, and turns a wave name into the
+// short output file name on the destination.
+class OutputNamer {
+  public:
+    explicit OutputNamer(Console& console) : console_(console) {}
+
+    // Prints "Length: <hex> of <name>" and returns the name to use: the table's name, or what the
+    // user enters when the wave is unnamed (twelve NULs or "UNNAMED WS  ").
+    Text announce(double waveBytes, const Text& tableName);
+
+    // Drops trailing blanks, then turns every '.' into '-' and every remaining blank into '_'.
+    // Changes `name` in place and returns the result.
+    static Text cleanName(Text& name);
+
+    // The destination prefix, the first 8 characters of the cleaned name and ".w99", without
+    // leading blanks. Letters keep their case.
+    static Text buildName(const Text& destPrefix, const Text& waveName);
+
+  private:
+    Console& console_;
+};
+
+}  // namespace wavecopy

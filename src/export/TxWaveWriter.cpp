@@ -1,0 +1,161 @@
+#include "export/TxWaveWriter.h"
+
+#include <string_view>
+
+#include "host/FileSystem.h"
+#include "image/ImageReader.h"
+#include "session/Console.h"
+#include "session/NameCompletion.h"
+#include "session/Rounding.h"
+#include "session/RuntimeError.h"
+
+namespace wavecopy {
+
+namespace {
+
+constexpr std::string_view magic = "LM8953";
+constexpr std::size_t magicPadding = 12;  // zero bytes after the magic
+constexpr std::size_t markerBytes = 4;    // 0x7E each
+constexpr unsigned char marker = 0x7E;
+constexpr unsigned char formatByte = 0xC9;
+constexpr unsigned char rateByte = 0x01;
+
+// n as three bytes, lowest first; the top byte is n div 65536.
+std::array<unsigned char, 3> lengthField(std::int32_t n) {
+    return {static_cast<unsigned char>(n % 256), static_cast<unsigned char>((n / 256) % 256),
+            static_cast<unsigned char>(n / 65536)};
+}
+
+// The high 12 bits of a big-endian sample word.
+unsigned twelveBits(const Text& record) {
+    const auto high = static_cast<unsigned char>(record[0]);
+    const auto low = static_cast<unsigned char>(record[1]);
+    return high * 16u + low / 16u;
+}
+
+}  // namespace
+
+TxWaveWriter::TxWaveWriter(Console& console, host::FileSystem& fileSystem)
+    : console_(console), fileSystem_(fileSystem) {
+    buffer_.reserve(bufferSize);
+}
+
+TxWaveWriter::~TxWaveWriter() = default;
+
+void TxWaveWriter::prepare(ImageReader& reader, double waveBytes, double dataOffset) {
+    waveBytes_ = waveBytes;
+    dataOffset_ = dataOffset;
+
+    sampleCount_ = roundToInt32(waveBytes) / 2;
+    if (sampleCount_ > 2 * attackLimit) {
+        console_.printItem("Wave too large.  Only using first part.", Separator::EndOfLine);
+        sampleCount_ = attackLimit;
+    }
+    console_.printItem("Length:", Separator::Semicolon);
+    console_.printItem(sampleCount_, Separator::EndOfLine);
+
+    // A long wave plays its first half once as the attack, then loops the part that is left, so
+    // attack and repeat together cover every sample counted.
+    if (sampleCount_ < attackLimit) {
+        repeatLength_ = 0;
+    } else {
+        const double counted = sampleCount_;
+        sampleCount_ = roundToInt32(counted) / 2;
+        repeatLength_ = counted - sampleCount_;
+    }
+    attackField_ = lengthField(roundToInt32(sampleCount_));
+    repeatField_ = lengthField(roundToInt32(repeatLength_));
+
+    console_.printItem("Located at ", Separator::Semicolon);
+    console_.printItem(Console::hexText(roundToInt32(dataOffset)), Separator::EndOfLine);
+    reader.readRecord(roundToInt32(dataOffset) / 2);
+}
+
+void TxWaveWriter::write(ImageReader& reader, const Text& outputName) {
+    console_.printItem("", Separator::EndOfLine);
+    console_.printItem("Creating: ", Separator::Semicolon);
+    console_.printItem(outputName, Separator::EndOfLine);
+    createOutput(outputName);
+
+    // A new attempt after a failure part-way through starts again at the first sample word.
+    const std::int32_t recordBeforeData = roundToInt32(dataOffset_) / 2;
+    if (reader.currentRecord() != recordBeforeData) {
+        reader.readRecord(recordBeforeData);
+    }
+
+    for (char c : magic) {
+        append(static_cast<unsigned char>(c));
+    }
+    for (std::size_t i = 0; i < magicPadding; ++i) {
+        append(0x00);
+    }
+    for (std::size_t i = 0; i < markerBytes; ++i) {
+        append(marker);
+    }
+    append(formatByte);
+    append(rateByte);
+    for (unsigned char byte : attackField_) {
+        append(byte);
+    }
+    for (unsigned char byte : repeatField_) {
+        append(byte);
+    }
+    append(0x00);
+    append(0x00);
+
+    // Pairs of words until the counter passes the wave's end: 4 to 7 bytes beyond it are read.
+    const double end = waveBytes_ + 4;
+    double counter = 1;
+    for (; counter <= end; counter += 4) {
+        reader.readNext();
+        const unsigned x = twelveBits(reader.recordBuffer());
+        reader.readNext();
+        const unsigned y = twelveBits(reader.recordBuffer());
+        append(static_cast<unsigned char>((x & 0xFF0u) / 16u));
+        append(static_cast<unsigned char>((x & 15u) * 16u + (y & 15u)));
+        append(static_cast<unsigned char>((y & 0xFF0u) / 16u));
+    }
+
+    console_.printItem("", Separator::EndOfLine);
+    console_.printItem("Done:", Separator::Semicolon);
+    console_.printItem(Console::hexText(roundToInt32(counter * 3 / 4)), Separator::Comma);
+    console_.printItem(Console::hexText(roundToInt32(waveBytes_)), Separator::EndOfLine);
+    closeOutput();
+}
+
+void TxWaveWriter::closeOutput() {
+    if (!output_) {
+        return;
+    }
+    flushBuffer();
+    const std::unique_ptr<host::WritableFile> file = std::move(output_);
+    file->close();
+}
+
+void TxWaveWriter::createOutput(const Text& outputName) {
+    // A file left open by a failed attempt is let go; its bytes stay as the system took them.
+    output_.reset();
+    buffer_.clear();
+
+    output_ = fileSystem_.createOutput(completeFileName(fileSystem_, outputName));
+}
+
+void TxWaveWriter::append(unsigned char byte) {
+    if (buffer_.size() == bufferSize) {
+        flushBuffer();
+    }
+    buffer_.push_back(byte);
+}
+
+void TxWaveWriter::flushBuffer() {
+    if (buffer_.empty()) {
+        return;
+    }
+    // Emptied first, so that bytes the system refused are not offered to it a second time.
+    const std::vector<unsigned char> pending = std::move(buffer_);
+    buffer_.clear();
+    buffer_.reserve(bufferSize);
+    output_->write(pending.data(), pending.size());
+}
+
+}  // namespace wavecopy

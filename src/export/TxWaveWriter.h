@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "session/Text.h"
+
+namespace wavecopy {
+
+class Console;
+class ImageReader;
+namespace host {
+class FileSystem;
+class WritableFile;
+}  // namespace host
+
+// Writes one wave as a Yamaha TX16W wave file: the 32-byte "LM8953" header with the attack and
+// repeat lengths, then the 16-bit samples cut to 12 bits and packed two to three bytes.
+class TxWaveWriter {
+  public:
+    static constexpr double attackLimit = 131072;
+    static constexpr std::size_t bufferSize = 512;
+
+    TxWaveWriter(Console& console, host::FileSystem& fileSystem);
+    ~TxWaveWriter();
+    TxWaveWriter(const TxWaveWriter&) = delete;
+    TxWaveWriter& operator=(const TxWaveWriter&) = delete;
+
+    // Works out and reports the lengths, fills the header's length fields and reads the record
+    // before the sample data at `dataOffset` (the wave header's offset + 288), so that the next
+    // record read is the first sample word.
+    void prepare(ImageReader& reader, double waveBytes, double dataOffset);
+
+    // Creates `outputName` (completed to its upper-case path), writes header and samples, reports
+    // the byte counts and closes the file.
+    void write(ImageReader& reader, const Text& outputName);
+
+    // Writes out what is buffered and closes the output file, when one is open: the end of an
+    // export, and the session's closing of every file after a failure inside write().
+    void closeOutput();
+
+    double sampleCount() const { return sampleCount_; }
+    double repeatLength() const { return repeatLength_; }
+
+  private:
+    void createOutput(const Text& outputName);
+    void append(unsigned char byte);
+    void flushBuffer();
+
+    Console& console_;
+    host::FileSystem& fileSystem_;
+
+    double waveBytes_ = 0;
+    double sampleCount_ = 0;
+    double repeatLength_ = 0;
+    std::array<unsigned char, 3> attackField_{};
+    std::array<unsigned char, 3> repeatField_{};
+    double dataOffset_ = 0;
+
+    std::unique_ptr<host::WritableFile> output_;
+    std::vector<unsigned char> buffer_;
+};
+
+}  // namespace wavecopy

@@ -1,0 +1,129 @@
+#include "host/HostCalls.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace wavecopy::host {
+
+namespace {
+
+struct Injection {
+    HostCall call = HostCall::openDirectory;
+    int error = 0;
+    int callsToSkip = 0;
+    int count = 0;
+};
+
+Injection injection;
+
+// True when this call is to fail instead of being made; errno is set then.
+bool failsHere(HostCall call) {
+    if (injection.count == 0 || injection.call != call) {
+        return false;
+    }
+    if (injection.callsToSkip > 0) {
+        --injection.callsToSkip;
+        return false;
+    }
+    --injection.count;
+    errno = injection.error;
+    return true;
+}
+
+}  // namespace
+
+void injectFailure(HostCall call, int error, int callsToSkip, int count) {
+    injection = Injection{call, error, callsToSkip, count};
+}
+
+void clearInjectedFailure() {
+    injection = Injection{};
+}
+
+namespace calls {
+
+int openDirectory(const char* path) {
+    if (failsHere(HostCall::openDirectory)) {
+        return -1;
+    }
+    return ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int openDirectoryAt(int directory, const char* name) {
+    if (failsHere(HostCall::openDirectory)) {
+        return -1;
+    }
+    return ::openat(directory, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+int openFileAt(int directory, const char* name, int flags, mode_t mode) {
+    if (failsHere(HostCall::openFile)) {
+        return -1;
+    }
+    int fd;
+    do {
+        fd = ::openat(directory, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int statAt(int directory, const char* name, struct stat& status) {
+    if (failsHere(HostCall::statEntry)) {
+        return -1;
+    }
+    return ::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW);
+}
+
+int statFile(int fd, struct stat& status) {
+    if (failsHere(HostCall::statEntry)) {
+        return -1;
+    }
+    return ::fstat(fd, &status);
+}
+
+int statFileSystem(int fd, struct statvfs& status) {
+    if (failsHere(HostCall::fileSystemStatus)) {
+        return -1;
+    }
+    return ::fstatvfs(fd, &status);
+}
+
+ssize_t readAt(int fd, void* into, std::size_t count, off_t offset) {
+    if (failsHere(HostCall::read)) {
+        return -1;
+    }
+    ssize_t got;
+    do {
+        got = ::pread(fd, into, count, offset);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+ssize_t write(int fd, const void* bytes, std::size_t count) {
+    if (failsHere(HostCall::write)) {
+        return -1;
+    }
+    ssize_t put;
+    do {
+        put = ::write(fd, bytes, count);
+    } while (put < 0 && errno == EINTR);
+    return put;
+}
+
+int close(int fd) {
+    if (failsHere(HostCall::close)) {
+        ::close(fd);
+        return -1;
+    }
+    return ::close(fd);
+}
+
+bool readDirectoryFails() {
+    return failsHere(HostCall::readDirectory);
+}
+
+}  // namespace calls
+
+}  // namespace wavecopy::host

@@ -1,0 +1,25 @@
+#include "host/InterruptBreak.h"
+
+#include <csignal>
+
+namespace wavecopy::host {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void noteInterrupt(int) { interrupted = 1; }
+
+}  // namespace
+
+void treatInterruptAsBreak() {
+    struct sigaction action {};
+    action.sa_handler = noteInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: a blocked read must come back with EINTR
+    sigaction(SIGINT, &action, nullptr);
+}
+
+bool interruptRequested() { return interrupted != 0; }
+
+}  // namespace wavecopy::host

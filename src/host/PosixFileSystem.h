@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "host/FileSystem.h"
+
+namespace wavecopy::host {
+
+// The host's directories as DOS drives. Each drive letter names a host directory, the drive's root,
+// and every drive's current directory is its root. A completed path is resolved below the root one
+// component at a time, each name looked up among the directory's visible entries without regard to
+// case (an exact-case match first, else the first in search order), and each step opened with
+// O_NOFOLLOW: no path leaves the root, no symbolic link is followed, and the host never sees a name
+// as the user typed it.
+//
+// Visible entries are regular files and directories whose upper-cased name is an 8.3 name of
+// characters that completion accepts; symbolic links, devices, dot-names, long names and names with
+// several dots are not listed and match nothing.
+class PosixFileSystem final : public FileSystem {
+  public:
+    // Drive letter 'A' to 'Z' to the host directory that is its root.
+    using DriveMap = std::map<char, std::string>;
+
+    explicit PosixFileSystem(DriveMap drives, char currentDrive = 'C');
+    // Drives from WAVECOPY_DRIVE_A to WAVECOPY_DRIVE_Z; C: is the working directory when
+    // WAVECOPY_DRIVE_C is not set. The current drive is C:.
+    static PosixFileSystem fromEnvironment();
+
+    char currentDrive() const override;
+    // "" for every drive whose root is an existing directory; raises 68 otherwise.
+    Text currentDirectory(char drive) override;
+    // Sorted by upper-cased name; "." and ".." lead in a subdirectory. Raises 53 for a missing
+    // directory on the path.
+    std::vector<DirectoryEntry> listDirectory(const Text& completedDirectory) override;
+    // Bytes available to the user on the drive's file system.
+    std::uint64_t freeBytes(char drive) override;
+    // Read-write, else write-only, else read-only; a missing file is first created empty.
+    std::unique_ptr<ReadableFile> openImage(const Text& completedPath) override;
+    // Truncates the visible file of that name, or creates a new one by the completed upper-case
+    // name.
+    std::unique_ptr<WritableFile> createOutput(const Text& completedPath) override;
+
+  private:
+    DriveMap drives_;
+    char currentDrive_;
+};
+
+}  // namespace wavecopy::host

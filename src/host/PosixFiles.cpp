@@ -1,0 +1,70 @@
+#include "host/PosixFiles.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "host/HostCalls.h"
+#include "host/HostErrors.h"
+#include "session/RuntimeError.h"
+
+namespace wavecopy::host {
+
+Descriptor::~Descriptor() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+Descriptor::Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+int Descriptor::release() {
+    return std::exchange(fd_, -1);
+}
+
+std::size_t PosixReadableFile::readAt(std::uint64_t offset, unsigned char* into,
+                                      std::size_t count) {
+    const ssize_t got = calls::readAt(file_.get(), into, count, static_cast<off_t>(offset));
+    if (got < 0) {
+        raiseHostError(errno, HostOperation::readImage);
+    }
+    return static_cast<std::size_t>(got);
+}
+
+void PosixWritableFile::write(const unsigned char* bytes, std::size_t count) {
+    if (!file_) {
+        raise(ErrorCode::badFileNameOrNumber);
+    }
+    while (count > 0) {
+        const ssize_t put = calls::write(file_.get(), bytes, count);
+        if (put <= 0) {
+            const int error = put < 0 ? errno : ENOSPC;
+            file_ = Descriptor();
+            raiseHostError(error, HostOperation::writeOutput);
+        }
+        bytes += put;
+        count -= static_cast<std::size_t>(put);
+    }
+}
+
+void PosixWritableFile::close() {
+    if (!file_) {
+        return;
+    }
+    if (calls::close(file_.release()) != 0) {
+        raiseHostError(errno, HostOperation::writeOutput);
+    }
+}
+
+}  // namespace wavecopy::host

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <utility>
+
+#include "host/FileSystem.h"
+
+namespace wavecopy::host {
+
+// Owns one host file descriptor and closes it when it goes.
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor();
+    Descriptor(Descriptor&& other) noexcept;
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    int release();
+    explicit operator bool() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
+// The open image: positioned reads only, never a write.
+class PosixReadableFile final : public ReadableFile {
+  public:
+    explicit PosixReadableFile(Descriptor file) : file_(std::move(file)) {}
+    std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) override;
+
+  private:
+    Descriptor file_;
+};
+
+// An output file. A refused write closes the file at once, so what the host accepted stays behind
+// in a closed file; writing after that raises 52 like any write to a closed file.
+class PosixWritableFile final : public WritableFile {
+  public:
+    explicit PosixWritableFile(Descriptor file) : file_(std::move(file)) {}
+    void write(const unsigned char* bytes, std::size_t count) override;
+    void close() override;
+
+  private:
+    Descriptor file_;
+};
+
+}  // namespace wavecopy::host

@@ -1,0 +1,78 @@
+#include "image/ImageReader.h"
+
+#include <limits>
+
+#include "host/FileSystem.h"
+#include "session/NameCompletion.h"
+#include "session/RuntimeError.h"
+
+namespace wavecopy {
+
+namespace {
+
+constexpr std::size_t recordSize = 2;
+constexpr double headerImageBase = 58;
+const Text headerMark = "TDDF";
+
+}  // namespace
+
+ImageReader::ImageReader(host::FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+
+ImageReader::~ImageReader() = default;
+
+void ImageReader::open(const Text& name) {
+    if (file_) {
+        raise(ErrorCode::fileAlreadyOpen);
+    }
+    file_ = fileSystem_.openImage(completeFileName(fileSystem_, name));
+    currentRecord_ = 0;
+    recordBuffer_ = Text(recordSize, '\0');
+}
+
+double ImageReader::readHeaderBase() {
+    readNext();
+    Text firstBytes = recordBuffer_;
+    readNext();
+    firstBytes += recordBuffer_;
+    return firstBytes == headerMark ? headerImageBase : 0;
+}
+
+void ImageReader::readRecord(std::int32_t recordNumber) {
+    if (recordNumber < 1) {
+        raise(ErrorCode::badRecordNumber);
+    }
+    if (!file_) {
+        raise(ErrorCode::badFileNameOrNumber);
+    }
+    // Record n starts at byte 2 * (n - 1), which fits in 32 unsigned bits for every valid n.
+    const std::uint32_t position = 2u * (static_cast<std::uint32_t>(recordNumber) - 1u);
+    unsigned char bytes[recordSize] = {0, 0};
+    file_->readAt(position, bytes, recordSize);
+    recordBuffer_.assign(reinterpret_cast<const char*>(bytes), recordSize);
+    currentRecord_ = recordNumber;
+}
+
+void ImageReader::readNext() {
+    if (currentRecord_ == std::numeric_limits<std::int32_t>::max()) {
+        raise(ErrorCode::badRecordNumber);
+    }
+    readRecord(currentRecord_ + 1);
+}
+
+void ImageReader::close() {
+    file_.reset();
+}
+
+bool ImageReader::isOpen() const {
+    return file_ != nullptr;
+}
+
+const Text& ImageReader::recordBuffer() const {
+    return recordBuffer_;
+}
+
+std::int32_t ImageReader::currentRecord() const {
+    return currentRecord_;
+}
+
+}  // namespace wavecopy

@@ -1,0 +1,62 @@
+#include "image/InstrumentDirectory.h"
+
+#include "image/EmptyName.h"
+#include "image/ImageReader.h"
+#include "session/Console.h"
+
+namespace wavecopy {
+
+namespace {
+
+// Bytes 1136 and 1137, the record just before entry 1 at byte 1138.
+constexpr std::int32_t recordBeforeDirectory = 569;
+constexpr int directoryEntries = 64;
+constexpr unsigned char instrumentType = 3;
+constexpr int nameRecords = 6;
+constexpr int recordsBeforeStartBlock = 4;  // entry bytes 14 to 21; the start block is the last
+constexpr int trailingRecords = 2;          // entry bytes 22 to 25
+constexpr double blockSize = 512;
+
+unsigned char byteAt(const Text& record, std::size_t index) {
+    return static_cast<unsigned char>(record[index]);
+}
+
+}  // namespace
+
+void InstrumentDirectory::loadAndList(ImageReader& reader, Console& console) {
+    reader.readRecord(recordBeforeDirectory);
+    for (std::int16_t entry = 1; entry <= directoryEntries; ++entry) {
+        reader.readNext();
+        const bool isInstrument = byteAt(reader.recordBuffer(), 1) == instrumentType;
+
+        Text name;
+        for (int i = 0; i < nameRecords; ++i) {
+            reader.readNext();
+            name += reader.recordBuffer();
+        }
+        if (name == emptyName) {
+            instrumentCount = entry;
+            return;
+        }
+        if (isInstrument) {
+            console.printItem(entry, Separator::Semicolon);
+            console.printItem(name, Separator::Comma);
+            instrumentNames[entry] = name;
+        }
+
+        for (int i = 0; i < recordsBeforeStartBlock; ++i) {
+            reader.readNext();
+        }
+        const Text& startBlock = reader.recordBuffer();
+        instrumentStart[entry] =
+            isInstrument ? (byteAt(startBlock, 0) * 256.0 + byteAt(startBlock, 1)) * blockSize
+                         : 0.0;
+
+        for (int i = 0; i < trailingRecords; ++i) {
+            reader.readNext();
+        }
+    }
+    instrumentCount = directoryEntries + 1;
+}
+
+}  // namespace wavecopy

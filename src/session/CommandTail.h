@@ -1,0 +1,10 @@
+#pragma once
+
+#include "session/Text.h"
+
+namespace wavecopy {
+
+// The command tail as DOS would hand it over: the program's arguments joined by single blanks.
+Text commandTail(int argc, const char* const* argv);
+
+}  // namespace wavecopy

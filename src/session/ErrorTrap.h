@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "session/DialoguePoint.h"
+#include "session/RuntimeError.h"
+#include "session/Text.h"
+
+namespace wavecopy {
+
+class Console;
+class KeyboardWait;
+
+enum class ResumePoint { write, probe };
+
+// Thrown by the trap's endings; the session returns its status from run(), so every owner of a
+// resource (the terminal's modes above all) is unwound on the way out.
+struct ProgramEnd {
+    int exitStatus = 0;
+};
+
+inline constexpr int exitSuccess = 0;
+inline constexpr int exitFailure = 1;
+
+// The one handler of every failure: it resumes the dialogue at the probe or the writing, or prints
+// the report line with the usage text and ends the program.
+class ErrorTrap {
+public:
+    // `closeAllFiles` closes every open file of the session; `keyboard` is null unless standard
+    // input and output are both the terminal.
+    ErrorTrap(Console& console, std::function<void()> closeAllFiles, KeyboardWait* keyboard);
+
+    void arm();
+    ResumePoint handle(const RuntimeError& failure, DialoguePoint failedAt);
+    void printUsage();
+    [[noreturn]] void endProgram(int exitStatus);
+    [[noreturn]] void reportFatal(const RuntimeError& failure);
+    [[noreturn]] void onBreak();
+
+private:
+    [[noreturn]] void failureEnding(int exitStatus);
+    [[noreturn]] void reportAndEnd(const RuntimeError& failure);
+
+    Console& console_;
+    std::function<void()> closeAllFiles_;
+    KeyboardWait* keyboard_;
+    bool armed_ = false;
+    bool handling_ = false;
+};
+
+}  // namespace wavecopy

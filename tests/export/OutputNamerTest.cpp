@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "export/OutputNamer.h"
+#include "support/TranscriptConsole.h"
+
+namespace wavecopy {
+namespace {
+
+using namespace std::string_literals;
+
+const Text twelveNuls(12, '\0');
+
+struct CleanCase {
+    Text tableName;
+    Text cleaned;
+};
+
+class CleanName : public ::testing::TestWithParam<CleanCase> {};
+
+TEST_P(CleanName, TrimsTrailingBlanksAndReplacesDotsAndInnerBlanks) {
+    Text name = GetParam().tableName;
+    const Text returned = OutputNamer::cleanName(name);
+    EXPECT_EQ(name, GetParam().cleaned);
+    EXPECT_EQ(returned, GetParam().cleaned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, CleanName,
+                         ::testing::Values(CleanCase{"PIANO A     ", "PIANO_A"},
+                                           CleanCase{"STRINGS.1   ", "STRINGS-1"},
+                                           CleanCase{"  LEAD..X  ", "__LEAD--X"},
+                                           CleanCase{Text(12, ' '), ""},
+                                           CleanCase{"AB \0 "s, "AB_\0"s},
+                                           CleanCase{twelveNuls, twelveNuls}, CleanCase{"", ""}));
+
+struct BuildCase {
+    Text destPrefix;
+    Text waveName;
+    Text outputName;
+};
+
+class BuildName : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(BuildName, JoinsPrefixEightCharactersAndExtension) {
+    EXPECT_EQ(OutputNamer::buildName(GetParam().destPrefix, GetParam().waveName),
+              GetParam().outputName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BuildName,
+    ::testing::Values(BuildCase{"B:", "PIANO A     ", "B:PIANO_A.w99"},
+                      BuildCase{"B:", "STRINGS.1   ", "B:STRINGS-.w99"},
+                      BuildCase{"B:", "kick", "B:kick.w99"},
+                      BuildCase{" B:", "PIANO       ", "B:PIANO.w99"},
+                      BuildCase{"", "PIANO       ", "PIANO.w99"}, BuildCase{"B:", "", "B:.w99"},
+                      BuildCase{"  ", "  X", "__X.w99"},
+                      BuildCase{"B:\\SUB\\", "Bass Drum 2 ", "B:\\SUB\\Bass_Dru.w99"},
+                      BuildCase{"B:", "UNNAMED WS \0"s, "B:UNNAMED_.w99"},
+                      BuildCase{"B:", "AB\0CD"s, "B:AB\0CD.w99"s}));
+
+struct AnnounceCase {
+    Text tableName;
+    bool asks;
+};
+
+class Announce : public ::testing::TestWithParam<AnnounceCase> {};
+
+TEST_P(Announce, PrintsLengthAndNameAndAsksOnlyForUnnamedWaves) {
+    test::TranscriptConsole screen({"kick"});
+    OutputNamer namer(screen.console());
+    const Text waveName = namer.announce(16384, GetParam().tableName);
+    const Text lengthLine = "Length: 4000 of " + GetParam().tableName + "\n";
+    if (GetParam().asks) {
+        EXPECT_EQ(waveName, "kick");
+        EXPECT_EQ(screen.transcript().substr(0, lengthLine.size()), lengthLine);
+        EXPECT_EQ(screen.transcript().substr(lengthLine.size()),
+                  "This is an unnamed wave.  What name to use? kick\n");
+        EXPECT_EQ(OutputNamer::buildName("B:", waveName), "B:kick.w99");
+    } else {
+        EXPECT_EQ(waveName, GetParam().tableName);
+        EXPECT_EQ(screen.transcript(), lengthLine);
+        EXPECT_EQ(screen.entriesTaken(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Announce,
+    ::testing::Values(AnnounceCase{"STRINGS     ", false}, AnnounceCase{"UNNAMED WS  ", true},
+                      AnnounceCase{twelveNuls, true}, AnnounceCase{"UNNAMED WS \0"s, false},
+                      AnnounceCase{"UNNAMED WS", false}, AnnounceCase{"UNNAMED WS   ", false},
+                      AnnounceCase{"unnamed ws  ", false}));
+
+}  // namespace
+}  // namespace wavecopy

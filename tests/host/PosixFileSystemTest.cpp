@@ -1,0 +1,380 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/HostCalls.h"
+#include "host/PosixFileSystem.h"
+#include "session/RuntimeError.h"
+#include "support/HostScratch.h"
+
+namespace wavecopy::host {
+namespace {
+
+using scratch::ScratchDirectory;
+
+std::int16_t codeOf(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const RuntimeError& error) {
+        return error.errorCode;
+    }
+    return 0;
+}
+
+std::string readAll(ReadableFile& file, std::size_t count) {
+    std::string bytes(count, '\0');
+    const std::size_t got =
+        file.readAt(0, reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    bytes.resize(got);
+    return bytes;
+}
+
+void writeText(WritableFile& file, const std::string& bytes) {
+    file.write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+class PosixFileSystemTest : public ::testing::Test {
+  protected:
+    void TearDown() override { clearInjectedFailure(); }
+
+    ScratchDirectory drive;
+    PosixFileSystem fileSystem{{{'A', drive.path()}}};
+};
+
+TEST_F(PosixFileSystemTest, ListsVisibleEntriesInUpperCaseOrderWithAttributes) {
+    drive.writeFile("disk1.gkh", "x");
+    drive.writeFile("README", "x");
+    drive.writeFile("Ro.gkh", "x", 0444);
+    drive.makeDirectory("RODIR", 0555);
+    drive.makeDirectory("Sub");
+    drive.writeFile("zeta.w99", "x");
+    drive.writeFile("Zeta.w99", "x");
+    drive.writeFile("MY FILE", "x");
+    // None of these may be seen: a dot-name, long names, several dots, a forbidden character,
+    // a wildcard, an empty extension, a link, a named pipe.
+    for (const char* hidden :
+         {".hidden", "longername.gkh", "a.gkhx", "a.b.c", "x+y.gkh", "ab*", "abc.", "ümlaut"}) {
+        drive.writeFile(hidden, "x");
+    }
+    ASSERT_EQ(::symlink("/etc/passwd", drive.pathOf("LINK.GKH").c_str()), 0);
+    ASSERT_EQ(::mkfifo(drive.pathOf("PIPE.GKH").c_str(), 0644), 0);
+
+    const std::vector<DirectoryEntry> entries = fileSystem.listDirectory("A:\\");
+    std::vector<std::pair<Text, int>> seen;
+    for (const DirectoryEntry& entry : entries) {
+        seen.emplace_back(entry.name, entry.attributes);
+    }
+    const std::vector<std::pair<Text, int>> expected{
+        {"DISK1.GKH", 0x00}, {"MY FILE", 0x00}, {"README", 0x00},   {"RO.GKH", 0x01},
+        {"RODIR", 0x11},     {"SUB", 0x10},     {"ZETA.W99", 0x00}, {"ZETA.W99", 0x00}};
+    EXPECT_EQ(seen, expected);
+    ::chmod(drive.pathOf("RODIR").c_str(), 0755);
+}
+
+TEST_F(PosixFileSystemTest, SubdirectoryListingLeadsWithDotEntries) {
+    drive.makeDirectory("sub");
+    drive.writeFile("sub/x.w99", "x");
+    const std::vector<DirectoryEntry> entries = fileSystem.listDirectory("A:\\SUB\\");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, ".");
+    EXPECT_EQ(entries[0].attributes, attributeDirectory);
+    EXPECT_EQ(entries[1].name, "..");
+    EXPECT_EQ(entries[1].attributes, attributeDirectory);
+    EXPECT_EQ(entries[2].name, "X.W99");
+}
+
+TEST_F(PosixFileSystemTest, MissingDirectoryOfAListingIsFileNotFound) {
+    drive.writeFile("FILE", "x");
+    EXPECT_EQ(codeOf([&] { fileSystem.listDirectory("A:\\NOSUCH\\"); }), 53);
+    EXPECT_EQ(codeOf([&] { fileSystem.listDirectory("A:\\FILE\\"); }), 53);
+}
+
+TEST_F(PosixFileSystemTest, DriveExistsOnlyWhenItsRootIsADirectory) {
+    ScratchDirectory other;
+    other.writeFile("plain", "x");
+    PosixFileSystem drives(
+        {{'A', drive.path()}, {'B', other.pathOf("missing")}, {'D', other.pathOf("plain")}});
+    EXPECT_EQ(drives.currentDirectory('A'), "");
+    EXPECT_EQ(drives.currentDrive(), 'C');
+    for (char letter : {'B', 'C', 'D', 'Q', '1'}) {
+        EXPECT_EQ(codeOf([&] { drives.currentDirectory(letter); }), 68) << letter;
+    }
+}
+
+TEST_F(PosixFileSystemTest, DrivesComeFromTheEnvironmentWithTheWorkingDirectoryAsC) {
+    ScratchDirectory other;
+    other.writeFile("ON.B", "b");
+    ::setenv("WAVECOPY_DRIVE_B", other.path().c_str(), 1);
+    ::unsetenv("WAVECOPY_DRIVE_C");
+    char* previous = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(drive.path().c_str()), 0);
+    drive.writeFile("ON.C", "c");
+    PosixFileSystem fromEnvironment = PosixFileSystem::fromEnvironment();
+    ASSERT_EQ(::chdir(previous), 0);
+    std::free(previous);
+    ::unsetenv("WAVECOPY_DRIVE_B");
+
+    EXPECT_EQ(fromEnvironment.listDirectory("B:\\").at(0).name, "ON.B");
+    EXPECT_EQ(fromEnvironment.listDirectory("C:\\").at(0).name, "ON.C");
+    EXPECT_EQ(codeOf([&] { fromEnvironment.currentDirectory('E'); }), 68);
+}
+
+TEST_F(PosixFileSystemTest, ExactCaseWinsOtherwiseTheFirstInOrder) {
+    drive.writeFile("piano.gkh", "lower");
+    drive.writeFile("Piano.gkh", "mixed");
+    auto first = fileSystem.openImage("A:\\PIANO.GKH");
+    EXPECT_EQ(readAll(*first, 16), "mixed");
+    drive.writeFile("PIANO.GKH", "upper");
+    auto exact = fileSystem.openImage("A:\\PIANO.GKH");
+    EXPECT_EQ(readAll(*exact, 16), "upper");
+}
+
+TEST_F(PosixFileSystemTest, ImageIsReadAndNeverChanged) {
+    drive.makeDirectory("Sub");
+    drive.writeFile("Sub/Disk1.gkh", "TDDF-image");
+    auto image = fileSystem.openImage("A:\\SUB\\DISK1.GKH");
+    unsigned char bytes[4] = {};
+    EXPECT_EQ(image->readAt(8, bytes, 4), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 2), "ge");
+    EXPECT_EQ(image->readAt(100, bytes, 2), 0u);
+    image.reset();
+    EXPECT_EQ(drive.readFile("Sub/Disk1.gkh"), "TDDF-image");
+}
+
+TEST_F(PosixFileSystemTest, LongExtensionAndTrailingDotNameTheDosFile) {
+    drive.writeFile("DISK1.GKH", "long");
+    drive.writeFile("README", "plain");
+    EXPECT_EQ(readAll(*fileSystem.openImage("A:\\DISK1.GKHEXTRA"), 8), "long");
+    EXPECT_EQ(readAll(*fileSystem.openImage("A:\\README."), 8), "plain");
+}
+
+TEST_F(PosixFileSystemTest, ReadOnlyImageOpens) {
+    drive.writeFile("RO.GKH", "ab", 0444);
+    EXPECT_EQ(readAll(*fileSystem.openImage("A:\\RO.GKH"), 4), "ab");
+}
+
+TEST_F(PosixFileSystemTest, MissingImageIsCreatedEmptyByItsUpperCaseName) {
+    auto image = fileSystem.openImage("A:\\NEW.GKH");
+    EXPECT_EQ(readAll(*image, 4), "");
+    EXPECT_TRUE(drive.exists("NEW.GKH"));
+}
+
+TEST_F(PosixFileSystemTest, ImageRefusalsGiveTheirCodes) {
+    drive.makeDirectory("DISK1.GKH");
+    drive.writeFile("PLAIN", "x");
+    ScratchDirectory outside;
+    ASSERT_EQ(::symlink(outside.path().c_str(), drive.pathOf("OUT").c_str()), 0);
+    ASSERT_EQ(::symlink("/etc/passwd", drive.pathOf("LINK.GKH").c_str()), 0);
+    const std::vector<std::pair<Text, int>> cases{
+        {"A:\\NOSUCH\\X.GKH", 76},  // a missing directory on the path
+        {"A:\\PLAIN\\X.GKH", 76},   // a file where a directory should be
+        {"A:\\OUT\\X.GKH", 76},     // a link to a directory outside the drive
+        {"A:\\DISK1.GKH", 75},      // a directory named like the file
+        {"A:\\", 75},               // the root itself
+        {"A:\\LINK.GKH", 75},       // a link is neither followed nor replaced
+        {"A:\\.GKH", 75},           // no base name: no such file can be made
+        {"Q:\\X.GKH", 68},
+    };
+    for (const auto& [path, code] : cases) {
+        EXPECT_EQ(codeOf([&] { fileSystem.openImage(path); }), code) << path;
+    }
+    EXPECT_FALSE(outside.exists("X.GKH"));
+    EXPECT_FALSE(drive.exists(".GKH"));
+}
+
+TEST_F(PosixFileSystemTest, AccessChainFallsBackToReadOnly) {
+    drive.writeFile("DISK.GKH", "ok");
+    injectFailure(HostCall::openFile, EACCES, 0, 2);
+    EXPECT_EQ(readAll(*fileSystem.openImage("A:\\DISK.GKH"), 4), "ok");
+}
+
+TEST_F(PosixFileSystemTest, ImageOpenedWriteOnlyRefusesItsReads) {
+    drive.writeFile("DISK.GKH", "ok");
+    injectFailure(HostCall::openFile, EACCES, 0, 1);  // read-write refused: write-only is next
+    auto image = fileSystem.openImage("A:\\DISK.GKH");
+    unsigned char bytes[2];
+    EXPECT_EQ(codeOf([&] { image->readAt(0, bytes, 2); }), 75);
+}
+
+TEST_F(PosixFileSystemTest, AccessChainRefusedThreeTimesGivesTheLastReason) {
+    drive.writeFile("DISK.GKH", "ok");
+    const std::vector<std::pair<int, int>> cases{{EACCES, 75},    {EAGAIN, 70},     {EBUSY, 70},
+                                                 {EMFILE, 75},    {ENFILE, 75},     {EIO, 57},
+                                                 {ENOMEDIUM, 71}, {EMEDIUMTYPE, 72}};
+    for (const auto& [error, code] : cases) {
+        injectFailure(HostCall::openFile, error, 0, 3);
+        EXPECT_EQ(codeOf([&] { fileSystem.openImage("A:\\DISK.GKH"); }), code) << error;
+    }
+}
+
+TEST_F(PosixFileSystemTest, MissingImageThatCannotBeCreated) {
+    const std::vector<std::pair<int, int>> cases{{EROFS, 70},  {EACCES, 70}, {ENOSPC, 67},
+                                                 {EDQUOT, 67}, {EMFILE, 75}, {EIO, 57}};
+    for (const auto& [error, code] : cases) {
+        injectFailure(HostCall::openFile, error);
+        EXPECT_EQ(codeOf([&] { fileSystem.openImage("A:\\NEW.GKH"); }), code) << error;
+    }
+    EXPECT_FALSE(drive.exists("NEW.GKH"));
+}
+
+TEST_F(PosixFileSystemTest, ReadFailuresGiveTheirCodes) {
+    drive.writeFile("DISK.GKH", "ok");
+    auto image = fileSystem.openImage("A:\\DISK.GKH");
+    unsigned char bytes[2];
+    for (const auto& [error, code] :
+         std::vector<std::pair<int, int>>{{EIO, 57}, {EAGAIN, 70}, {ENXIO, 71}, {EBADF, 75}}) {
+        injectFailure(HostCall::read, error);
+        EXPECT_EQ(codeOf([&] { image->readAt(0, bytes, 2); }), code) << error;
+    }
+    EXPECT_EQ(image->readAt(0, bytes, 2), 2u);
+}
+
+TEST_F(PosixFileSystemTest, ListingFailuresGiveTheirCodes) {
+    drive.makeDirectory("SUB");
+    injectFailure(HostCall::readDirectory, EIO);
+    EXPECT_EQ(codeOf([&] { fileSystem.listDirectory("A:\\"); }), 57);
+    injectFailure(HostCall::openDirectory, ENOMEDIUM);
+    EXPECT_EQ(codeOf([&] { fileSystem.listDirectory("A:\\"); }), 71);
+    injectFailure(HostCall::openDirectory, EACCES, 1);  // the root opens, SUB is refused
+    EXPECT_EQ(codeOf([&] { fileSystem.listDirectory("A:\\SUB\\"); }), 53);
+    injectFailure(HostCall::fileSystemStatus, EIO);
+    EXPECT_EQ(codeOf([&] { fileSystem.freeBytes('A'); }), 57);
+}
+
+TEST_F(PosixFileSystemTest, OutputIsCreatedByItsUpperCaseNameForWritingOnly) {
+    drive.makeDirectory("Out");
+    auto file = fileSystem.createOutput("A:\\OUT\\PIANO.W99");
+    writeText(*file, std::string("LM8953\0\x1a\r\n", 10));
+    file->close();
+    EXPECT_EQ(drive.readFile("Out/PIANO.W99"), std::string("LM8953\0\x1a\r\n", 10));
+    struct stat status {};
+    ASSERT_EQ(::stat(drive.pathOf("Out/PIANO.W99").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+}
+
+TEST_F(PosixFileSystemTest, ExistingOutputOfAnyCaseIsTruncated) {
+    drive.writeFile("piano.w99", std::string(1000, 'x'));
+    auto file = fileSystem.createOutput("A:\\PIANO.W99");
+    writeText(*file, "new");
+    file->close();
+    EXPECT_EQ(drive.readFile("piano.w99"), "new");
+    EXPECT_FALSE(drive.exists("PIANO.W99"));
+}
+
+TEST_F(PosixFileSystemTest, OutputRefusalsLeaveNothingOpen) {
+    drive.makeDirectory("PIANO.W99");
+    drive.writeFile("RO.W99", "keep", 0444);
+    drive.writeFile("PLAIN", "x");
+    ASSERT_EQ(::symlink("/nonexistent-target", drive.pathOf("LINK.W99").c_str()), 0);
+    const std::size_t descriptors = scratch::openDescriptorCount();
+    const std::vector<std::pair<Text, int>> cases{
+        {"A:\\NOSUCH\\X.W99", 76}, {"A:\\PLAIN\\X.W99", 76}, {"A:\\PIANO.W99", 75},
+        {"A:\\RO.W99", 75},        {"A:\\LINK.W99", 75},     {"A:\\", 75},
+        {"Q:\\X.W99", 68},
+    };
+    for (const auto& [path, code] : cases) {
+        EXPECT_EQ(codeOf([&] { fileSystem.createOutput(path); }), code) << path;
+    }
+    EXPECT_EQ(drive.readFile("RO.W99"), "keep");
+    EXPECT_EQ(scratch::openDescriptorCount(), descriptors);
+}
+
+TEST_F(PosixFileSystemTest, OutputCreateFailuresGiveTheirCodes) {
+    drive.writeFile("OLD.W99", "old");
+    const std::vector<std::pair<int, int>> createCases{
+        {ENOSPC, 67}, {EDQUOT, 67},  {EMFILE, 67},       {ENFILE, 67},    {EACCES, 70}, {EPERM, 70},
+        {EROFS, 70},  {ETXTBSY, 70}, {ENAMETOOLONG, 64}, {ENOMEDIUM, 71}, {EIO, 57}};
+    for (const auto& [error, code] : createCases) {
+        injectFailure(HostCall::openFile, error);
+        EXPECT_EQ(codeOf([&] { fileSystem.createOutput("A:\\NEW.W99"); }), code) << error;
+    }
+    // An existing file the user may not write is an access error, not a write-protected disk.
+    injectFailure(HostCall::openFile, EACCES);
+    EXPECT_EQ(codeOf([&] { fileSystem.createOutput("A:\\OLD.W99"); }), 75);
+    EXPECT_FALSE(drive.exists("NEW.W99"));
+}
+
+TEST_F(PosixFileSystemTest, WriteAndCloseFailuresGiveTheirCodes) {
+    const std::vector<std::pair<int, int>> cases{{ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61},
+                                                 {EIO, 57},    {EROFS, 70},  {ENXIO, 71}};
+    for (const auto& [error, code] : cases) {
+        auto file = fileSystem.createOutput("A:\\OUT.W99");
+        writeText(*file, "kept");
+        injectFailure(HostCall::write, error);
+        EXPECT_EQ(codeOf([&] { writeText(*file, "lost"); }), code) << error;
+        // The refused file was closed at once with what it had taken.
+        EXPECT_EQ(codeOf([&] { writeText(*file, "more"); }), 52) << error;
+        EXPECT_EQ(drive.readFile("OUT.W99"), "kept") << error;
+    }
+    auto file = fileSystem.createOutput("A:\\OUT.W99");
+    writeText(*file, "data");
+    injectFailure(HostCall::close, EDQUOT);
+    EXPECT_EQ(codeOf([&] { file->close(); }), 61);
+}
+
+TEST_F(PosixFileSystemTest, FreeSpaceIsTheUsersAvailableBytesInFull) {
+    scratch::ScratchTmpfs small(1024 * 1024);
+    if (!small.mounted()) {
+        GTEST_SKIP() << small.skipReason();
+    }
+    scratch::ScratchTmpfs large(std::size_t{8} << 30);  // tmpfs takes no memory until written
+    ASSERT_TRUE(large.mounted()) << large.skipReason();
+    PosixFileSystem drives({{'A', small.path()}, {'B', large.path()}});
+    EXPECT_EQ(drives.freeBytes('A'), 1024u * 1024u);
+    EXPECT_EQ(drives.freeBytes('B'), std::uint64_t{8} << 30);
+    small.directory().writeFile("FILL", std::string(64 * 1024, 'x'));
+    EXPECT_EQ(drives.freeBytes('A'), 1024u * 1024u - 64u * 1024u);
+}
+
+TEST_F(PosixFileSystemTest, FullDiskClosesTheFileWithTheBytesAccepted) {
+    scratch::ScratchTmpfs disk(64 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    PosixFileSystem drives({{'B', disk.path()}});
+    const std::size_t descriptors = scratch::openDescriptorCount();
+    auto file = drives.createOutput("B:\\PIANO.W99");
+    std::string data(200 * 1024, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<char>(i * 7);
+    }
+    std::int16_t code = 0;
+    std::size_t handed = 0;
+    for (; handed < data.size() && code == 0; handed += 512) {
+        code = codeOf([&] {
+            file->write(reinterpret_cast<const unsigned char*>(data.data()) + handed, 512);
+        });
+    }
+    EXPECT_EQ(code, 61);
+    EXPECT_EQ(scratch::openDescriptorCount(), descriptors);
+    const std::string kept = disk.directory().readFile("PIANO.W99");
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LT(kept.size(), handed);
+    EXPECT_EQ(kept, data.substr(0, kept.size()));
+}
+
+TEST_F(PosixFileSystemTest, WriteProtectedDiskRefusesTheCreateAndKeepsNothingOpen) {
+    scratch::ScratchTmpfs disk(64 * 1024);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << disk.skipReason();
+    }
+    disk.directory().writeFile("OLD.W99", "old");
+    ASSERT_TRUE(disk.remountReadOnly());
+    PosixFileSystem drives({{'B', disk.path()}});
+    const std::size_t descriptors = scratch::openDescriptorCount();
+    EXPECT_EQ(codeOf([&] { drives.createOutput("B:\\PIANO.W99"); }), 70);
+    EXPECT_EQ(codeOf([&] { drives.createOutput("B:\\OLD.W99"); }), 70);
+    // An image that does not exist cannot be made there either; one that does opens read-only.
+    EXPECT_EQ(codeOf([&] { drives.openImage("B:\\NEW.GKH"); }), 70);
+    EXPECT_EQ(readAll(*drives.openImage("B:\\OLD.W99"), 8), "old");
+    EXPECT_EQ(scratch::openDescriptorCount(), descriptors);
+    EXPECT_EQ(disk.directory().readFile("OLD.W99"), "old");
+}
+
+}  // namespace
+}  // namespace wavecopy::host

@@ -1,0 +1,98 @@
+#include "support/MemoryDrive.h"
+
+#include <algorithm>
+
+#include "session/RuntimeError.h"
+
+namespace wavecopy::test {
+
+class MemoryDrive::Image : public host::ReadableFile {
+  public:
+    Image(const std::vector<unsigned char>& bytes, std::size_t& reads)
+        : bytes_(bytes), reads_(reads) {}
+
+    std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) override {
+        ++reads_;
+        if (offset >= bytes_.size()) {
+            return 0;
+        }
+        const std::size_t start = static_cast<std::size_t>(offset);
+        const std::size_t taken = std::min(count, bytes_.size() - start);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), taken, into);
+        return taken;
+    }
+
+  private:
+    const std::vector<unsigned char>& bytes_;
+    std::size_t& reads_;
+};
+
+class MemoryDrive::OutputFile : public host::WritableFile {
+  public:
+    OutputFile(Output& output, std::optional<std::size_t>& spaceLeft)
+        : output_(output), spaceLeft_(spaceLeft) {}
+
+    void write(const unsigned char* bytes, std::size_t count) override {
+        output_.writeSizes.push_back(count);
+        std::size_t taken = count;
+        if (spaceLeft_) {
+            taken = std::min(count, *spaceLeft_);
+            *spaceLeft_ -= taken;
+        }
+        output_.bytes.insert(output_.bytes.end(), bytes, bytes + taken);
+        if (taken < count) {
+            raise(ErrorCode::diskFull);
+        }
+    }
+    void close() override { ++output_.closes; }
+
+  private:
+    Output& output_;
+    std::optional<std::size_t>& spaceLeft_;
+};
+
+void MemoryDrive::put(const Text& completedPath, std::vector<unsigned char> bytes) {
+    images_[completedPath] = std::move(bytes);
+}
+
+const MemoryDrive::Output* MemoryDrive::output(const Text& completedPath) const {
+    const auto found = outputs_.find(completedPath);
+    return found == outputs_.end() ? nullptr : &found->second;
+}
+
+Text MemoryDrive::currentDirectory(char drive) {
+    if (drive != 'A' && drive != 'B') {
+        raise(ErrorCode::deviceUnavailable);
+    }
+    return "";
+}
+
+std::vector<host::DirectoryEntry> MemoryDrive::listDirectory(const Text& completedDirectory) {
+    std::vector<host::DirectoryEntry> entries;
+    for (const auto& [path, bytes] : images_) {
+        if (path.rfind(completedDirectory, 0) == 0) {
+            entries.push_back({path.substr(completedDirectory.size()), 0});
+        }
+    }
+    return entries;
+}
+
+std::uint64_t MemoryDrive::freeBytes(char) {
+    return 1213952;
+}
+
+std::unique_ptr<host::ReadableFile> MemoryDrive::openImage(const Text& completedPath) {
+    const auto found = images_.find(completedPath);
+    if (found == images_.end()) {
+        raise(ErrorCode::pathFileAccessError);
+    }
+    return std::make_unique<Image>(found->second, imageReads_);
+}
+
+std::unique_ptr<host::WritableFile> MemoryDrive::createOutput(const Text& completedPath) {
+    Output& output = outputs_[completedPath];
+    output = Output{};
+    return std::make_unique<OutputFile>(output, spaceLeft_);
+}
+
+}  // namespace wavecopy::test

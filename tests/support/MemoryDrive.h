@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/FileSystem.h"
+
+namespace wavecopy::test {
+
+// An in-memory stand-in for the host's drives: files by completed path ("A:\DISK1.GKH"), drive A
+// current with its root as current directory. Records how output files are written, and can be
+// told to run out of room.
+class MemoryDrive : public host::FileSystem {
+  public:
+    struct Output {
+        std::vector<unsigned char> bytes;
+        std::vector<std::size_t> writeSizes;  // one entry per write handed over
+        int closes = 0;
+    };
+
+    void put(const Text& completedPath, std::vector<unsigned char> bytes);
+    const Output* output(const Text& completedPath) const;
+    // Output files accept this many bytes in all; a write beyond raises 61 after taking what fits.
+    void limitSpace(std::size_t bytes) { spaceLeft_ = bytes; }
+    std::size_t imageReads() const { return imageReads_; }
+
+    char currentDrive() const override { return 'A'; }
+    Text currentDirectory(char drive) override;
+    std::vector<host::DirectoryEntry> listDirectory(const Text& completedDirectory) override;
+    std::uint64_t freeBytes(char drive) override;
+    std::unique_ptr<host::ReadableFile> openImage(const Text& completedPath) override;
+    std::unique_ptr<host::WritableFile> createOutput(const Text& completedPath) override;
+
+  private:
+    class Image;
+    class OutputFile;
+
+    std::map<Text, std::vector<unsigned char>> images_;
+    std::map<Text, Output> outputs_;
+    std::optional<std::size_t> spaceLeft_;
+    std::size_t imageReads_ = 0;
+};
+
+}  // namespace wavecopy::test
