@@ -56,6 +56,12 @@ void TerminalBackEnd::followResize(Console& console) {
     if (rows_ == console.rows()) {
         return;
     }
+    // The key-label line belongs on the bottom row, wherever that is now: it is taken off the
+    // old one before the model changes its size and put on the new one after.
+    const bool keyLabels = console.keyLabelsShown();
+    if (keyLabels) {
+        console.toggleKeyLabels();
+    }
     console.resize(rows_);
     std::vector<Text> page0Rows;
     for (int row = 1; row <= rows_; ++row) {
@@ -66,6 +72,9 @@ void TerminalBackEnd::followResize(Console& console) {
         cursor = console.cursorPosition();
     }
     screen_.redraw(page0Rows, cursor);
+    if (keyLabels) {
+        console.toggleKeyLabels();
+    }
 }
 
 }  // namespace wavecopy::host

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -84,6 +85,9 @@ class TerminalRun : public ::testing::Test {
                               shellQuoted(scratch_.pathOf("a")) +
                               " WAVECOPY_DRIVE_B=" + shellQuoted(scratch_.pathOf("b")) + " " +
                               shellQuoted(WAVECOPY_BINARY) + " A: B:";
+        // The program's process id, for the tests that end it with a signal.
+        program = "sh -c " + shellQuoted("echo $$ > " + shellQuoted(scratch_.pathOf("pid")) +
+                                         " && exec " + program);
         if (readOnlyDestination) {
             program = "unshare --mount sh -c " +
                       shellQuoted("mount -t tmpfs -o ro,size=64k tmpfs " +
@@ -101,15 +105,20 @@ class TerminalRun : public ::testing::Test {
 
     TmuxPane& pane() { return *pane_; }
 
+    void signalProgram(int signal) {
+        ASSERT_TRUE(scratch_.exists("pid"));
+        ::kill(static_cast<pid_t>(std::stol(scratch_.readFile("pid"))), signal);
+    }
+
     // Waits for the program to end; then its exit status and the terminal's modes before and
     // after it are known.
-    void expectEndedWithTerminalRestored() {
+    void expectEndedWithTerminalRestored(const std::string& status = "0\n") {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!scratch_.exists("status") && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_TRUE(scratch_.exists("status")) << "the program did not end";
-        EXPECT_EQ(scratch_.readFile("status"), "0\n");
+        EXPECT_EQ(scratch_.readFile("status"), status);
         EXPECT_EQ(scratch_.readFile("after"), scratch_.readFile("before"));
     }
 
@@ -337,6 +346,47 @@ TEST_F(TerminalRun, TheTextAreaScrollsAboveTheKeyLabelLine) {
     EXPECT_EQ(pane().screen()[24], shownLabels);
     breakOff();
     expectEndedWithTerminalRestored();
+}
+
+TEST_F(TerminalRun, TheTextAreaFollowsALargerWindow) {
+    makeDemoImage();
+    start();
+    answer("Open? ", "DISK1");
+    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
+    pane().keys({"C-t"});
+    const std::string labels = TerminalScreen::keyLabelLine();
+    const std::string shownLabels = labels.substr(0, labels.find_last_not_of(' ') + 1);
+    ASSERT_TRUE(pane().waitFor(shownLabels));
+    pane().resize(30);
+    ASSERT_TRUE(pane().waitForRow(29, shownLabels));
+    for (int i = 0; i < 12; ++i) {
+        answer("Which Instrument by number? ", "x");
+    }
+    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Rows screen = pane().screen();
+    EXPECT_EQ(screen[29], shownLabels);
+    EXPECT_EQ(screen[28], "Which Instrument by number?");
+    EXPECT_EQ(screen[27], "Redo from start");
+    for (int row = 0; row < 29; ++row) {  // the old bottom row is text area now
+        EXPECT_NE(screen[static_cast<std::size_t>(row)], shownLabels) << "row " << row;
+    }
+    EXPECT_EQ(pane().cursor(), std::make_pair(28, 28));
+    breakOff();
+    expectEndedWithTerminalRestored();
+}
+
+TEST_F(TerminalRun, SignalsFromOtherProcessesGiveTheTerminalBack) {
+    for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGSEGV}) {
+        std::remove(scratch_.pathOf("status").c_str());
+        makeDemoImage();
+        start();
+        answer("Open? ", "DISK1");
+        ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
+        pane().type("12");
+        signalProgram(signal);
+        expectEndedWithTerminalRestored(std::to_string(128 + signal) + "\n");
+    }
 }
 
 TEST_F(TerminalRun, NamesWithEscAndHighBytesShowAsGlyphs) {

@@ -11,7 +11,6 @@
 namespace wavecopy::host {
 namespace {
 
-constexpr int paneRows = 25;
 constexpr auto waitLimit = std::chrono::seconds(10);
 constexpr auto pollInterval = std::chrono::milliseconds(50);
 
@@ -79,7 +78,7 @@ std::vector<std::string> TmuxPane::screen() const {
     while (std::getline(lines, line)) {
         rows.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
     }
-    rows.resize(paneRows);
+    rows.resize(static_cast<std::size_t>(rows_));
     return rows;
 }
 
@@ -103,12 +102,28 @@ bool TmuxPane::waitFor(const std::string& text) const {
     return false;
 }
 
+void TmuxPane::resize(int rows) {
+    rows_ = rows;
+    tmux("resize-window -x 80 -y " + std::to_string(rows));
+}
+
+bool TmuxPane::waitForRow(int row, const std::string& text) const {
+    const auto deadline = std::chrono::steady_clock::now() + waitLimit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (screen()[static_cast<std::size_t>(row)] == text) {
+            return true;
+        }
+        std::this_thread::sleep_for(pollInterval);
+    }
+    return false;
+}
+
 bool TmuxPane::waitForPrompt(const std::string& text) const {
     const auto deadline = std::chrono::steady_clock::now() + waitLimit;
     while (std::chrono::steady_clock::now() < deadline) {
         const std::vector<std::string> rows = screen();
         const auto [x, y] = cursor();
-        if (y >= 0 && y < paneRows) {
+        if (y >= 0 && y < rows_) {
             const std::string& row = rows[static_cast<std::size_t>(y)];
             // capture-pane drops the blank behind a prompt; the cursor still stands behind it.
             const std::string shown =

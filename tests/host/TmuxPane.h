@@ -21,13 +21,18 @@ class TmuxPane {
     // Text typed as it is.
     void type(const std::string& text) const;
 
-    // The 25 rows, trailing blanks removed.
+    // The window gets `rows` rows of 80 columns; the program is told with SIGWINCH.
+    void resize(int rows);
+
+    // The rows of the pane, trailing blanks removed.
     std::vector<std::string> screen() const;
     // Column and row of the cursor, both from 0.
     std::pair<int, int> cursor() const;
 
     // Waits until some row holds `text`; false after a few seconds without it.
     bool waitFor(const std::string& text) const;
+    // Waits until row `row` (from 0) reads `text`.
+    bool waitForRow(int row, const std::string& text) const;
     // Waits until the cursor stands right behind `text` at the end of a row.
     bool waitForPrompt(const std::string& text) const;
 
@@ -35,6 +40,7 @@ class TmuxPane {
     std::string tmux(const std::string& arguments) const;
 
     std::string socket_;
+    int rows_ = 25;
 };
 
 // `text` in single quotes for the shell.
