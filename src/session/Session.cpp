@@ -75,7 +75,6 @@ Session::Step Session::recover(RuntimeError& failure) {
 Session::Step Session::selectImage() {
     trap_.arm();
     point_ = DialoguePoint::beforeProbe;
-    emptyName_ = Text(12, '\0');
     splitCommandTail();
     lister_.list(sourcePrefix_ + "*.g??");
     imageName_ = console_.promptText("Open");

@@ -53,7 +53,6 @@ class Session {
     OutputNamer namer_;
     TxWaveWriter writer_;
 
-    Text emptyName_;
     Text sourcePrefix_;
     Text destPrefix_;
     Text imageName_;
