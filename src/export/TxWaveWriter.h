@@ -41,9 +41,6 @@ class TxWaveWriter {
     // export, and the session's closing of every file after a failure inside write().
     void closeOutput();
 
-    double sampleCount() const { return sampleCount_; }
-    double repeatLength() const { return repeatLength_; }
-
   private:
     void createOutput(const Text& outputName);
     void append(unsigned char byte);

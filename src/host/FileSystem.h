@@ -19,14 +19,14 @@ struct DirectoryEntry {
 };
 
 class ReadableFile {
-public:
+  public:
     virtual ~ReadableFile() = default;
     // One positioned read of up to `count` bytes; returns how many the file had there.
     virtual std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) = 0;
 };
 
 class WritableFile {
-public:
+  public:
     virtual ~WritableFile() = default;
     // Hands the bytes to the host; on a full disk the file is closed with what was accepted.
     virtual void write(const unsigned char* bytes, std::size_t count) = 0;
@@ -37,7 +37,7 @@ public:
 // 8.3 names. Every path given here has been completed (drive, '\', upper case). Failures are raised
 // as RuntimeError with the program's codes.
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
 
     virtual char currentDrive() const = 0;

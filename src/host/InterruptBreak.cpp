@@ -8,7 +8,9 @@ namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
 
-void noteInterrupt(int) { interrupted = 1; }
+void noteInterrupt(int) {
+    interrupted = 1;
+}
 
 }  // namespace
 
@@ -20,6 +22,8 @@ void treatInterruptAsBreak() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-bool interruptRequested() { return interrupted != 0; }
+bool interruptRequested() {
+    return interrupted != 0;
+}
 
 }  // namespace wavecopy::host

@@ -20,7 +20,9 @@ constexpr const char* writeProtectEntryAddress = "3000:0003";
 ErrorTrap::ErrorTrap(Console& console, std::function<void()> closeAllFiles, KeyboardWait* keyboard)
     : console_(console), closeAllFiles_(std::move(closeAllFiles)), keyboard_(keyboard) {}
 
-void ErrorTrap::arm() { armed_ = true; }
+void ErrorTrap::arm() {
+    armed_ = true;
+}
 
 ResumePoint ErrorTrap::handle(const RuntimeError& failure, DialoguePoint failedAt) {
     if (!armed_ || handling_) {
@@ -32,9 +34,11 @@ ResumePoint ErrorTrap::handle(const RuntimeError& failure, DialoguePoint failedA
         handling_ = false;
         return ResumePoint::write;
     }
-    if (failedAt != DialoguePoint::renameEntry && failure.errorCode == ErrorCode::permissionDenied) {
+    if (failedAt != DialoguePoint::renameEntry &&
+        failure.errorCode == ErrorCode::permissionDenied) {
         try {
-            console_.promptText("Write protected disk. Hit <ret>.", {.noQuestionMark = true, .stayOnLine = true});
+            console_.promptText("Write protected disk. Hit <ret>.",
+                                {.noQuestionMark = true, .stayOnLine = true});
         } catch (const RuntimeError& entryFailure) {
             reportFatal(RuntimeError{entryFailure.errorCode, regionOf(DialoguePoint::handler)});
         }
@@ -53,7 +57,9 @@ void ErrorTrap::reportAndEnd(const RuntimeError& failure) {
     endProgram(exitFailure);
 }
 
-void ErrorTrap::printUsage() { console_.printItem(usageText, Separator::EndOfLine); }
+void ErrorTrap::printUsage() {
+    console_.printItem(usageText, Separator::EndOfLine);
+}
 
 void ErrorTrap::endProgram(int exitStatus) {
     closeAllFiles_();

@@ -26,7 +26,7 @@ inline constexpr int exitFailure = 1;
 // The one handler of every failure: it resumes the dialogue at the probe or the writing, or prints
 // the report line with the usage text and ends the program.
 class ErrorTrap {
-public:
+  public:
     // `closeAllFiles` closes every open file of the session; `keyboard` is null unless standard
     // input and output are both the terminal.
     ErrorTrap(Console& console, std::function<void()> closeAllFiles, KeyboardWait* keyboard);
@@ -38,7 +38,7 @@ public:
     [[noreturn]] void reportFatal(const RuntimeError& failure);
     [[noreturn]] void onBreak();
 
-private:
+  private:
     [[noreturn]] void failureEnding(int exitStatus);
     [[noreturn]] void reportAndEnd(const RuntimeError& failure);
 

@@ -29,6 +29,8 @@ enum class Key {
     F11,
     F12,
     Break,
+    // A typed character the PC character set does not have: answered with the bell.
+    Refused,
 };
 
 struct KeyEvent {

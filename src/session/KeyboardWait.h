@@ -5,7 +5,7 @@ namespace wavecopy {
 // The keyboard side of the failure ending, present only when standard input and output are both
 // the terminal.
 class KeyboardWait {
-public:
+  public:
     virtual ~KeyboardWait() = default;
     virtual void discardTypedAhead() = 0;
     // Waits for one key press without showing it.

@@ -51,7 +51,7 @@ struct ExtendedBinding {
 };
 
 // Searched in order, the first match wins; an extended key without a match does nothing.
-constexpr std::array<ExtendedBinding, 16> extendedBindings{{
+constexpr std::array<ExtendedBinding, 17> extendedBindings{{
     {Key::Left, Held::ctrlOnly, EditAction::previousWord},
     {Key::Left, Held::noCtrlOrAlt, EditAction::moveLeft},
     {Key::Right, Held::ctrlOnly, EditAction::nextWord},
@@ -68,6 +68,7 @@ constexpr std::array<ExtendedBinding, 16> extendedBindings{{
     {Key::F11, Held::shiftCtrlOrAlt, EditAction::ringBell},
     {Key::F12, Held::shiftCtrlOrAlt, EditAction::ringBell},
     {Key::Break, Held::anything, EditAction::breakOff},
+    {Key::Refused, Held::anything, EditAction::ringBell},
 }};
 
 bool matches(Held held, const KeyEvent& key) {

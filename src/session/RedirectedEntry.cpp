@@ -15,7 +15,8 @@ namespace {
 
 constexpr char breakByte = 3;
 
-// The line as typing would have built it: characters past the limit refused with the bell.
+// The line as typing would have built it: characters past the limit refused with the bell. What
+// has arrived is shown before each wait for more, as the keys would have been.
 class TypedLine {
   public:
     void type(char byte) {
@@ -26,9 +27,10 @@ class TypedLine {
         }
     }
 
-    void echo(Console& console) const {
-        console.echoGlyphs(text_);
-        for (std::size_t i = 0; i < refused_; ++i) {
+    void echo(Console& console) {
+        console.echoGlyphs(text_.substr(echoed_));
+        echoed_ = text_.size();
+        for (; bellsRung_ < refused_; ++bellsRung_) {
             console.bell();
         }
     }
@@ -37,7 +39,9 @@ class TypedLine {
 
   private:
     Text text_;
+    std::size_t echoed_ = 0;
     std::size_t refused_ = 0;
+    std::size_t bellsRung_ = 0;
 };
 
 }  // namespace
@@ -51,6 +55,7 @@ Text RedirectedEntry::readEntry(Console& console) {
     }
     for (;;) {
         if (next_ == end_) {
+            line.echo(console);
             const Fill filled = fill(console);
             if (filled == Fill::interrupted) {
                 if (carriageReturnHeld) {

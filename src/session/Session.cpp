@@ -13,7 +13,9 @@ constexpr std::int16_t highestWaveChoice = 64;
 constexpr double shortestWave = 10;
 constexpr double waveDataOffset = 288;
 
-bool endsCommandTail(char byte) { return byte == '\r' || byte == '\0'; }
+bool endsCommandTail(char byte) {
+    return byte == '\r' || byte == '\0';
+}
 
 }  // namespace
 
@@ -22,7 +24,8 @@ Session::Session(Console& console, host::FileSystem& fileSystem, Text commandTai
     : console_(console),
       commandTail_(std::move(commandTail)),
       lister_(console, fileSystem),
-      trap_(console, [this] { closeAllFiles(); }, keyboard),
+      trap_(
+          console, [this] { closeAllFiles(); }, keyboard),
       image_(fileSystem),
       namer_(console),
       writer_(console, fileSystem) {}
@@ -72,7 +75,6 @@ Session::Step Session::recover(RuntimeError& failure) {
 Session::Step Session::selectImage() {
     trap_.arm();
     point_ = DialoguePoint::beforeProbe;
-    emptyName_ = Text(12, '\0');
     splitCommandTail();
     lister_.list(sourcePrefix_ + "*.g??");
     imageName_ = console_.promptText("Open");

@@ -23,14 +23,14 @@ class FileSystem;
 // The program's main line: it owns every state item of the dialogue and calls each component at
 // its fixed step, from the command line to the export and back to the instrument list.
 class Session {
-public:
+  public:
     Session(Console& console, host::FileSystem& fileSystem, Text commandTail,
             KeyboardWait* keyboard);
 
     // Runs the whole dialogue and returns the exit status.
     int run();
 
-private:
+  private:
     enum class Step { start, instrumentList, probe, write };
 
     Step advance(Step step);
@@ -53,7 +53,6 @@ private:
     OutputNamer namer_;
     TxWaveWriter writer_;
 
-    Text emptyName_;
     Text sourcePrefix_;
     Text destPrefix_;
     Text imageName_;

@@ -10,19 +10,32 @@
 #include "session/RedirectedEntry.h"
 #include "session/Session.h"
 #include "session/StreamScreen.h"
+#include "session/TerminalDialogue.h"
 
-int main(int argc, char** argv) {
-    using namespace wavecopy;
+namespace {
+
+using namespace wavecopy;
+
+// Standard output is a file or a pipe: the screen in reading order, answers line by line.
+int runOnStream(host::FileSystem& fileSystem, const Text& commandTail) {
     host::treatInterruptAsBreak();
-    // A file-size limit must show as a full disk, not end the program.
-    std::signal(SIGXFSZ, SIG_IGN);
     host::StandardOutputSink output;
     StreamScreen screen(output);
     RedirectedEntry entries(STDIN_FILENO, host::interruptRequested);
     Console console(screen, entries);
-    auto fileSystem = host::PosixFileSystem::fromEnvironment();
-    Session session(console, fileSystem, commandTail(argc, argv), nullptr);
+    Session session(console, fileSystem, commandTail, nullptr);
     const int exitStatus = session.run();
     console.flush();
     return exitStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A file-size limit must show as a full disk, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    auto fileSystem = host::PosixFileSystem::fromEnvironment();
+    const Text tail = commandTail(argc, argv);
+    return ::isatty(STDOUT_FILENO) == 1 ? runOnTerminal(fileSystem, tail)
+                                        : runOnStream(fileSystem, tail);
 }

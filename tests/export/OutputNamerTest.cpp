@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "export/OutputNamer.h"
 #include "support/TranscriptConsole.h"
 
@@ -14,6 +16,19 @@ struct CleanCase {
     Text tableName;
     Text cleaned;
 };
+
+// Names with their blanks and NULs made visible, so that test names stay readable and stable.
+std::string visible(const Text& name) {
+    std::string shown = "'";
+    for (const char c : name) {
+        shown += c == '\0' ? std::string("\\0") : std::string(1, c);
+    }
+    return shown + "'";
+}
+
+void PrintTo(const CleanCase& c, std::ostream* out) {
+    *out << visible(c.tableName);
+}
 
 class CleanName : public ::testing::TestWithParam<CleanCase> {};
 
@@ -38,6 +53,10 @@ struct BuildCase {
     Text outputName;
 };
 
+void PrintTo(const BuildCase& c, std::ostream* out) {
+    *out << visible(c.destPrefix) << " + " << visible(c.waveName);
+}
+
 class BuildName : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(BuildName, JoinsPrefixEightCharactersAndExtension) {
@@ -61,6 +80,10 @@ struct AnnounceCase {
     Text tableName;
     bool asks;
 };
+
+void PrintTo(const AnnounceCase& c, std::ostream* out) {
+    *out << visible(c.tableName);
+}
 
 class Announce : public ::testing::TestWithParam<AnnounceCase> {};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "export/TxWaveWriter.h"
@@ -53,6 +54,10 @@ struct LengthCase {
     Text doneLine;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* out) {
+    *out << "waveBytes " << c.waveBytes;
+}
+
 class WriterLengths : public WriterTest, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(WriterLengths, ReportsAndWritesTheLengthFields) {
@@ -77,6 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{
             16384, "Length: 8192 \n", {0x00, 0x20, 0x00}, {0, 0, 0}, 12323, "Done:3004     4000"},
         LengthCase{10, "Length: 5 \n", {0x05, 0, 0}, {0, 0, 0}, 44, "Done:D        A"},
+        // An odd length puts the loop's last counter on the end itself: that pair is converted.
+        LengthCase{13, "Length: 6 \n", {0x06, 0, 0}, {0, 0, 0}, 47, "Done:10       D"},
         LengthCase{300000,
                    "Length: 150000 \n",
                    {0xF8, 0x24, 0x01},
@@ -167,6 +174,14 @@ struct RefusedName {
     Text name;
     std::int16_t code;
 };
+
+void PrintTo(const RefusedName& c, std::ostream* out) {
+    *out << "'";
+    for (const char ch : c.name) {
+        *out << (ch == '\0' ? std::string("\\0") : std::string(1, ch));
+    }
+    *out << "'";
+}
 
 class WriterRefusesName : public WriterTest, public ::testing::WithParamInterface<RefusedName> {};
 

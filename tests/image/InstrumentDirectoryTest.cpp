@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "image/ImageReader.h"
@@ -47,6 +48,10 @@ struct DirectoryCase {
     std::int16_t instrumentCount;
     Text listing;
 };
+
+void PrintTo(const DirectoryCase& c, std::ostream* out) {
+    *out << c.title;
+}
 
 class DirectoryListing : public ::testing::TestWithParam<DirectoryCase> {};
 

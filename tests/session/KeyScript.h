@@ -15,13 +15,14 @@ namespace wavecopy::testing {
 // "a-" before a name holding Ctrl, Shift or Alt: "ab<home>^R<^right><a-x><enter>".
 inline std::vector<KeyEvent> keyScript(const std::string& script) {
     static const std::map<std::string, KeyEvent> named{
-        {"up", {Key::Up}},         {"down", {Key::Down}},      {"left", {Key::Left}},
-        {"right", {Key::Right}},   {"home", {Key::Home}},      {"end", {Key::End}},
-        {"ins", {Key::Insert}},    {"del", {Key::Delete}},     {"pgup", {Key::PageUp}},
-        {"pgdn", {Key::PageDown}}, {"f1", {Key::F1}},          {"f10", {Key::F10}},
-        {"f11", {Key::F11}},       {"f12", {Key::F12}},        {"break", {Key::Break}},
-        {"bs", {Key::Byte, 8}},    {"tab", {Key::Byte, 9}},    {"enter", {Key::Byte, 13}},
-        {"esc", {Key::Byte, 27}},  {"ctrl-c", {Key::Byte, 3}}, {"lt", {Key::Byte, '<'}},
+        {"up", {Key::Up}},           {"down", {Key::Down}},      {"left", {Key::Left}},
+        {"right", {Key::Right}},     {"home", {Key::Home}},      {"end", {Key::End}},
+        {"ins", {Key::Insert}},      {"del", {Key::Delete}},     {"pgup", {Key::PageUp}},
+        {"pgdn", {Key::PageDown}},   {"f1", {Key::F1}},          {"f10", {Key::F10}},
+        {"f11", {Key::F11}},         {"f12", {Key::F12}},        {"break", {Key::Break}},
+        {"bs", {Key::Byte, 8}},      {"tab", {Key::Byte, 9}},    {"enter", {Key::Byte, 13}},
+        {"esc", {Key::Byte, 27}},    {"ctrl-c", {Key::Byte, 3}}, {"lt", {Key::Byte, '<'}},
+        {"refused", {Key::Refused}},
     };
     std::vector<KeyEvent> keys;
     for (std::size_t at = 0; at < script.size(); ++at) {

@@ -110,7 +110,7 @@ TEST(LineEditorTest, EditsTheLineAsTheKeysSay) {
 TEST(LineEditorTest, BellKeysLeaveTheLineAsItWas) {
     const std::string bellKeys[] = {"<up>",    "<down>", "^G",      "^L",      "^^",
                                     "^_",      "<a-x>",  "<a-Q>",   "<^home>", "<^pgdn>",
-                                    "<s-f11>", "<^f11>", "<a-f12>", "<^up>"};
+                                    "<s-f11>", "<^f11>", "<a-f12>", "<^up>",   "<refused>"};
     for (const std::string& key : bellKeys) {
         SCOPED_TRACE(key);
         testing::StreamConsole screen;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
+#include <ostream>
 
 #include "session/Rounding.h"
 
@@ -12,6 +14,10 @@ struct RoundingCase {
     double value;
     std::int32_t rounded;
 };
+
+void PrintTo(const RoundingCase& c, std::ostream* out) {
+    *out << std::setprecision(12) << c.value;
+}
 
 class RoundToInt32 : public ::testing::TestWithParam<RoundingCase> {};
 

@@ -121,6 +121,11 @@ bool ScratchTmpfs::remountReadOnly() {
     return ::mount("tmpfs", path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options.c_str()) == 0;
 }
 
+bool ScratchTmpfs::remountWritable() {
+    const std::string options = "size=" + std::to_string(bytes_);
+    return ::mount("tmpfs", path().c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
+}
+
 std::size_t openDescriptorCount() {
     std::size_t count = 0;
     DIR* descriptors = ::opendir("/proc/self/fd");

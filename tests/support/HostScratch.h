@@ -44,6 +44,7 @@ class ScratchTmpfs {
 
     // Makes the mounted file system read-only: a write-protected disk. Returns false on failure.
     bool remountReadOnly();
+    bool remountWritable();
 
   private:
     ScratchDirectory directory_;

@@ -1,6 +1,8 @@
 #include "support/ProgramRun.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,38 @@ int inputFileHolding(const std::string& input) {
     return descriptor;
 }
 
+// Starts the program with the given descriptors as its standard input and output; standard error
+// is discarded.
+pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const std::vector<std::pair<std::string, std::string>>& environment, int input,
+            int output) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        const int discard = open("/dev/null", O_WRONLY);
+        dup2(discard, STDERR_FILENO);
+        for (const auto& [name, value] : environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+int exitStatusOf(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 }  // namespace
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
@@ -36,25 +70,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     if (pipe2(outputPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipe for the program's output");
     }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(inputDescriptor, STDIN_FILENO);
-        dup2(outputPipe[1], STDOUT_FILENO);
-        const int discard = open("/dev/null", O_WRONLY);
-        dup2(discard, STDERR_FILENO);
-        for (const auto& [name, value] : environment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    const pid_t child = spawn(program, arguments, environment, inputDescriptor, outputPipe[1]);
     close(inputDescriptor);
     close(outputPipe[1]);
     ProgramResult result;
@@ -68,9 +84,86 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
         }
     }
     close(outputPipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.exitStatus = exitStatusOf(child);
+    return result;
+}
+
+RunningProgram::RunningProgram(
+    const std::string& program, const std::vector<std::string>& arguments,
+    const std::vector<std::pair<std::string, std::string>>& environment) {
+    int inputPipe[2];
+    int outputPipe[2];
+    if (pipe2(inputPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("no pipes for the program");
+    }
+    pid_ = spawn(program, arguments, environment, inputPipe[0], outputPipe[1]);
+    close(inputPipe[0]);
+    close(outputPipe[1]);
+    input_ = inputPipe[1];
+    output_ = outputPipe[0];
+}
+
+RunningProgram::~RunningProgram() {
+    if (pid_ > 0) {
+        finish();
+    }
+}
+
+bool RunningProgram::readSome(int timeoutMilliseconds) {
+    pollfd ready{output_, POLLIN, 0};
+    if (poll(&ready, 1, timeoutMilliseconds) <= 0) {
+        return false;
+    }
+    char buffer[4096];
+    const ssize_t count = read(output_, buffer, sizeof buffer);
+    if (count <= 0) {
+        return false;
+    }
+    seen_.append(buffer, static_cast<std::size_t>(count));
+    return true;
+}
+
+bool RunningProgram::waitForOutput(const std::string& marker, int count) {
+    const auto occurrences = [&] {
+        int found = 0;
+        for (std::size_t at = seen_.find(marker); at != std::string::npos;
+             at = seen_.find(marker, at + marker.size())) {
+            ++found;
+        }
+        return found;
+    };
+    while (occurrences() < count) {
+        if (!readSome(5000)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void RunningProgram::send(const std::string& input) {
+    std::size_t sent = 0;
+    while (sent < input.size()) {
+        const ssize_t count = write(input_, input.data() + sent, input.size() - sent);
+        if (count <= 0) {
+            return;
+        }
+        sent += static_cast<std::size_t>(count);
+    }
+}
+
+void RunningProgram::sendSignal(int signalNumber) {
+    kill(pid_, signalNumber);
+}
+
+ProgramResult RunningProgram::finish() {
+    close(input_);
+    while (readSome(5000)) {
+    }
+    close(output_);
+    ProgramResult result;
+    result.output = seen_;
+    result.exitStatus = exitStatusOf(pid_);
+    pid_ = -1;
     return result;
 }
 

@@ -17,4 +17,29 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
                          const std::vector<std::pair<std::string, std::string>>& environment,
                          const std::string& input);
 
+// A running program answered step by step: each answer is sent once the output shows its prompt.
+class RunningProgram {
+  public:
+    RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::pair<std::string, std::string>>& environment);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Waits (a few seconds at most) until the output holds `marker` `count` times; false if not.
+    bool waitForOutput(const std::string& marker, int count = 1);
+    void send(const std::string& input);
+    void sendSignal(int signalNumber);
+    // Ends the input and collects the rest of the output and the exit status.
+    ProgramResult finish();
+
+  private:
+    bool readSome(int timeoutMilliseconds);
+
+    int pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string seen_;
+};
+
 }  // namespace wavecopy::testing

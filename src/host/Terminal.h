@@ -1,0 +1,82 @@
+#pragma once
+
+#include <termios.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/TerminalOutput.h"
+#include "session/Console.h"
+
+namespace wavecopy::host {
+
+struct WindowSize {
+    int rows = 25;
+    int columns = 80;
+};
+
+// What a wait for input brought.
+struct TerminalInput {
+    enum class Kind { Byte, Timeout, Resized, Ended };
+    Kind kind = Kind::Timeout;
+    unsigned char byte = 0;
+};
+
+// The modes raw input and output need: no echo, no line editing, no signals and no flow control
+// from keys, no CR/LF translation either way; a read returns as soon as one byte is there.
+termios rawModes(const termios& original);
+
+// The one owner of the terminal's modes. Raw mode, once entered, is left with exactly the modes
+// found before, by `restore()`, by the destructor, at exit, and on every signal that ends the
+// process (SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals) before it takes its course.
+// A change of the window size is noticed through a self-pipe and reported by `read`.
+class Terminal final : public TerminalOutput {
+  public:
+    Terminal(int inputFd, int outputFd);
+    ~Terminal() override;
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Saves the current modes and switches to raw mode for reading keys. Only one terminal is
+    // taken at a time.
+    void enterRawMode();
+    // For a terminal that only shows output (input is redirected): its modes stay as they are,
+    // but what the screen back end sets is reset on every way out all the same.
+    void takeForOutputOnly();
+    // Resets what the screen back end set (scrolling region, autowrap, cursor) and, after raw
+    // mode, puts the saved modes back. Nothing happens when the terminal was not taken.
+    void restore();
+    bool raw() const { return raw_; }
+
+    WindowSize windowSize() const;
+
+    // Writes all of `bytes` at once, going on after interrupted writes. A terminal that has gone
+    // away takes nothing more; there is no one left to tell.
+    void write(std::string_view bytes) override;
+
+    // The next input byte, waiting up to `timeout`; a negative timeout waits as long as it takes.
+    // A change of the window size ends the wait early.
+    TerminalInput read(std::chrono::milliseconds timeout);
+
+    // Throws away every byte typed and not read yet.
+    void discardInput();
+
+    // Asks the terminal where its cursor stands and waits up to `timeout` for the answer. Keys
+    // typed meanwhile are kept for `read`.
+    std::optional<CellPosition> queryCursorPosition(std::chrono::milliseconds timeout);
+
+  private:
+    bool fillPending(std::chrono::milliseconds timeout, bool watchResize, bool& resized,
+                     bool& ended);
+
+    int inputFd_;
+    int outputFd_;
+    bool raw_ = false;
+    bool taken_ = false;
+    termios saved_{};
+    std::string pending_;  // bytes read but not handed out yet
+};
+
+}  // namespace wavecopy::host

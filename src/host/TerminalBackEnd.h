@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+
+#include "host/Terminal.h"
+#include "host/TerminalKeyboard.h"
+#include "host/TerminalScreen.h"
+
+namespace wavecopy {
+class Console;
+}
+
+namespace wavecopy::host {
+
+// The program's side of a terminal on standard output: the screen back end, and, when standard
+// input is the terminal too, its keyboard in raw mode. Taking it saves the terminal's state;
+// the end of the object (or any way out of the process) gives it back.
+class TerminalBackEnd {
+  public:
+    // Waits this long for the terminal to say where its cursor stands.
+    static constexpr std::chrono::milliseconds cursorReportWait{300};
+
+    // `keyboard`: keys are read from `inputFd`, which is the same terminal.
+    TerminalBackEnd(int inputFd, int outputFd, bool keyboard);
+    TerminalBackEnd(const TerminalBackEnd&) = delete;
+    TerminalBackEnd& operator=(const TerminalBackEnd&) = delete;
+
+    // Rows of the screen for the console, the bottom row included.
+    int rows() const { return rows_; }
+    TerminalScreen& screen() { return screen_; }
+    // Null without the keyboard.
+    TerminalKeyboard* keyboard() { return keyboard_.get(); }
+
+    // Starts the screen where the terminal's cursor stood (on the last row of the text area when
+    // the terminal did not say), and lets `console` follow changes of the window size.
+    void attach(Console& console);
+
+  private:
+    void followResize(Console& console);
+
+    Terminal terminal_;
+    std::optional<CellPosition> startCursor_;
+    int rows_;
+    TerminalScreen screen_;
+    std::unique_ptr<TerminalKeyboard> keyboard_;
+};
+
+}  // namespace wavecopy::host

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "PseudoTerminal.h"
+#include "host/AnsiSequences.h"
+#include "host/Terminal.h"
+
+namespace wavecopy::host {
+namespace {
+
+using std::chrono::milliseconds;
+
+bool contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
+
+void expectRaw(const termios& t) {
+    EXPECT_EQ(t.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | ICRNL | INLCR | IGNCR), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_cc[VMIN], 1);
+    EXPECT_EQ(t.c_cc[VTIME], 0);
+}
+
+TEST(TerminalTest, RawModeIsEnteredAndTheModesFoundBeforeComeBackExactly) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    const termios before = pty.modes();
+    ASSERT_NE(before.c_lflag & ICANON, 0u);
+    {
+        Terminal terminal(pty.terminal, pty.terminal);
+        terminal.enterRawMode();
+        EXPECT_TRUE(terminal.raw());
+        expectRaw(pty.modes());
+        terminal.restore();
+        EXPECT_TRUE(sameModes(pty.modes(), before));
+        EXPECT_EQ(pty.output(), ansi::resetSequence());
+
+        terminal.enterRawMode();
+        expectRaw(pty.modes());
+    }
+    // The end of the object restores too.
+    EXPECT_TRUE(sameModes(pty.modes(), before));
+    EXPECT_TRUE(contains(pty.output(), ansi::resetSequence()));
+}
+
+TEST(TerminalTest, OutputOnlyLeavesTheModesButResetsTheScreen) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    const termios before = pty.modes();
+    Terminal terminal(pty.terminal, pty.terminal);
+    terminal.takeForOutputOnly();
+    EXPECT_TRUE(sameModes(pty.modes(), before));
+    terminal.restore();
+    EXPECT_TRUE(sameModes(pty.modes(), before));
+    EXPECT_EQ(pty.output(), ansi::resetSequence());
+}
+
+TEST(TerminalTest, KeysArriveUntranslatedAndReadsTimeOut) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    Terminal terminal(pty.terminal, pty.terminal);
+    terminal.enterRawMode();
+    pty.type("a\r\x03\x13\x11\x1a");
+    for (unsigned char expected : {'a', '\r', '\x03', '\x13', '\x11', '\x1a'}) {
+        const TerminalInput input = terminal.read(milliseconds(1000));
+        ASSERT_EQ(input.kind, TerminalInput::Kind::Byte);
+        EXPECT_EQ(input.byte, expected);
+    }
+    EXPECT_EQ(terminal.read(milliseconds(20)).kind, TerminalInput::Kind::Timeout);
+    EXPECT_EQ(pty.output(milliseconds(20)), "");  // nothing echoed
+}
+
+TEST(TerminalTest, TypedAheadInputIsDiscarded) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    Terminal terminal(pty.terminal, pty.terminal);
+    terminal.enterRawMode();
+    pty.type("xyz");
+    std::this_thread::sleep_for(milliseconds(50));
+    ASSERT_EQ(terminal.read(milliseconds(1000)).byte, 'x');
+    terminal.discardInput();
+    EXPECT_EQ(terminal.read(milliseconds(20)).kind, TerminalInput::Kind::Timeout);
+}
+
+TEST(TerminalTest, EndOfTheTerminalEndsInput) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    Terminal terminal(pty.terminal, pty.terminal);
+    terminal.enterRawMode();
+    pty.closeController();
+    EXPECT_EQ(terminal.read(milliseconds(1000)).kind, TerminalInput::Kind::Ended);
+}
+
+TEST(TerminalTest, WindowSizeChangeEndsTheWaitAndTheNewSizeIsRead) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(::ioctl(pty.controller, TIOCSWINSZ, &size), 0);
+    Terminal terminal(pty.terminal, pty.terminal);
+    terminal.enterRawMode();
+    EXPECT_EQ(terminal.windowSize().rows, 25);
+    EXPECT_EQ(terminal.windowSize().columns, 80);
+
+    size.ws_row = 40;
+    size.ws_col = 100;
+    ASSERT_EQ(::ioctl(pty.controller, TIOCSWINSZ, &size), 0);
+    // The pseudo-terminal is not ours to control, so its SIGWINCH is sent by hand.
+    ::raise(SIGWINCH);
+    EXPECT_EQ(terminal.read(milliseconds(1000)).kind, TerminalInput::Kind::Resized);
+    EXPECT_EQ(terminal.windowSize().rows, 40);
+    EXPECT_EQ(terminal.windowSize().columns, 100);
+    EXPECT_EQ(terminal.read(milliseconds(20)).kind, TerminalInput::Kind::Timeout);
+}
+
+TEST(TerminalTest, CursorPositionReportIsParsedAndKeysAroundItKept) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    Terminal terminal(pty.terminal, pty.terminal);
+    terminal.enterRawMode();
+    pty.type("q\x1b[12;34Rw");
+    const std::optional<CellPosition> position = terminal.queryCursorPosition(milliseconds(1000));
+    ASSERT_TRUE(position.has_value());
+    EXPECT_EQ(position->row, 12);
+    EXPECT_EQ(position->column, 33);
+    EXPECT_EQ(pty.output(), "\x1b[6n");
+    EXPECT_EQ(terminal.read(milliseconds(100)).byte, 'q');
+    EXPECT_EQ(terminal.read(milliseconds(100)).byte, 'w');
+}
+
+TEST(TerminalTest, CursorPositionQueryGivesUpWhenTheTerminalDoesNotAnswer) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    Terminal terminal(pty.terminal, pty.terminal);
+    terminal.enterRawMode();
+    pty.type("\x1b[A");
+    EXPECT_FALSE(terminal.queryCursorPosition(milliseconds(50)).has_value());
+    for (unsigned char expected : {'\x1b', '[', 'A'}) {
+        EXPECT_EQ(terminal.read(milliseconds(100)).byte, expected);
+    }
+}
+
+TEST(TerminalTest, LongWritesArriveWhole) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    Terminal terminal(pty.terminal, pty.terminal);
+    terminal.enterRawMode();
+    std::string text;
+    for (int i = 0; i < 20000; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    std::string received;
+    std::thread reader([&] { received = pty.output(milliseconds(500)); });
+    terminal.write(text);
+    reader.join();
+    EXPECT_EQ(received, text);
+}
+
+// Forks a child that takes the terminal in raw mode and then waits. Once the parent has seen raw
+// mode, it sends `signal`, or with no signal lets the child run `ending`. Gives the wait status.
+int statusOfChildEnding(const PseudoTerminal& pty, int signal, void (*ending)() = nullptr) {
+    int ready[2];
+    int go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) {
+        return -1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        Terminal terminal(pty.terminal, pty.terminal);
+        terminal.enterRawMode();
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], "r", 1);
+        char byte = 0;
+        if (::read(go[0], &byte, 1) == 1 && ending != nullptr) {
+            ending();
+        }
+        for (;;) {
+            ::pause();
+        }
+    }
+    char byte = 0;
+    [[maybe_unused]] const ssize_t got = ::read(ready[0], &byte, 1);
+    expectRaw(pty.modes());
+    if (signal != 0) {
+        ::kill(child, signal);
+    } else {
+        [[maybe_unused]] const ssize_t written = ::write(go[1], "g", 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) {
+        ::close(fd);
+    }
+    return status;
+}
+
+TEST(TerminalTest, EveryEndingSignalRestoresTheModesAndStillEndsTheProcess) {
+    for (int signal :
+         {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        PseudoTerminal pty;
+        ASSERT_TRUE(pty.ok());
+        const termios before = pty.modes();
+        const int status = statusOfChildEnding(pty, signal);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+            << "signal " << signal << ", status " << status;
+        EXPECT_TRUE(sameModes(pty.modes(), before)) << "signal " << signal;
+        EXPECT_TRUE(contains(pty.output(), ansi::resetSequence())) << "signal " << signal;
+    }
+}
+
+TEST(TerminalTest, ExitWithoutUnwindingAndAbortRestoreTheModes) {
+    const struct {
+        const char* name;
+        void (*ending)();
+    } endings[] = {
+        {"exit", [] { std::exit(0); }},
+        {"abort", [] { std::abort(); }},
+    };
+    for (const auto& e : endings) {
+        PseudoTerminal pty;
+        ASSERT_TRUE(pty.ok());
+        const termios before = pty.modes();
+        statusOfChildEnding(pty, 0, e.ending);
+        EXPECT_TRUE(sameModes(pty.modes(), before)) << e.name;
+        EXPECT_TRUE(contains(pty.output(), ansi::resetSequence())) << e.name;
+    }
+}
+
+TEST(TerminalTest, RawModesTurnOffEveryTranslation) {
+    termios cooked{};
+    cooked.c_iflag = ICRNL | INLCR | IXON | BRKINT | IUTF8;
+    cooked.c_oflag = OPOST | ONLCR;
+    cooked.c_lflag = ECHO | ICANON | ISIG | IEXTEN | ECHOE;
+    cooked.c_cflag = CS8 | CREAD;
+    const termios raw = rawModes(cooked);
+    expectRaw(raw);
+    EXPECT_EQ(raw.c_cflag, cooked.c_cflag);
+    EXPECT_NE(raw.c_iflag & IUTF8, 0u);
+}
+
+}  // namespace
+}  // namespace wavecopy::host

@@ -1,0 +1,78 @@
+#!/bin/sh
+# Installs the build into a temporary prefix and checks what a user gets there: the program alone in
+# bin/, running from the prefix, and a manual page that renders without a warning.
+# Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR
+set -eu
+
+cmake_command=$1
+build_dir=$2
+source_dir=$3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+"$cmake_command" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+    cat "$work/install.log" >&2
+    echo "FAIL: cmake --install into $prefix" >&2
+    exit 1
+}
+
+# The program and nothing else: the demo-image tool stays in the build tree.
+installed=$(ls "$prefix/bin")
+[ "$installed" = wavecopy ] || fail "bin/ holds '$installed', expected 'wavecopy' alone"
+[ -x "$prefix/bin/wavecopy" ] || fail "bin/wavecopy is not executable"
+
+page=$prefix/share/man/man1/wavecopy.1
+if [ -f "$page" ]; then
+    cmp -s "$page" "$source_dir/man/wavecopy.1" || fail "installed manual page differs from man/wavecopy.1"
+else
+    fail "no manual page at share/man/man1/wavecopy.1"
+fi
+
+# The installed program on a drive holding one image: an empty "Open" entry ends with the usage text
+# and status 0. Standard output is a pipe, so the transcript is the plain stream of the dialogue.
+mkdir "$work/a" "$work/b" "$work/c"
+: >"$work/a/X.GKH"
+status=0
+(cd "$work/c" && printf '\n' | env -i PATH="$PATH" WAVECOPY_DRIVE_A="$work/a" \
+    WAVECOPY_DRIVE_B="$work/b" timeout 20 "$prefix/bin/wavecopy" A: B: >"$work/out" 2>"$work/err") ||
+    status=$?
+[ "$status" -eq 0 ] || fail "wavecopy A: B: with an empty Open entry exited with $status, expected 0"
+[ -s "$work/err" ] && fail "wavecopy wrote to standard error: $(cat "$work/err")"
+
+usage="Usage: 'wavecopy x: y%' where x: is source drive / y: is destination drive."
+expect_line() {
+    actual=$(sed -n "$1p" "$work/out")
+    [ "$actual" = "$2" ] || fail "output line $1 is '$actual', expected '$2'"
+}
+expect_line 1 'A:\'
+expect_line 2 'X       .GKH      '
+sed -n 3p "$work/out" | grep -Eqx ' [0-9]+ Bytes free' ||
+    fail "output line 3 is '$(sed -n 3p "$work/out")', expected the free-space line"
+expect_line 4 'Open? '
+expect_line 5 "$usage"
+lines=$(wc -l <"$work/out")
+[ "$lines" -eq 5 ] || fail "output holds $lines lines, expected 5"
+[ "$failures" -eq 0 ] || { echo "--- output of wavecopy:" >&2; cat "$work/out" >&2; }
+
+# The manual page renders without a warning; mandoc's stricter check runs where it is installed.
+if [ -f "$page" ]; then
+    man --warnings -l "$page" >/dev/null 2>"$work/man.err" || fail "man -l $page failed"
+    [ -s "$work/man.err" ] && fail "man --warnings reports: $(cat "$work/man.err")"
+    if command -v mandoc >/dev/null 2>&1; then
+        mandoc -T lint -W warning "$page" >"$work/lint" 2>&1 || true
+        [ -s "$work/lint" ] && fail "mandoc -T lint reports: $(cat "$work/lint")"
+    else
+        echo "mandoc not installed: mandoc -T lint not run"
+    fi
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "install check passed"

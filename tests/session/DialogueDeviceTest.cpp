@@ -1,0 +1,113 @@
+// The dialogue against real device refusals: a write-protected destination (a tmpfs remounted
+// read-only) and a full one (a small tmpfs).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/HostScratch.h"
+#include "support/ImageBuilder.h"
+#include "support/ProgramRun.h"
+
+namespace wavecopy {
+namespace {
+
+using scratch::ScratchDirectory;
+using scratch::ScratchTmpfs;
+using test::ImageBuilder;
+
+const std::string usage =
+    "Usage: 'wavecopy x: y%' where x: is source drive / y: is destination drive.\n";
+const std::string writeProtectPrompt = "Write protected disk. Hit <ret>.";
+
+// One instrument with one wave of `waveBytes` bytes named "TONE".
+void writeImage(const ScratchDirectory& drive, long long waveBytes) {
+    ImageBuilder image(false);
+    image.instrument(1, "LEAD        ", 4).pointers(4, {0x20});
+    std::vector<std::uint16_t> words(static_cast<std::size_t>(waveBytes / 2));
+    for (std::size_t index = 0; index < words.size(); ++index) {
+        words[index] = static_cast<std::uint16_t>(index * 977);
+    }
+    image.wave(4, 0x20, waveBytes, "TONE        ", words);
+    image.writeTo(drive, "DISK1.GKH");
+}
+
+std::vector<std::pair<std::string, std::string>> drivesFor(const std::string& a,
+                                                           const std::string& b) {
+    return {{"WAVECOPY_DRIVE_A", a}, {"WAVECOPY_DRIVE_B", b}};
+}
+
+// What the output holds from the first "Creating: " on.
+std::string fromCreating(const std::string& output) {
+    const std::size_t at = output.find("Creating: ");
+    return at == std::string::npos ? output : output.substr(at);
+}
+
+TEST(DialogueDevices, WriteProtectCycleRunsUntilTheDiskIsWritable) {
+    ScratchDirectory source;
+    writeImage(source, 64);
+    ScratchTmpfs destination(1 << 20);
+    if (!destination.mounted()) {
+        GTEST_SKIP() << destination.skipReason();
+    }
+    ASSERT_TRUE(destination.remountReadOnly());
+    testing::RunningProgram program(WAVECOPY_BINARY, {"A:", "B:"},
+                                    drivesFor(source.path(), destination.path()));
+    program.send("DISK1\n1\n1\n");
+    ASSERT_TRUE(program.waitForOutput(writeProtectPrompt, 1));
+    program.send("\n");
+    ASSERT_TRUE(program.waitForOutput(writeProtectPrompt, 2));
+    ASSERT_TRUE(destination.remountWritable());
+    program.send("\n");
+    ASSERT_TRUE(program.waitForOutput("Which Instrument by number? ", 2));
+    program.send("0\n\n");
+    const testing::ProgramResult result = program.finish();
+
+    // Each attempt: the prompt, the probe (its header shows, as output is not a screen), the
+    // writing's empty line ending the prompt's line, and "Creating: " with the same name again.
+    const std::string attempt = "Creating: B:TONE.w99\n" + writeProtectPrompt + "B:\\\n\n";
+    const std::string expected = attempt + attempt + "Creating: B:TONE.w99\n\nDone:34       40\n\n";
+    EXPECT_EQ(fromCreating(result.output).substr(0, expected.size()), expected);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(destination.directory().readFile("TONE.W99").size(), 32u + 3 * 17);
+}
+
+TEST(DialogueDevices, InputEndingAtTheWriteProtectPromptIsAnUnrecoverableFailure) {
+    ScratchDirectory source;
+    writeImage(source, 64);
+    ScratchTmpfs destination(1 << 20);
+    if (!destination.mounted()) {
+        GTEST_SKIP() << destination.skipReason();
+    }
+    ASSERT_TRUE(destination.remountReadOnly());
+    const testing::ProgramResult result =
+        testing::runProgram(WAVECOPY_BINARY, {"A:", "B:"},
+                            drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n");
+    EXPECT_EQ(fromCreating(result.output),
+              "Creating: B:TONE.w99\n" + writeProtectPrompt +
+                  "\nInput past end of file in line 30000 of module WAVECOPY at address "
+                  "3000:0003\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_FALSE(destination.directory().exists("TONE.W99"));
+}
+
+TEST(DialogueDevices, FullDestinationKeepsThePartialFile) {
+    ScratchDirectory source;
+    writeImage(source, 65536);
+    ScratchTmpfs destination(16384);
+    if (!destination.mounted()) {
+        GTEST_SKIP() << destination.skipReason();
+    }
+    const testing::ProgramResult result =
+        testing::runProgram(WAVECOPY_BINARY, {"A:", "B:"},
+                            drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n");
+    EXPECT_EQ(fromCreating(result.output), "Creating: B:TONE.w99\nline: 10020 Error 61 \n" + usage);
+    EXPECT_EQ(result.exitStatus, 1);
+    ASSERT_TRUE(destination.directory().exists("TONE.W99"));
+    const std::size_t kept = destination.directory().readFile("TONE.W99").size();
+    EXPECT_GT(kept, 0u);
+    EXPECT_LE(kept, 16384u);
+}
+
+}  // namespace
+}  // namespace wavecopy
