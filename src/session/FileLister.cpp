@@ -78,12 +78,12 @@ Text entryText(const host::DirectoryEntry& entry) {
 FileLister::FileLister(Console& console, host::FileSystem& fileSystem)
     : console_(console), fileSystem_(fileSystem) {}
 
-CompletedPath FileLister::completePath(const Text& specification) {
-    return wavecopy::completePath(fileSystem_, specification);
+CompletedPath FileLister::completePath(const Text& fileSpec) {
+    return wavecopy::completePath(fileSystem_, fileSpec);
 }
 
-void FileLister::list(const Text& specification) {
-    const CompletedPath completed = completePath(specification);
+void FileLister::list(const Text& fileSpec) {
+    const CompletedPath completed = completePath(fileSpec);
     const char drive = completed.path[0];
     const Text currentDirectory = fileSystem_.currentDirectory(drive);
     console_.printItem(Text{drive, ':', '\\'} + currentDirectory, Separator::EndOfLine);

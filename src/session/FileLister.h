@@ -10,17 +10,17 @@ namespace host {
 class FileSystem;
 }
 
-// Lists the entries matching a specification, probes for an existing file on the hidden page, and
-// completes every file name the program hands to the host.
+// Lists the entries matching a file name or pattern, probes for an existing file on the hidden
+// page, and completes every file name the program hands to the host.
 class FileLister {
-public:
+  public:
     FileLister(Console& console, host::FileSystem& fileSystem);
 
-    CompletedPath completePath(const Text& specification);
-    void list(const Text& specification);
+    CompletedPath completePath(const Text& fileSpec);
+    void list(const Text& fileSpec);
     void probe(const Text& name);
 
-private:
+  private:
     Console& console_;
     host::FileSystem& fileSystem_;
 };

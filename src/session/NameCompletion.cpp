@@ -124,21 +124,21 @@ class PathBuilder {
 
 }  // namespace
 
-CompletedPath completePath(host::FileSystem& fileSystem, const Text& specification) {
+CompletedPath completePath(host::FileSystem& fileSystem, const Text& fileSpec) {
     char drive = fileSystem.currentDrive();
     std::size_t next = 0;
-    if (specification.size() >= 2 && specification[1] == ':') {
-        drive = host::upperCase(specification[0]);
+    if (fileSpec.size() >= 2 && fileSpec[1] == ':') {
+        drive = host::upperCase(fileSpec[0]);
         next = 2;
     }
     const Text currentDirectory = fileSystem.currentDirectory(drive);
 
     PathBuilder builder(drive);
-    if (next == specification.size() || !host::isSeparator(specification[next])) {
+    if (next == fileSpec.size() || !host::isSeparator(fileSpec[next])) {
         builder.insertCurrentDirectory(currentDirectory);
     }
-    for (; next < specification.size(); ++next) {
-        builder.take(specification[next]);
+    for (; next < fileSpec.size(); ++next) {
+        builder.take(fileSpec[next]);
     }
     return builder.finish();
 }

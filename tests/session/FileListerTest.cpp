@@ -60,9 +60,9 @@ class FileListerTest : public ::testing::Test {
     }
 
     // The entry names of a listing, each trimmed of its blanks, in the order printed.
-    std::vector<std::string> listedNames(const Text& specification) {
+    std::vector<std::string> listedNames(const Text& fileSpec) {
         stream.sink.written.clear();
-        lister.list(specification);
+        lister.list(fileSpec);
         std::vector<std::string> names;
         const Text& out = stream.sink.written;
         std::size_t line = out.find('\n') + 1;
@@ -143,25 +143,25 @@ TEST_F(FileListerTest, MatchingRuleComparesElevenPositions) {
         {"A:*.GKHX", {"PIANO.GKH", "X.GKH"}},
         {"A:*.*", {"G.X", "GDIR.G", "PIANO", "PIANO.GKH", "X.G", "X.GK", "X.GKH", "X.H", "XG"}},
     };
-    for (const auto& [specification, names] : cases) {
-        EXPECT_EQ(listedNames(specification), names) << specification;
+    for (const auto& [fileSpec, names] : cases) {
+        EXPECT_EQ(listedNames(fileSpec), names) << fileSpec;
     }
 }
 
 TEST_F(FileListerTest, NothingFoundIsRaisedAfterTheHeader) {
     addFiles({"README"});
-    for (const char* specification : {"A:*.g??", "A:\\NOSUCHDIR\\*.*", "A:README\\*.*"}) {
+    for (const char* fileSpec : {"A:*.g??", "A:\\NOSUCHDIR\\*.*", "A:README\\*.*"}) {
         stream.sink.written.clear();
-        EXPECT_EQ(raisedCode([&] { lister.list(specification); }), 53) << specification;
-        EXPECT_EQ(stream.sink.written, "A:\\\n") << specification;
+        EXPECT_EQ(raisedCode([&] { lister.list(fileSpec); }), 53) << fileSpec;
+        EXPECT_EQ(stream.sink.written, "A:\\\n") << fileSpec;
     }
 }
 
 TEST_F(FileListerTest, RefusedNamesAndMissingDrivesPrintNothing) {
     const std::vector<std::pair<Text, int>> cases{
         {"Q:*.*", 68}, {"1:X", 68}, {"A:VERYLONGNAME.gkh", 64}, {"A:\\..", 64}};
-    for (const auto& [specification, code] : cases) {
-        EXPECT_EQ(raisedCode([&] { lister.list(specification); }), code) << specification;
+    for (const auto& [fileSpec, code] : cases) {
+        EXPECT_EQ(raisedCode([&] { lister.list(fileSpec); }), code) << fileSpec;
     }
     EXPECT_EQ(stream.sink.written, "");
 }

@@ -13,9 +13,9 @@ namespace {
 
 class NameCompletionTest : public ::testing::Test {
   protected:
-    std::int16_t refusal(const Text& specification) {
+    std::int16_t refusal(const Text& fileSpec) {
         try {
-            completePath(fileSystem, specification);
+            completePath(fileSystem, fileSpec);
         } catch (const RuntimeError& error) {
             return error.errorCode;
         }
@@ -28,7 +28,7 @@ class NameCompletionTest : public ::testing::Test {
 };
 
 struct Completion {
-    Text specification;
+    Text fileSpec;
     Text path;
     std::size_t lastComponent;
 };
@@ -58,9 +58,9 @@ TEST_F(NameCompletionTest, CompletesToAnAbsoluteUpperCasePath) {
         {"A:ABCDEFGHIJ\\x", "A:\\ABCDEFGH.IJ\\X", 15},
     };
     for (const Completion& expected : cases) {
-        const CompletedPath completed = completePath(fileSystem, expected.specification);
-        EXPECT_EQ(completed.path, expected.path) << expected.specification;
-        EXPECT_EQ(completed.lastComponent, expected.lastComponent) << expected.specification;
+        const CompletedPath completed = completePath(fileSystem, expected.fileSpec);
+        EXPECT_EQ(completed.path, expected.path) << expected.fileSpec;
+        EXPECT_EQ(completed.lastComponent, expected.lastComponent) << expected.fileSpec;
     }
 }
 
@@ -80,8 +80,8 @@ TEST_F(NameCompletionTest, RefusesBadNamesAndMissingDrives) {
         {"1:X", 68},
         {"q:", 68},
     };
-    for (const auto& [specification, code] : cases) {
-        EXPECT_EQ(refusal(specification), code) << specification;
+    for (const auto& [fileSpec, code] : cases) {
+        EXPECT_EQ(refusal(fileSpec), code) << fileSpec;
     }
 }
 
@@ -95,16 +95,15 @@ TEST_F(NameCompletionTest, RefusesForbiddenCharactersAndAcceptsBlanksAndWildcard
 }
 
 TEST_F(NameCompletionTest, CompletedPathHoldsAtMost129Characters) {
-    Text specification = "A:\\";
-    while (specification.size() + 9 <= completedPathLimit) {
-        specification += "ABCDEFGH\\";
+    Text fileSpec = "A:\\";
+    while (fileSpec.size() + 9 <= completedPathLimit) {
+        fileSpec += "ABCDEFGH\\";
     }
-    ASSERT_EQ(specification.size(), completedPathLimit);
-    EXPECT_EQ(completePath(fileSystem, specification).path, specification);
-    EXPECT_EQ(refusal(specification + "X"), 64);
+    ASSERT_EQ(fileSpec.size(), completedPathLimit);
+    EXPECT_EQ(completePath(fileSystem, fileSpec).path, fileSpec);
+    EXPECT_EQ(refusal(fileSpec + "X"), 64);
     // The current directory counts: the same 126 characters without the leading separator.
-    EXPECT_EQ(completePath(fileSystem, specification.substr(0, 2) + specification.substr(3)).path,
-              specification);
+    EXPECT_EQ(completePath(fileSystem, fileSpec.substr(0, 2) + fileSpec.substr(3)).path, fileSpec);
 }
 
 TEST_F(NameCompletionTest, OpenAndCreateRefuseEmptyNamesAndWildcards) {
