@@ -9,7 +9,7 @@ class Console;
 // Supplies the line of one entry: from the keyboard through the line editor, or from redirected
 // standard input. It echoes through the console so the screen reads as if the line was typed.
 class EntrySource {
-public:
+  public:
     virtual ~EntrySource() = default;
 
     // Returns the finished entry line (Enter pressed). Raises RuntimeError 62 when redirected input

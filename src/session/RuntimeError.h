@@ -38,7 +38,9 @@ inline constexpr std::int16_t pathNotFound = 76;
 }  // namespace ErrorCode
 
 // Abandons the failing step at once.
-[[noreturn]] inline void raise(std::int16_t code) { throw RuntimeError{code, 0}; }
+[[noreturn]] inline void raise(std::int16_t code) {
+    throw RuntimeError{code, 0};
+}
 
 // Ctrl-C or Ctrl-Break at a prompt: not a failure, it travels to the session's break ending.
 struct BreakRequest {};
