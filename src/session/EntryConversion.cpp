@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "session/RuntimeError.h"
@@ -212,17 +213,19 @@ IntegerEntry accepted(long value) {
     return IntegerEntry{EntryVerdict::accepted, static_cast<std::int16_t>(value), 0};
 }
 
-// What follows a number: an optional type mark, then only white space.
-enum class Tail { fine, unsuitableMark, junk };
-
-Tail checkTail(const Text& line, std::size_t at, bool markSuits) {
+// What follows a number: an optional type mark, then only white space. Gives the refusal of an
+// entry whose tail does not pass, nothing when it does.
+std::optional<IntegerEntry> refusalOfTail(const Text& line, std::size_t at, bool markSuits) {
     if (at < line.size() && isTypeMark(line[at])) {
         if (!markSuits) {
-            return Tail::unsuitableMark;
+            return failed(ErrorCode::typeMismatch);
         }
         ++at;
     }
-    return onlySpaceTabsAndLineFeedsFrom(line, at) ? Tail::fine : Tail::junk;
+    if (!onlySpaceTabsAndLineFeedsFrom(line, at)) {
+        return rejected();
+    }
+    return std::nullopt;
 }
 
 IntegerEntry convertRadixNumber(const Text& line, std::size_t at, int radix) {
@@ -235,13 +238,8 @@ IntegerEntry convertRadixNumber(const Text& line, std::size_t at, int radix) {
         value = std::min(value * static_cast<unsigned long>(radix) + static_cast<unsigned>(digit),
                          0x10000UL);
     }
-    switch (checkTail(line, at, true)) {
-        case Tail::fine:
-            break;
-        case Tail::unsuitableMark:
-            return failed(ErrorCode::typeMismatch);
-        case Tail::junk:
-            return rejected();
+    if (const auto refusal = refusalOfTail(line, at, true)) {
+        return *refusal;
     }
     if (value > 0xFFFF) {
         return failed(ErrorCode::overflow);
@@ -256,13 +254,8 @@ IntegerEntry convertDecimalNumber(const Text& line, std::size_t at) {
     const std::size_t end = scanner.end();
     const bool markSuits =
         end < line.size() && isTypeMark(line[end]) ? markSuitsDecimal(line[end], number) : true;
-    switch (checkTail(line, end, markSuits)) {
-        case Tail::fine:
-            break;
-        case Tail::unsuitableMark:
-            return failed(ErrorCode::typeMismatch);
-        case Tail::junk:
-            return rejected();
+    if (const auto refusal = refusalOfTail(line, end, markSuits)) {
+        return *refusal;
     }
     const Magnitude magnitude = magnitudeOf(number);
     const unsigned long long rounded = magnitude.whole + (magnitude.roundsUp ? 1 : 0);

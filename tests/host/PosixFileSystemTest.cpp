@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,20 +10,12 @@
 #include "host/PosixFileSystem.h"
 #include "session/RuntimeError.h"
 #include "support/HostScratch.h"
+#include "support/RaisedCode.h"
 
 namespace wavecopy::host {
 namespace {
 
 using scratch::ScratchDirectory;
-
-std::int16_t codeOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const RuntimeError& error) {
-        return error.errorCode;
-    }
-    return 0;
-}
 
 std::string readAll(ReadableFile& file, std::size_t count) {
     std::string bytes(count, '\0');
@@ -90,8 +81,8 @@ TEST_F(PosixFileSystemTest, SubdirectoryListingLeadsWithDotEntries) {
 
 TEST_F(PosixFileSystemTest, MissingDirectoryOfAListingIsFileNotFound) {
     drive.writeFile("FILE", "x");
-    EXPECT_EQ(codeOf([&] { fileSystem.listDirectory("A:\\NOSUCH\\"); }), 53);
-    EXPECT_EQ(codeOf([&] { fileSystem.listDirectory("A:\\FILE\\"); }), 53);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\NOSUCH\\"); }), 53);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\FILE\\"); }), 53);
 }
 
 TEST_F(PosixFileSystemTest, DriveExistsOnlyWhenItsRootIsADirectory) {
@@ -102,7 +93,7 @@ TEST_F(PosixFileSystemTest, DriveExistsOnlyWhenItsRootIsADirectory) {
     EXPECT_EQ(drives.currentDirectory('A'), "");
     EXPECT_EQ(drives.currentDrive(), 'C');
     for (char letter : {'B', 'C', 'D', 'Q', '1'}) {
-        EXPECT_EQ(codeOf([&] { drives.currentDirectory(letter); }), 68) << letter;
+        EXPECT_EQ(testing::raisedCode([&] { drives.currentDirectory(letter); }), 68) << letter;
     }
 }
 
@@ -121,7 +112,7 @@ TEST_F(PosixFileSystemTest, DrivesComeFromTheEnvironmentWithTheWorkingDirectoryA
 
     EXPECT_EQ(fromEnvironment.listDirectory("B:\\").at(0).name, "ON.B");
     EXPECT_EQ(fromEnvironment.listDirectory("C:\\").at(0).name, "ON.C");
-    EXPECT_EQ(codeOf([&] { fromEnvironment.currentDirectory('E'); }), 68);
+    EXPECT_EQ(testing::raisedCode([&] { fromEnvironment.currentDirectory('E'); }), 68);
 }
 
 TEST_F(PosixFileSystemTest, ExactCaseWinsOtherwiseTheFirstInOrder) {
@@ -181,7 +172,7 @@ TEST_F(PosixFileSystemTest, ImageRefusalsGiveTheirCodes) {
         {"Q:\\X.GKH", 68},
     };
     for (const auto& [path, code] : cases) {
-        EXPECT_EQ(codeOf([&] { fileSystem.openImage(path); }), code) << path;
+        EXPECT_EQ(testing::raisedCode([&] { fileSystem.openImage(path); }), code) << path;
     }
     EXPECT_FALSE(outside.exists("X.GKH"));
     EXPECT_FALSE(drive.exists(".GKH"));
@@ -198,7 +189,7 @@ TEST_F(PosixFileSystemTest, ImageOpenedWriteOnlyRefusesItsReads) {
     injectFailure(HostCall::openFile, EACCES, 0, 1);  // read-write refused: write-only is next
     auto image = fileSystem.openImage("A:\\DISK.GKH");
     unsigned char bytes[2];
-    EXPECT_EQ(codeOf([&] { image->readAt(0, bytes, 2); }), 75);
+    EXPECT_EQ(testing::raisedCode([&] { image->readAt(0, bytes, 2); }), 75);
 }
 
 TEST_F(PosixFileSystemTest, AccessChainRefusedThreeTimesGivesTheLastReason) {
@@ -208,7 +199,8 @@ TEST_F(PosixFileSystemTest, AccessChainRefusedThreeTimesGivesTheLastReason) {
                                                  {ENOMEDIUM, 71}, {EMEDIUMTYPE, 72}};
     for (const auto& [error, code] : cases) {
         injectFailure(HostCall::openFile, error, 0, 3);
-        EXPECT_EQ(codeOf([&] { fileSystem.openImage("A:\\DISK.GKH"); }), code) << error;
+        EXPECT_EQ(testing::raisedCode([&] { fileSystem.openImage("A:\\DISK.GKH"); }), code)
+            << error;
     }
 }
 
@@ -217,7 +209,7 @@ TEST_F(PosixFileSystemTest, MissingImageThatCannotBeCreated) {
                                                  {EDQUOT, 67}, {EMFILE, 75}, {EIO, 57}};
     for (const auto& [error, code] : cases) {
         injectFailure(HostCall::openFile, error);
-        EXPECT_EQ(codeOf([&] { fileSystem.openImage("A:\\NEW.GKH"); }), code) << error;
+        EXPECT_EQ(testing::raisedCode([&] { fileSystem.openImage("A:\\NEW.GKH"); }), code) << error;
     }
     EXPECT_FALSE(drive.exists("NEW.GKH"));
 }
@@ -229,7 +221,7 @@ TEST_F(PosixFileSystemTest, ReadFailuresGiveTheirCodes) {
     for (const auto& [error, code] :
          std::vector<std::pair<int, int>>{{EIO, 57}, {EAGAIN, 70}, {ENXIO, 71}, {EBADF, 75}}) {
         injectFailure(HostCall::read, error);
-        EXPECT_EQ(codeOf([&] { image->readAt(0, bytes, 2); }), code) << error;
+        EXPECT_EQ(testing::raisedCode([&] { image->readAt(0, bytes, 2); }), code) << error;
     }
     EXPECT_EQ(image->readAt(0, bytes, 2), 2u);
 }
@@ -237,13 +229,13 @@ TEST_F(PosixFileSystemTest, ReadFailuresGiveTheirCodes) {
 TEST_F(PosixFileSystemTest, ListingFailuresGiveTheirCodes) {
     drive.makeDirectory("SUB");
     injectFailure(HostCall::readDirectory, EIO);
-    EXPECT_EQ(codeOf([&] { fileSystem.listDirectory("A:\\"); }), 57);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\"); }), 57);
     injectFailure(HostCall::openDirectory, ENOMEDIUM);
-    EXPECT_EQ(codeOf([&] { fileSystem.listDirectory("A:\\"); }), 71);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\"); }), 71);
     injectFailure(HostCall::openDirectory, EACCES, 1);  // the root opens, SUB is refused
-    EXPECT_EQ(codeOf([&] { fileSystem.listDirectory("A:\\SUB\\"); }), 53);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\SUB\\"); }), 53);
     injectFailure(HostCall::fileSystemStatus, EIO);
-    EXPECT_EQ(codeOf([&] { fileSystem.freeBytes('A'); }), 57);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.freeBytes('A'); }), 57);
 }
 
 TEST_F(PosixFileSystemTest, OutputIsCreatedByItsUpperCaseNameForWritingOnly) {
@@ -278,7 +270,7 @@ TEST_F(PosixFileSystemTest, OutputRefusalsLeaveNothingOpen) {
         {"Q:\\X.W99", 68},
     };
     for (const auto& [path, code] : cases) {
-        EXPECT_EQ(codeOf([&] { fileSystem.createOutput(path); }), code) << path;
+        EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput(path); }), code) << path;
     }
     EXPECT_EQ(drive.readFile("RO.W99"), "keep");
     EXPECT_EQ(scratch::openDescriptorCount(), descriptors);
@@ -291,11 +283,12 @@ TEST_F(PosixFileSystemTest, OutputCreateFailuresGiveTheirCodes) {
         {EROFS, 70},  {ETXTBSY, 70}, {ENAMETOOLONG, 64}, {ENOMEDIUM, 71}, {EIO, 57}};
     for (const auto& [error, code] : createCases) {
         injectFailure(HostCall::openFile, error);
-        EXPECT_EQ(codeOf([&] { fileSystem.createOutput("A:\\NEW.W99"); }), code) << error;
+        EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput("A:\\NEW.W99"); }), code)
+            << error;
     }
     // An existing file the user may not write is an access error, not a write-protected disk.
     injectFailure(HostCall::openFile, EACCES);
-    EXPECT_EQ(codeOf([&] { fileSystem.createOutput("A:\\OLD.W99"); }), 75);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput("A:\\OLD.W99"); }), 75);
     EXPECT_FALSE(drive.exists("NEW.W99"));
 }
 
@@ -306,15 +299,15 @@ TEST_F(PosixFileSystemTest, WriteAndCloseFailuresGiveTheirCodes) {
         auto file = fileSystem.createOutput("A:\\OUT.W99");
         writeText(*file, "kept");
         injectFailure(HostCall::write, error);
-        EXPECT_EQ(codeOf([&] { writeText(*file, "lost"); }), code) << error;
+        EXPECT_EQ(testing::raisedCode([&] { writeText(*file, "lost"); }), code) << error;
         // The refused file was closed at once with what it had taken.
-        EXPECT_EQ(codeOf([&] { writeText(*file, "more"); }), 52) << error;
+        EXPECT_EQ(testing::raisedCode([&] { writeText(*file, "more"); }), 52) << error;
         EXPECT_EQ(drive.readFile("OUT.W99"), "kept") << error;
     }
     auto file = fileSystem.createOutput("A:\\OUT.W99");
     writeText(*file, "data");
     injectFailure(HostCall::close, EDQUOT);
-    EXPECT_EQ(codeOf([&] { file->close(); }), 61);
+    EXPECT_EQ(testing::raisedCode([&] { file->close(); }), 61);
 }
 
 TEST_F(PosixFileSystemTest, FreeSpaceIsTheUsersAvailableBytesInFull) {
@@ -346,7 +339,7 @@ TEST_F(PosixFileSystemTest, FullDiskClosesTheFileWithTheBytesAccepted) {
     std::int16_t code = 0;
     std::size_t handed = 0;
     for (; handed < data.size() && code == 0; handed += 512) {
-        code = codeOf([&] {
+        code = testing::raisedCode([&] {
             file->write(reinterpret_cast<const unsigned char*>(data.data()) + handed, 512);
         });
     }
@@ -367,10 +360,10 @@ TEST_F(PosixFileSystemTest, WriteProtectedDiskRefusesTheCreateAndKeepsNothingOpe
     ASSERT_TRUE(disk.remountReadOnly());
     PosixFileSystem drives({{'B', disk.path()}});
     const std::size_t descriptors = scratch::openDescriptorCount();
-    EXPECT_EQ(codeOf([&] { drives.createOutput("B:\\PIANO.W99"); }), 70);
-    EXPECT_EQ(codeOf([&] { drives.createOutput("B:\\OLD.W99"); }), 70);
+    EXPECT_EQ(testing::raisedCode([&] { drives.createOutput("B:\\PIANO.W99"); }), 70);
+    EXPECT_EQ(testing::raisedCode([&] { drives.createOutput("B:\\OLD.W99"); }), 70);
     // An image that does not exist cannot be made there either; one that does opens read-only.
-    EXPECT_EQ(codeOf([&] { drives.openImage("B:\\NEW.GKH"); }), 70);
+    EXPECT_EQ(testing::raisedCode([&] { drives.openImage("B:\\NEW.GKH"); }), 70);
     EXPECT_EQ(readAll(*drives.openImage("B:\\OLD.W99"), 8), "old");
     EXPECT_EQ(scratch::openDescriptorCount(), descriptors);
     EXPECT_EQ(disk.directory().readFile("OLD.W99"), "old");

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,18 +12,10 @@
 #include "image/ImageReader.h"
 #include "session/RuntimeError.h"
 #include "support/HostScratch.h"
+#include "support/RaisedCode.h"
 
 namespace wavecopy {
 namespace {
-
-std::int16_t codeOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const RuntimeError& error) {
-        return error.errorCode;
-    }
-    return 0;
-}
 
 class ImageReaderTest : public ::testing::Test {
   protected:
@@ -92,7 +83,7 @@ TEST_F(ImageReaderTest, RecordNumbersBelowOneAreRefusedAndChangeNothing) {
     openImage("ABCDEF");
     reader.readRecord(2);
     for (std::int32_t record : {0, -1, std::numeric_limits<std::int32_t>::min()}) {
-        EXPECT_EQ(codeOf([&] { reader.readRecord(record); }), 63) << record;
+        EXPECT_EQ(testing::raisedCode([&] { reader.readRecord(record); }), 63) << record;
         EXPECT_EQ(reader.currentRecord(), 2);
         EXPECT_EQ(reader.recordBuffer(), "CD");
     }
@@ -113,7 +104,7 @@ TEST_F(ImageReaderTest, LastRecordNumberReadsAtItsUnsignedPositionAndHasNoNext) 
     reader.open("A:BIG.GKH");
     reader.readRecord(std::numeric_limits<std::int32_t>::max());
     EXPECT_EQ(reader.recordBuffer(), "XY");
-    EXPECT_EQ(codeOf([&] { reader.readNext(); }), 63);
+    EXPECT_EQ(testing::raisedCode([&] { reader.readNext(); }), 63);
     EXPECT_EQ(reader.currentRecord(), std::numeric_limits<std::int32_t>::max());
 }
 
@@ -121,7 +112,7 @@ TEST_F(ImageReaderTest, FailedReadLeavesTheRecordWhereItWas) {
     openImage("ABCDEF");
     reader.readRecord(1);
     host::injectFailure(host::HostCall::read, EIO);
-    EXPECT_EQ(codeOf([&] { reader.readNext(); }), 57);
+    EXPECT_EQ(testing::raisedCode([&] { reader.readNext(); }), 57);
     EXPECT_EQ(reader.currentRecord(), 1);
     EXPECT_EQ(reader.recordBuffer(), "AB");
     reader.readNext();
@@ -137,7 +128,7 @@ TEST_F(ImageReaderTest, EachRecordIsOneReadOfTheFileAsItIsNow) {
     // The second read of a record would be the one to fail: a record is a single read.
     host::injectFailure(host::HostCall::read, EIO, 1);
     reader.readRecord(1);
-    EXPECT_EQ(codeOf([&] { reader.readRecord(1); }), 57);
+    EXPECT_EQ(testing::raisedCode([&] { reader.readRecord(1); }), 57);
 }
 
 TEST_F(ImageReaderTest, ReadOnlyImageOpensAndReads) {
@@ -156,7 +147,7 @@ TEST_F(ImageReaderTest, OpenRefusalsLeaveTheReaderClosed) {
                                                   {"A:\\NOSUCH\\X.GKH", 76},
                                                   {"A:DIR.GKH", 75}};
     for (const auto& [name, code] : cases) {
-        EXPECT_EQ(codeOf([&] { reader.open(name); }), code) << name;
+        EXPECT_EQ(testing::raisedCode([&] { reader.open(name); }), code) << name;
         EXPECT_FALSE(reader.isOpen()) << name;
     }
 }
@@ -164,7 +155,7 @@ TEST_F(ImageReaderTest, OpenRefusalsLeaveTheReaderClosed) {
 TEST_F(ImageReaderTest, OpeningWhileOpenIsRefusedAndCloseAllowsANewOpen) {
     openImage("ABCD");
     reader.readRecord(2);
-    EXPECT_EQ(codeOf([&] { reader.open("A:DISK1.GKH"); }), 55);
+    EXPECT_EQ(testing::raisedCode([&] { reader.open("A:DISK1.GKH"); }), 55);
     EXPECT_TRUE(reader.isOpen());
     EXPECT_EQ(reader.currentRecord(), 2);
     reader.close();

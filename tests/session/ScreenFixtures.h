@@ -7,6 +7,7 @@
 #include "session/EntrySource.h"
 #include "session/RuntimeError.h"
 #include "session/StreamScreen.h"
+#include "support/RaisedCode.h"
 
 namespace wavecopy::testing {
 
@@ -42,17 +43,6 @@ inline Text shownRow(const Console& console, int row, int page = 0) {
     Text text = console.rowText(page, row);
     text.erase(text.find_last_not_of(' ') + 1);
     return text;
-}
-
-// The error code a call raises, 0 when it raises none.
-template <typename Call>
-int raisedCode(Call&& call) {
-    try {
-        call();
-    } catch (const RuntimeError& error) {
-        return error.errorCode;
-    }
-    return 0;
 }
 
 }  // namespace wavecopy::testing
