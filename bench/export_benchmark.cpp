@@ -25,11 +25,11 @@
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
 #include "image/WaveTable.h"
-#include "session/ByteSink.h"
-#include "session/Console.h"
-#include "session/EntrySource.h"
-#include "session/RuntimeError.h"
-#include "session/StreamScreen.h"
+#include "console/ByteSink.h"
+#include "console/Console.h"
+#include "console/EntrySource.h"
+#include "console/RuntimeError.h"
+#include "console/StreamScreen.h"
 
 namespace {
 

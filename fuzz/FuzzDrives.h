@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "host/PosixFileSystem.h"
-#include "session/ByteSink.h"
-#include "session/EntrySource.h"
-#include "session/RuntimeError.h"
+#include "console/ByteSink.h"
+#include "console/EntrySource.h"
+#include "console/RuntimeError.h"
 
 namespace wavecopy::fuzz {
 

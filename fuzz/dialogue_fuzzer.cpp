@@ -14,10 +14,10 @@
 
 #include "DialogueFixture.h"
 #include "FuzzDrives.h"
-#include "session/Console.h"
-#include "session/RedirectedEntry.h"
+#include "console/Console.h"
+#include "console/RedirectedEntry.h"
 #include "session/Session.h"
-#include "session/StreamScreen.h"
+#include "console/StreamScreen.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
 #include "image/WaveTable.h"
-#include "session/Console.h"
-#include "session/StreamScreen.h"
+#include "console/Console.h"
+#include "console/StreamScreen.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ constexpr double longestExport = 600000;
 constexpr int exportsPerInput = 4;
 
 struct Components {
-    explicit Components(host::FileSystem& fileSystem)
+    explicit Components(dos::FileSystem& fileSystem)
         : console(screen, entries), reader(fileSystem), writer(console, fileSystem) {}
 
     fuzz::DiscardingSink sink;

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "image/EmptyName.h"
-#include "session/Console.h"
-#include "session/Rounding.h"
+#include "console/Console.h"
+#include "console/Rounding.h"
 
 namespace wavecopy {
 

@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "host/FileSystem.h"
+#include "dos/FileSystem.h"
 #include "image/ImageReader.h"
-#include "session/Console.h"
-#include "session/NameCompletion.h"
-#include "session/Rounding.h"
-#include "session/RuntimeError.h"
+#include "console/Console.h"
+#include "dos/NameCompletion.h"
+#include "console/Rounding.h"
+#include "console/RuntimeError.h"
 
 namespace wavecopy {
 
@@ -35,7 +35,7 @@ unsigned twelveBits(const Text& record) {
 
 }  // namespace
 
-TxWaveWriter::TxWaveWriter(Console& console, host::FileSystem& fileSystem)
+TxWaveWriter::TxWaveWriter(Console& console, dos::FileSystem& fileSystem)
     : console_(console), fileSystem_(fileSystem) {
     buffer_.reserve(bufferSize);
 }
@@ -128,7 +128,7 @@ void TxWaveWriter::closeOutput() {
         return;
     }
     flushBuffer();
-    const std::unique_ptr<host::WritableFile> file = std::move(output_);
+    const std::unique_ptr<dos::WritableFile> file = std::move(output_);
     file->close();
 }
 

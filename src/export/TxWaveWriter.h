@@ -5,16 +5,16 @@
 #include <memory>
 #include <vector>
 
-#include "session/Text.h"
+#include "console/Text.h"
 
 namespace wavecopy {
 
 class Console;
 class ImageReader;
-namespace host {
+namespace dos {
 class FileSystem;
 class WritableFile;
-}  // namespace host
+}  // namespace dos
 
 // Writes one wave as a Yamaha TX16W wave file: the 32-byte "LM8953" header with the attack and
 // repeat lengths, then the 16-bit samples cut to 12 bits and packed two to three bytes.
@@ -23,7 +23,7 @@ class TxWaveWriter {
     static constexpr double attackLimit = 131072;
     static constexpr std::size_t bufferSize = 512;
 
-    TxWaveWriter(Console& console, host::FileSystem& fileSystem);
+    TxWaveWriter(Console& console, dos::FileSystem& fileSystem);
     ~TxWaveWriter();
     TxWaveWriter(const TxWaveWriter&) = delete;
     TxWaveWriter& operator=(const TxWaveWriter&) = delete;
@@ -47,7 +47,7 @@ class TxWaveWriter {
     void flushBuffer();
 
     Console& console_;
-    host::FileSystem& fileSystem_;
+    dos::FileSystem& fileSystem_;
 
     double waveBytes_ = 0;
     double sampleCount_ = 0;
@@ -56,7 +56,7 @@ class TxWaveWriter {
     std::array<unsigned char, 3> repeatField_{};
     double dataOffset_ = 0;
 
-    std::unique_ptr<host::WritableFile> output_;
+    std::unique_ptr<dos::WritableFile> output_;
     std::vector<unsigned char> buffer_;
 };
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cerrno>
 
-#include "session/RuntimeError.h"
+#include "console/RuntimeError.h"
 
 namespace wavecopy::host {
 

@@ -36,88 +36,43 @@ bool isParameterByte(unsigned char byte) {
     return byte >= 0x30 && byte <= 0x3F;
 }
 
-// The key of a "CSI n ~" sequence.
-bool tildeKey(int number, Key& key) {
-    switch (number) {
-        case 1:
-        case 7:
-            key = Key::Home;
+template <typename Code>
+struct KeyBinding {
+    Code code;
+    Key key;
+};
+
+// The keys of "CSI n ~" sequences, by n.
+constexpr KeyBinding<int> tildeKeys[] = {
+    {1, Key::Home}, {7, Key::Home},   {2, Key::Insert},   {3, Key::Delete}, {4, Key::End},
+    {8, Key::End},  {5, Key::PageUp}, {6, Key::PageDown}, {11, Key::F1},    {12, Key::F2},
+    {13, Key::F3},  {14, Key::F4},    {15, Key::F5},      {17, Key::F6},    {18, Key::F7},
+    {19, Key::F8},  {20, Key::F9},    {21, Key::F10},     {23, Key::F11},   {24, Key::F12},
+};
+
+// The cursor and function keys of sequences ending in a letter, CSI and SS3 alike.
+constexpr KeyBinding<unsigned char> letterKeys[] = {
+    {'A', Key::Up},  {'B', Key::Down}, {'C', Key::Right}, {'D', Key::Left}, {'H', Key::Home},
+    {'F', Key::End}, {'P', Key::F1},   {'Q', Key::F2},    {'R', Key::F3},   {'S', Key::F4},
+};
+
+template <typename Code, std::size_t count>
+bool lookUpKey(const KeyBinding<Code> (&bindings)[count], Code code, Key& key) {
+    for (const KeyBinding<Code>& binding : bindings) {
+        if (binding.code == code) {
+            key = binding.key;
             return true;
-        case 2:
-            key = Key::Insert;
-            return true;
-        case 3:
-            key = Key::Delete;
-            return true;
-        case 4:
-        case 8:
-            key = Key::End;
-            return true;
-        case 5:
-            key = Key::PageUp;
-            return true;
-        case 6:
-            key = Key::PageDown;
-            return true;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
-            key = static_cast<Key>(static_cast<int>(Key::F1) + number - 11);
-            return true;
-        case 17:
-        case 18:
-        case 19:
-        case 20:
-        case 21:
-            key = static_cast<Key>(static_cast<int>(Key::F6) + number - 17);
-            return true;
-        case 23:
-        case 24:
-            key = static_cast<Key>(static_cast<int>(Key::F11) + number - 23);
-            return true;
-        default:
-            return false;
+        }
     }
+    return false;
 }
 
-// The key of a cursor or function key sequence ending in a letter, CSI and SS3 alike.
+bool tildeKey(int number, Key& key) {
+    return lookUpKey(tildeKeys, number, key);
+}
+
 bool letterKey(unsigned char final, Key& key) {
-    switch (final) {
-        case 'A':
-            key = Key::Up;
-            return true;
-        case 'B':
-            key = Key::Down;
-            return true;
-        case 'C':
-            key = Key::Right;
-            return true;
-        case 'D':
-            key = Key::Left;
-            return true;
-        case 'H':
-            key = Key::Home;
-            return true;
-        case 'F':
-            key = Key::End;
-            return true;
-        case 'P':
-            key = Key::F1;
-            return true;
-        case 'Q':
-            key = Key::F2;
-            return true;
-        case 'R':
-            key = Key::F3;
-            return true;
-        case 'S':
-            key = Key::F4;
-            return true;
-        default:
-            return false;
-    }
+    return lookUpKey(letterKeys, final, key);
 }
 
 }  // namespace

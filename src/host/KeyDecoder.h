@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "session/KeyEvent.h"
+#include "console/KeyEvent.h"
 
 namespace wavecopy::host {
 

@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "host/DosNames.h"
+#include "dos/DosNames.h"
 #include "host/HostCalls.h"
 #include "host/HostErrors.h"
 #include "host/PosixFiles.h"
-#include "session/RuntimeError.h"
+#include "console/RuntimeError.h"
 
 namespace wavecopy::host {
 
@@ -35,14 +35,14 @@ struct PathParts {
 };
 
 PathParts splitCompletedPath(const Text& path) {
-    if (path.size() < 3 || path[1] != ':' || !isSeparator(path[2])) {
+    if (path.size() < 3 || path[1] != ':' || !dos::isSeparator(path[2])) {
         raise(ErrorCode::badFileName);
     }
     PathParts parts;
-    parts.drive = upperCase(path[0]);
+    parts.drive = dos::upperCase(path[0]);
     Text component;
     for (std::size_t i = 3; i < path.size(); ++i) {
-        if (isSeparator(path[i])) {
+        if (dos::isSeparator(path[i])) {
             parts.directories.push_back(component);
             component.clear();
         } else {
@@ -54,9 +54,9 @@ PathParts splitCompletedPath(const Text& path) {
 }
 
 std::uint8_t attributesOf(mode_t mode) {
-    std::uint8_t attributes = S_ISDIR(mode) ? attributeDirectory : 0;
+    std::uint8_t attributes = S_ISDIR(mode) ? dos::attributeDirectory : 0;
     if ((mode & 0222) == 0) {
-        attributes |= attributeReadOnly;
+        attributes |= dos::attributeReadOnly;
     }
     return attributes;
 }
@@ -89,8 +89,8 @@ std::vector<HostEntry> readVisibleEntries(int directory, HostOperation operation
             }
             break;
         }
-        HostEntry visible{entry->d_name, upperCase(entry->d_name)};
-        if (!isDosName(visible.dosName)) {
+        HostEntry visible{entry->d_name, dos::upperCase(entry->d_name)};
+        if (!dos::isDosName(visible.dosName)) {
             continue;
         }
         struct stat status {};
@@ -129,7 +129,7 @@ const HostEntry* findEntry(const std::vector<HostEntry>& entries, const Text& do
 }
 
 Descriptor openRoot(const PosixFileSystem::DriveMap& drives, char drive, HostOperation operation) {
-    const auto root = drives.find(upperCase(drive));
+    const auto root = drives.find(dos::upperCase(drive));
     if (root == drives.end()) {
         raise(ErrorCode::deviceUnavailable);
     }
@@ -150,7 +150,7 @@ Descriptor walkDirectories(Descriptor root, const std::vector<Text>& directories
     Descriptor current = std::move(root);
     for (const Text& component : directories) {
         const std::vector<HostEntry> entries = readVisibleEntries(current.get(), operation);
-        const HostEntry* found = findEntry(entries, shortenedDosName(component));
+        const HostEntry* found = findEntry(entries, dos::shortenedDosName(component));
         if (found == nullptr || !S_ISDIR(found->mode)) {
             raiseHostError(ENOENT, operation);
         }
@@ -175,7 +175,7 @@ void requireRegularFile(const Descriptor& file, HostOperation operation) {
 
 // Creates a missing image as an ordinary empty file and closes it again.
 void createEmptyImage(const Descriptor& directory, const Text& dosName) {
-    if (!isDosName(dosName)) {
+    if (!dos::isDosName(dosName)) {
         raise(ErrorCode::pathFileAccessError);
     }
     const int fd =
@@ -189,7 +189,7 @@ void createEmptyImage(const Descriptor& directory, const Text& dosName) {
 }
 
 // Asks for read-write access, then write-only, then read-only; the file is never written.
-std::unique_ptr<ReadableFile> openThroughAccessChain(const Descriptor& directory,
+std::unique_ptr<dos::ReadableFile> openThroughAccessChain(const Descriptor& directory,
                                                      const std::string& hostName) {
     int refusal = 0;
     for (const int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
@@ -207,9 +207,9 @@ std::unique_ptr<ReadableFile> openThroughAccessChain(const Descriptor& directory
 }  // namespace
 
 PosixFileSystem::PosixFileSystem(DriveMap drives, char currentDrive)
-    : currentDrive_(upperCase(currentDrive)) {
+    : currentDrive_(dos::upperCase(currentDrive)) {
     for (auto& [letter, root] : drives) {
-        drives_[upperCase(letter)] = std::move(root);
+        drives_[dos::upperCase(letter)] = std::move(root);
     }
 }
 
@@ -239,7 +239,7 @@ Text PosixFileSystem::currentDirectory(char drive) {
     return Text();
 }
 
-std::vector<DirectoryEntry> PosixFileSystem::listDirectory(const Text& completedDirectory) {
+std::vector<dos::DirectoryEntry> PosixFileSystem::listDirectory(const Text& completedDirectory) {
     PathParts parts = splitCompletedPath(completedDirectory);
     if (!parts.name.empty()) {
         parts.directories.push_back(parts.name);
@@ -248,7 +248,7 @@ std::vector<DirectoryEntry> PosixFileSystem::listDirectory(const Text& completed
         walkDirectories(openRoot(drives_, parts.drive, HostOperation::list), parts.directories,
                         HostOperation::list);
 
-    std::vector<DirectoryEntry> listed;
+    std::vector<dos::DirectoryEntry> listed;
     if (!parts.directories.empty()) {
         for (const char* dots : {".", ".."}) {
             struct stat status {};
@@ -273,7 +273,7 @@ std::uint64_t PosixFileSystem::freeBytes(char drive) {
     return static_cast<std::uint64_t>(status.f_bavail) * status.f_frsize;
 }
 
-std::unique_ptr<ReadableFile> PosixFileSystem::openImage(const Text& completedPath) {
+std::unique_ptr<dos::ReadableFile> PosixFileSystem::openImage(const Text& completedPath) {
     const PathParts parts = splitCompletedPath(completedPath);
     const Descriptor directory =
         walkDirectories(openRoot(drives_, parts.drive, HostOperation::openImage), parts.directories,
@@ -281,7 +281,7 @@ std::unique_ptr<ReadableFile> PosixFileSystem::openImage(const Text& completedPa
     if (parts.name.empty()) {
         raiseHostError(EISDIR, HostOperation::openImage);
     }
-    const Text dosName = shortenedDosName(parts.name);
+    const Text dosName = dos::shortenedDosName(parts.name);
     const HostEntry* found = nullptr;
     std::vector<HostEntry> entries = readVisibleEntries(directory.get(), HostOperation::openImage);
     found = findEntry(entries, dosName);
@@ -296,7 +296,7 @@ std::unique_ptr<ReadableFile> PosixFileSystem::openImage(const Text& completedPa
     return openThroughAccessChain(directory, found->hostName);
 }
 
-std::unique_ptr<WritableFile> PosixFileSystem::createOutput(const Text& completedPath) {
+std::unique_ptr<dos::WritableFile> PosixFileSystem::createOutput(const Text& completedPath) {
     const PathParts parts = splitCompletedPath(completedPath);
     const Descriptor directory =
         walkDirectories(openRoot(drives_, parts.drive, HostOperation::createOutput),
@@ -304,7 +304,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::createOutput(const Text& complete
     if (parts.name.empty()) {
         raiseHostError(EISDIR, HostOperation::createOutput);
     }
-    const Text dosName = shortenedDosName(parts.name);
+    const Text dosName = dos::shortenedDosName(parts.name);
     const std::vector<HostEntry> entries =
         readVisibleEntries(directory.get(), HostOperation::createOutput);
     if (const HostEntry* found = findEntry(entries, dosName); found != nullptr) {
@@ -321,7 +321,7 @@ std::unique_ptr<WritableFile> PosixFileSystem::createOutput(const Text& complete
         requireRegularFile(file, HostOperation::replaceOutput);
         return std::make_unique<PosixWritableFile>(std::move(file));
     }
-    if (!isDosName(dosName)) {
+    if (!dos::isDosName(dosName)) {
         raise(ErrorCode::pathFileAccessError);
     }
     // O_EXCL: a name that no visible entry holds may still be a link or a device; leave it alone.

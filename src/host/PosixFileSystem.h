@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "host/FileSystem.h"
+#include "dos/FileSystem.h"
 
 namespace wavecopy::host {
 
@@ -17,7 +17,7 @@ namespace wavecopy::host {
 // Visible entries are regular files and directories whose upper-cased name is an 8.3 name of
 // characters that completion accepts; symbolic links, devices, dot-names, long names and names with
 // several dots are not listed and match nothing.
-class PosixFileSystem final : public FileSystem {
+class PosixFileSystem final : public dos::FileSystem {
   public:
     // Drive letter 'A' to 'Z' to the host directory that is its root.
     using DriveMap = std::map<char, std::string>;
@@ -32,14 +32,14 @@ class PosixFileSystem final : public FileSystem {
     Text currentDirectory(char drive) override;
     // Sorted by upper-cased name; "." and ".." lead in a subdirectory. Raises 53 for a missing
     // directory on the path.
-    std::vector<DirectoryEntry> listDirectory(const Text& completedDirectory) override;
+    std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory) override;
     // Bytes available to the user on the drive's file system.
     std::uint64_t freeBytes(char drive) override;
     // Read-write, else write-only, else read-only; a missing file is first created empty.
-    std::unique_ptr<ReadableFile> openImage(const Text& completedPath) override;
+    std::unique_ptr<dos::ReadableFile> openImage(const Text& completedPath) override;
     // Truncates the visible file of that name, or creates a new one by the completed upper-case
     // name.
-    std::unique_ptr<WritableFile> createOutput(const Text& completedPath) override;
+    std::unique_ptr<dos::WritableFile> createOutput(const Text& completedPath) override;
 
   private:
     DriveMap drives_;

@@ -7,7 +7,7 @@
 
 #include "host/HostCalls.h"
 #include "host/HostErrors.h"
-#include "session/RuntimeError.h"
+#include "console/RuntimeError.h"
 
 namespace wavecopy::host {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "host/FileSystem.h"
+#include "dos/FileSystem.h"
 
 namespace wavecopy::host {
 
@@ -26,7 +26,7 @@ class Descriptor {
 };
 
 // The open image: positioned reads only, never a write.
-class PosixReadableFile final : public ReadableFile {
+class PosixReadableFile final : public dos::ReadableFile {
   public:
     explicit PosixReadableFile(Descriptor file) : file_(std::move(file)) {}
     std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) override;
@@ -37,7 +37,7 @@ class PosixReadableFile final : public ReadableFile {
 
 // An output file. A refused write closes the file at once, so what the host accepted stays behind
 // in a closed file; writing after that raises 52 like any write to a closed file.
-class PosixWritableFile final : public WritableFile {
+class PosixWritableFile final : public dos::WritableFile {
   public:
     explicit PosixWritableFile(Descriptor file) : file_(std::move(file)) {}
     void write(const unsigned char* bytes, std::size_t count) override;

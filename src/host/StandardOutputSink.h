@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "session/ByteSink.h"
+#include "console/ByteSink.h"
 
 namespace wavecopy::host {
 

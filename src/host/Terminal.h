@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "host/TerminalOutput.h"
-#include "session/Console.h"
+#include "console/Console.h"
 
 namespace wavecopy::host {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "host/TerminalCharset.h"
-#include "session/Console.h"
+#include "console/Console.h"
 
 namespace wavecopy::host {
 namespace {

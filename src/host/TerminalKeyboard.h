@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "host/KeyDecoder.h"
-#include "session/KeySource.h"
-#include "session/KeyboardWait.h"
+#include "console/KeySource.h"
+#include "console/KeyboardWait.h"
 
 namespace wavecopy::host {
 

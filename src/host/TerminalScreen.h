@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "session/Console.h"
-#include "session/ScreenObserver.h"
-#include "session/Text.h"
+#include "console/Console.h"
+#include "console/ScreenObserver.h"
+#include "console/Text.h"
 
 namespace wavecopy::host {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "session/Text.h"
+#include "console/Text.h"
 
 namespace wavecopy {
 

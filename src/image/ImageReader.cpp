@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "host/FileSystem.h"
-#include "session/NameCompletion.h"
-#include "session/RuntimeError.h"
+#include "dos/FileSystem.h"
+#include "dos/NameCompletion.h"
+#include "console/RuntimeError.h"
 
 namespace wavecopy {
 
@@ -16,7 +16,7 @@ const Text headerMark = "TDDF";
 
 }  // namespace
 
-ImageReader::ImageReader(host::FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+ImageReader::ImageReader(dos::FileSystem& fileSystem) : fileSystem_(fileSystem) {}
 
 ImageReader::~ImageReader() = default;
 

@@ -3,20 +3,20 @@
 #include <cstdint>
 #include <memory>
 
-#include "session/Text.h"
+#include "console/Text.h"
 
 namespace wavecopy {
 
-namespace host {
+namespace dos {
 class FileSystem;
 class ReadableFile;
-}  // namespace host
+}  // namespace dos
 
 // The only door to the image file: 2-byte records by number or as the next one, and the header
 // rule.
 class ImageReader {
   public:
-    explicit ImageReader(host::FileSystem& fileSystem);
+    explicit ImageReader(dos::FileSystem& fileSystem);
     ~ImageReader();
     ImageReader(const ImageReader&) = delete;
     ImageReader& operator=(const ImageReader&) = delete;
@@ -32,8 +32,8 @@ class ImageReader {
     std::int32_t currentRecord() const;
 
   private:
-    host::FileSystem& fileSystem_;
-    std::unique_ptr<host::ReadableFile> file_;
+    dos::FileSystem& fileSystem_;
+    std::unique_ptr<dos::ReadableFile> file_;
     Text recordBuffer_ = Text(2, '\0');
     std::int32_t currentRecord_ = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "image/EmptyName.h"
 #include "image/ImageReader.h"
-#include "session/Console.h"
+#include "console/Console.h"
 
 namespace wavecopy {
 

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "image/ImageReader.h"
-#include "session/Console.h"
-#include "session/Rounding.h"
+#include "console/Console.h"
+#include "console/Rounding.h"
 
 namespace wavecopy {
 

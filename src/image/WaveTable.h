@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "session/Text.h"
+#include "console/Text.h"
 
 namespace wavecopy {
 

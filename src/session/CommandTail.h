@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/Text.h"
+#include "console/Text.h"
 
 namespace wavecopy {
 

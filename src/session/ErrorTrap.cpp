@@ -1,8 +1,8 @@
 #include "session/ErrorTrap.h"
 
-#include "session/Console.h"
-#include "session/ErrorMessages.h"
-#include "session/KeyboardWait.h"
+#include "console/Console.h"
+#include "console/ErrorMessages.h"
+#include "console/KeyboardWait.h"
 
 namespace wavecopy {
 

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "session/DialoguePoint.h"
-#include "session/RuntimeError.h"
-#include "session/Text.h"
+#include "console/RuntimeError.h"
+#include "console/Text.h"
 
 namespace wavecopy {
 

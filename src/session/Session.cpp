@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "session/Console.h"
-#include "session/TextOps.h"
+#include "console/Console.h"
+#include "console/TextOps.h"
 
 namespace wavecopy {
 
@@ -19,7 +19,7 @@ bool endsCommandTail(char byte) {
 
 }  // namespace
 
-Session::Session(Console& console, host::FileSystem& fileSystem, Text commandTail,
+Session::Session(Console& console, dos::FileSystem& fileSystem, Text commandTail,
                  KeyboardWait* keyboard)
     : console_(console),
       commandTail_(std::move(commandTail)),

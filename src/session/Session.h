@@ -9,14 +9,14 @@
 #include "image/WaveTable.h"
 #include "session/DialoguePoint.h"
 #include "session/ErrorTrap.h"
-#include "session/FileLister.h"
-#include "session/Text.h"
+#include "dos/FileLister.h"
+#include "console/Text.h"
 
 namespace wavecopy {
 
 class Console;
 class KeyboardWait;
-namespace host {
+namespace dos {
 class FileSystem;
 }
 
@@ -24,7 +24,7 @@ class FileSystem;
 // its fixed step, from the command line to the export and back to the instrument list.
 class Session {
   public:
-    Session(Console& console, host::FileSystem& fileSystem, Text commandTail,
+    Session(Console& console, dos::FileSystem& fileSystem, Text commandTail,
             KeyboardWait* keyboard);
 
     // Runs the whole dialogue and returns the exit status.

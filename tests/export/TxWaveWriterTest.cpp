@@ -6,7 +6,7 @@
 
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
-#include "session/RuntimeError.h"
+#include "console/RuntimeError.h"
 #include "support/ImageBuilder.h"
 #include "support/MemoryDrive.h"
 #include "support/TranscriptConsole.h"

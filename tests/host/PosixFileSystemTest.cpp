@@ -8,7 +8,7 @@
 
 #include "host/HostCalls.h"
 #include "host/PosixFileSystem.h"
-#include "session/RuntimeError.h"
+#include "console/RuntimeError.h"
 #include "support/HostScratch.h"
 #include "support/RaisedCode.h"
 
@@ -16,6 +16,7 @@ namespace wavecopy::host {
 namespace {
 
 using scratch::ScratchDirectory;
+using namespace dos;
 
 std::string readAll(ReadableFile& file, std::size_t count) {
     std::string bytes(count, '\0');

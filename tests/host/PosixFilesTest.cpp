@@ -11,11 +11,13 @@
 
 #include "host/PosixFileSystem.h"
 #include "host/PosixFiles.h"
-#include "session/RuntimeError.h"
+#include "console/RuntimeError.h"
 #include "support/HostScratch.h"
 
 namespace wavecopy::host {
 namespace {
+
+using namespace dos;
 
 TEST(PosixWritableFileTest, DeviceWithoutRoomIsADiskFullAndTheFileIsClosed) {
     const int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);

@@ -10,7 +10,7 @@
 #include "host/HostCalls.h"
 #include "host/PosixFileSystem.h"
 #include "image/ImageReader.h"
-#include "session/RuntimeError.h"
+#include "console/RuntimeError.h"
 #include "support/HostScratch.h"
 #include "support/RaisedCode.h"
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "host/PosixFileSystem.h"
-#include "session/ByteSink.h"
-#include "session/Console.h"
-#include "session/EntrySource.h"
-#include "session/RedirectedEntry.h"
+#include "console/ByteSink.h"
+#include "console/Console.h"
+#include "console/EntrySource.h"
+#include "console/RedirectedEntry.h"
 #include "session/Session.h"
-#include "session/StreamScreen.h"
+#include "console/StreamScreen.h"
 #include "support/HostScratch.h"
 #include "support/ImageBuilder.h"
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "session/RuntimeError.h"
+#include "console/RuntimeError.h"
 
 namespace wavecopy::test {
 
-class MemoryDrive::Image : public host::ReadableFile {
+class MemoryDrive::Image : public dos::ReadableFile {
   public:
     Image(const std::vector<unsigned char>& bytes, std::size_t& reads)
         : bytes_(bytes), reads_(reads) {}
@@ -27,7 +27,7 @@ class MemoryDrive::Image : public host::ReadableFile {
     std::size_t& reads_;
 };
 
-class MemoryDrive::OutputFile : public host::WritableFile {
+class MemoryDrive::OutputFile : public dos::WritableFile {
   public:
     OutputFile(Output& output, std::optional<std::size_t>& spaceLeft)
         : output_(output), spaceLeft_(spaceLeft) {}
@@ -67,8 +67,8 @@ Text MemoryDrive::currentDirectory(char drive) {
     return "";
 }
 
-std::vector<host::DirectoryEntry> MemoryDrive::listDirectory(const Text& completedDirectory) {
-    std::vector<host::DirectoryEntry> entries;
+std::vector<dos::DirectoryEntry> MemoryDrive::listDirectory(const Text& completedDirectory) {
+    std::vector<dos::DirectoryEntry> entries;
     for (const auto& [path, bytes] : images_) {
         if (path.rfind(completedDirectory, 0) == 0) {
             entries.push_back({path.substr(completedDirectory.size()), 0});
@@ -81,7 +81,7 @@ std::uint64_t MemoryDrive::freeBytes(char) {
     return 1213952;
 }
 
-std::unique_ptr<host::ReadableFile> MemoryDrive::openImage(const Text& completedPath) {
+std::unique_ptr<dos::ReadableFile> MemoryDrive::openImage(const Text& completedPath) {
     const auto found = images_.find(completedPath);
     if (found == images_.end()) {
         raise(ErrorCode::pathFileAccessError);
@@ -89,7 +89,7 @@ std::unique_ptr<host::ReadableFile> MemoryDrive::openImage(const Text& completed
     return std::make_unique<Image>(found->second, imageReads_);
 }
 
-std::unique_ptr<host::WritableFile> MemoryDrive::createOutput(const Text& completedPath) {
+std::unique_ptr<dos::WritableFile> MemoryDrive::createOutput(const Text& completedPath) {
     Output& output = outputs_[completedPath];
     output = Output{};
     return std::make_unique<OutputFile>(output, spaceLeft_);

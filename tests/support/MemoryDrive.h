@@ -7,14 +7,14 @@
 #include <optional>
 #include <vector>
 
-#include "host/FileSystem.h"
+#include "dos/FileSystem.h"
 
 namespace wavecopy::test {
 
 // An in-memory stand-in for the host's drives: files by completed path ("A:\DISK1.GKH"), drive A
 // current with its root as current directory. Records how output files are written, and can be
 // told to run out of room.
-class MemoryDrive : public host::FileSystem {
+class MemoryDrive : public dos::FileSystem {
   public:
     struct Output {
         std::vector<unsigned char> bytes;
@@ -30,10 +30,10 @@ class MemoryDrive : public host::FileSystem {
 
     char currentDrive() const override { return 'A'; }
     Text currentDirectory(char drive) override;
-    std::vector<host::DirectoryEntry> listDirectory(const Text& completedDirectory) override;
+    std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory) override;
     std::uint64_t freeBytes(char drive) override;
-    std::unique_ptr<host::ReadableFile> openImage(const Text& completedPath) override;
-    std::unique_ptr<host::WritableFile> createOutput(const Text& completedPath) override;
+    std::unique_ptr<dos::ReadableFile> openImage(const Text& completedPath) override;
+    std::unique_ptr<dos::WritableFile> createOutput(const Text& completedPath) override;
 
   private:
     class Image;

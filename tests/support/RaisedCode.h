@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/RuntimeError.h"
+#include "console/RuntimeError.h"
 
 namespace wavecopy::testing {
 

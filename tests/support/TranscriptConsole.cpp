@@ -1,6 +1,6 @@
 #include "support/TranscriptConsole.h"
 
-#include "session/RuntimeError.h"
+#include "console/RuntimeError.h"
 
 namespace wavecopy::test {
 

@@ -3,9 +3,9 @@
 #include <deque>
 #include <vector>
 
-#include "session/Console.h"
-#include "session/EntrySource.h"
-#include "session/ScreenObserver.h"
+#include "console/Console.h"
+#include "console/EntrySource.h"
+#include "console/ScreenObserver.h"
 
 namespace wavecopy::test {
 

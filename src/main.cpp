@@ -1,0 +1,64 @@
+#include <unistd.h>
+
+#include <csignal>
+#include <optional>
+
+#include "console/Console.h"
+#include "console/KeyboardEntry.h"
+#include "console/RedirectedEntry.h"
+#include "console/StreamScreen.h"
+#include "host/InterruptBreak.h"
+#include "host/PosixFileSystem.h"
+#include "host/StandardOutputSink.h"
+#include "host/TerminalBackEnd.h"
+#include "session/CommandTail.h"
+#include "session/Session.h"
+
+namespace {
+
+using namespace wavecopy;
+
+// Standard output is a file or a pipe: the screen in reading order, answers line by line.
+int runOnStream(dos::FileSystem& fileSystem, const Text& commandTail) {
+    host::treatInterruptAsBreak();
+    host::StandardOutputSink output;
+    StreamScreen screen(output);
+    RedirectedEntry entries(STDIN_FILENO, host::interruptRequested);
+    Console console(screen, entries);
+    Session session(console, fileSystem, commandTail, nullptr);
+    const int exitStatus = session.run();
+    console.flush();
+    return exitStatus;
+}
+
+// Standard output is a terminal: the screen through ANSI sequences, keys from the terminal in raw
+// mode when standard input is the same terminal, else entry lines from the redirected input. The
+// terminal is given back as it was found however the run ends.
+int runOnTerminal(dos::FileSystem& fileSystem, const Text& commandTail) {
+    const bool keyboard = ::isatty(STDIN_FILENO) == 1;
+    if (!keyboard) {
+        host::treatInterruptAsBreak();
+    }
+    host::TerminalBackEnd terminal(STDIN_FILENO, STDOUT_FILENO, keyboard);
+    RedirectedEntry redirected(STDIN_FILENO, host::interruptRequested);
+    std::optional<KeyboardEntry> typed;
+    if (keyboard) {
+        typed.emplace(*terminal.keyboard());
+    }
+    EntrySource& entries = typed ? static_cast<EntrySource&>(*typed) : redirected;
+    Console console(terminal.screen(), entries, terminal.rows());
+    terminal.attach(console);
+    Session session(console, fileSystem, commandTail, terminal.keyboard());
+    return session.run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A file-size limit must show as a full disk, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    auto fileSystem = host::PosixFileSystem::fromEnvironment();
+    const Text tail = commandTail(argc, argv);
+    return ::isatty(STDOUT_FILENO) == 1 ? runOnTerminal(fileSystem, tail)
+                                        : runOnStream(fileSystem, tail);
+}
