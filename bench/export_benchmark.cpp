@@ -20,16 +20,16 @@
 #include <string_view>
 
 #include "BenchImages.h"
-#include "export/TxWaveWriter.h"
-#include "host/PosixFileSystem.h"
-#include "image/ImageReader.h"
-#include "image/InstrumentDirectory.h"
-#include "image/WaveTable.h"
 #include "console/ByteSink.h"
 #include "console/Console.h"
 #include "console/EntrySource.h"
 #include "console/RuntimeError.h"
 #include "console/StreamScreen.h"
+#include "export/TxWaveWriter.h"
+#include "host/PosixFileSystem.h"
+#include "image/ImageReader.h"
+#include "image/InstrumentDirectory.h"
+#include "image/WaveTable.h"
 
 namespace {
 

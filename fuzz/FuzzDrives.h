@@ -12,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "host/PosixFileSystem.h"
 #include "console/ByteSink.h"
 #include "console/EntrySource.h"
 #include "console/RuntimeError.h"
+#include "host/PosixFileSystem.h"
 
 namespace wavecopy::fuzz {
 

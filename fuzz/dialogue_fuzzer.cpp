@@ -16,8 +16,8 @@
 #include "FuzzDrives.h"
 #include "console/Console.h"
 #include "console/RedirectedEntry.h"
-#include "session/Session.h"
 #include "console/StreamScreen.h"
+#include "session/Session.h"
 
 namespace {
 

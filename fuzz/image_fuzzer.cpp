@@ -8,13 +8,13 @@
 #include <string_view>
 
 #include "FuzzDrives.h"
+#include "console/Console.h"
+#include "console/StreamScreen.h"
 #include "export/OutputNamer.h"
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
 #include "image/WaveTable.h"
-#include "console/Console.h"
-#include "console/StreamScreen.h"
 
 namespace {
 

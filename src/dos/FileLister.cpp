@@ -3,9 +3,9 @@
 #include <array>
 #include <vector>
 
-#include "dos/FileSystem.h"
 #include "console/Console.h"
 #include "console/RuntimeError.h"
+#include "dos/FileSystem.h"
 
 namespace wavecopy {
 

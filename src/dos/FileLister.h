@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dos/NameCompletion.h"
 #include "console/Text.h"
+#include "dos/NameCompletion.h"
 
 namespace wavecopy {
 

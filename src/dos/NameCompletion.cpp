@@ -1,8 +1,8 @@
 #include "dos/NameCompletion.h"
 
+#include "console/RuntimeError.h"
 #include "dos/DosNames.h"
 #include "dos/FileSystem.h"
-#include "console/RuntimeError.h"
 
 namespace wavecopy {
 

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "image/EmptyName.h"
 #include "console/Console.h"
 #include "console/Rounding.h"
+#include "image/EmptyName.h"
 
 namespace wavecopy {
 

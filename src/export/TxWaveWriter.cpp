@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "dos/FileSystem.h"
-#include "image/ImageReader.h"
 #include "console/Console.h"
-#include "dos/NameCompletion.h"
 #include "console/Rounding.h"
 #include "console/RuntimeError.h"
+#include "dos/FileSystem.h"
+#include "dos/NameCompletion.h"
+#include "image/ImageReader.h"
 
 namespace wavecopy {
 

@@ -10,11 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "console/RuntimeError.h"
 #include "dos/DosNames.h"
 #include "host/HostCalls.h"
 #include "host/HostErrors.h"
 #include "host/PosixFiles.h"
-#include "console/RuntimeError.h"
 
 namespace wavecopy::host {
 
@@ -190,7 +190,7 @@ void createEmptyImage(const Descriptor& directory, const Text& dosName) {
 
 // Asks for read-write access, then write-only, then read-only; the file is never written.
 std::unique_ptr<dos::ReadableFile> openThroughAccessChain(const Descriptor& directory,
-                                                     const std::string& hostName) {
+                                                          const std::string& hostName) {
     int refusal = 0;
     for (const int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
         const int fd = calls::openFileAt(directory.get(), hostName.c_str(), access | O_NONBLOCK);

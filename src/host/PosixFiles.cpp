@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/RuntimeError.h"
 #include "host/HostCalls.h"
 #include "host/HostErrors.h"
-#include "console/RuntimeError.h"
 
 namespace wavecopy::host {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/TerminalOutput.h"
 #include "console/Console.h"
+#include "host/TerminalOutput.h"
 
 namespace wavecopy::host {
 

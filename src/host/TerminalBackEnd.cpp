@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/TerminalCharset.h"
 #include "console/Console.h"
+#include "host/TerminalCharset.h"
 
 namespace wavecopy::host {
 namespace {

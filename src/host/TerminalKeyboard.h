@@ -4,9 +4,9 @@
 #include <deque>
 #include <functional>
 
-#include "host/KeyDecoder.h"
 #include "console/KeySource.h"
 #include "console/KeyboardWait.h"
+#include "host/KeyDecoder.h"
 
 namespace wavecopy::host {
 

@@ -2,9 +2,9 @@
 
 #include <limits>
 
+#include "console/RuntimeError.h"
 #include "dos/FileSystem.h"
 #include "dos/NameCompletion.h"
-#include "console/RuntimeError.h"
 
 namespace wavecopy {
 

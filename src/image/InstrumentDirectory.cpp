@@ -1,8 +1,8 @@
 #include "image/InstrumentDirectory.h"
 
+#include "console/Console.h"
 #include "image/EmptyName.h"
 #include "image/ImageReader.h"
-#include "console/Console.h"
 
 namespace wavecopy {
 

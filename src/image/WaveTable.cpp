@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "image/ImageReader.h"
 #include "console/Console.h"
 #include "console/Rounding.h"
+#include "image/ImageReader.h"
 
 namespace wavecopy {
 

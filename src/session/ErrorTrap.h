@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "session/DialoguePoint.h"
 #include "console/RuntimeError.h"
 #include "console/Text.h"
+#include "session/DialoguePoint.h"
 
 namespace wavecopy {
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "console/Text.h"
+#include "dos/FileLister.h"
 #include "export/OutputNamer.h"
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
@@ -9,8 +11,6 @@
 #include "image/WaveTable.h"
 #include "session/DialoguePoint.h"
 #include "session/ErrorTrap.h"
-#include "dos/FileLister.h"
-#include "console/Text.h"
 
 namespace wavecopy {
 

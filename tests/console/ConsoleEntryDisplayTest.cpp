@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/ScreenFixtures.h"
 #include "console/Console.h"
+#include "console/ScreenFixtures.h"
 #include "console/ScreenObserver.h"
 
 namespace wavecopy {

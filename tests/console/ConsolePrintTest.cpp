@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "console/ScreenFixtures.h"
 #include "console/Console.h"
+#include "console/ScreenFixtures.h"
 
 namespace wavecopy {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console/ScreenFixtures.h"
-#include "host/PosixFileSystem.h"
-#include "dos/FileLister.h"
 #include "console/RuntimeError.h"
+#include "console/ScreenFixtures.h"
+#include "dos/FileLister.h"
+#include "host/PosixFileSystem.h"
 #include "support/HostScratch.h"
 
 namespace wavecopy {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "host/PosixFileSystem.h"
-#include "dos/NameCompletion.h"
 #include "console/RuntimeError.h"
+#include "dos/NameCompletion.h"
+#include "host/PosixFileSystem.h"
 #include "support/HostScratch.h"
 
 namespace wavecopy {

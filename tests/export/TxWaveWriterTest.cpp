@@ -4,9 +4,9 @@
 #include <ostream>
 #include <vector>
 
+#include "console/RuntimeError.h"
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
-#include "console/RuntimeError.h"
 #include "support/ImageBuilder.h"
 #include "support/MemoryDrive.h"
 #include "support/TranscriptConsole.h"

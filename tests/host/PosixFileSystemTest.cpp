@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "console/RuntimeError.h"
 #include "host/HostCalls.h"
 #include "host/PosixFileSystem.h"
-#include "console/RuntimeError.h"
 #include "support/HostScratch.h"
 #include "support/RaisedCode.h"
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "console/RuntimeError.h"
 #include "host/PosixFileSystem.h"
 #include "host/PosixFiles.h"
-#include "console/RuntimeError.h"
 #include "support/HostScratch.h"
 
 namespace wavecopy::host {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "console/RuntimeError.h"
 #include "host/HostCalls.h"
 #include "host/PosixFileSystem.h"
 #include "image/ImageReader.h"
-#include "console/RuntimeError.h"
 #include "support/HostScratch.h"
 #include "support/RaisedCode.h"
 

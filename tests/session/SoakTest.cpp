@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "host/PosixFileSystem.h"
 #include "console/ByteSink.h"
 #include "console/Console.h"
 #include "console/EntrySource.h"
 #include "console/RedirectedEntry.h"
-#include "session/Session.h"
 #include "console/StreamScreen.h"
+#include "host/PosixFileSystem.h"
+#include "session/Session.h"
 #include "support/HostScratch.h"
 #include "support/ImageBuilder.h"
 
