@@ -222,6 +222,10 @@ void Console::resize(int rows) {
     state_->cursorMoved();
 }
 
+long Console::scrolledRows() const {
+    return state_->model.scrolledRows();
+}
+
 void Console::placeCursor(CellPosition position) {
     state_->model.placeCursor(position.row, position.column);
     state_->cursorMoved();
@@ -304,7 +308,10 @@ void Console::drawEntry(CellPosition& origin, const Text& line, std::size_t stal
         if (row > model.rows()) {
             break;
         }
-        if (column == 0 || index == 0) {
+        if (row < 1) {
+            continue;  // the start of the line has left the top of a smaller window
+        }
+        if (column == 0 || segment.empty()) {
             flushSegment();
             segmentRow = row;
             segmentColumn = column;
@@ -323,7 +330,7 @@ void Console::drawEntry(CellPosition& origin, const Text& line, std::size_t stal
     if (behindFullRow) {
         model.placeCursorBehindRow(std::min(rowOf(editPosition - 1), model.rows()));
     } else {
-        model.placeCursor(std::min(rowOf(editPosition), model.rows()),
+        model.placeCursor(std::clamp(rowOf(editPosition), 1, model.rows()),
                           static_cast<int>(offsetOf(editPosition) % lineWidth));
     }
     state_->cursorMoved();

@@ -56,7 +56,10 @@ class Console {
 
     // --- the line editor's and the back ends' view of the screen ---
     int rows() const;
+    // Keeps the cursor's row in view: rows leave at the top when it would not fit.
     void resize(int rows);
+    // Rows the active page's text area has moved up so far (scrolling, a smaller window).
+    long scrolledRows() const;
     void placeCursor(CellPosition position);  // start-up: output begins where the cursor stands
     CellPosition cursorPosition() const;      // of the active page
     int printPosition() const;                // p of the active page, 0 to 80

@@ -142,6 +142,7 @@ EditAction actionFor(const KeyEvent& key) {
 
 void LineEditor::start() {
     origin_ = console_.cursorPosition();
+    originScrolledRows_ = console_.scrolledRows();
     rowToOpen_ = console_.printPosition() == Console::lineWidth;
     line_.clear();
     position_ = 0;
@@ -227,10 +228,14 @@ void LineEditor::show() {
     if (rowToOpen_) {
         console_.lineEnd();
         origin_ = console_.cursorPosition();
+        originScrolledRows_ = console_.scrolledRows();
         rowToOpen_ = false;
     }
+    // The screen may have moved up under the line since it was last drawn (a smaller window).
+    origin_.row -= static_cast<int>(console_.scrolledRows() - originScrolledRows_);
     const std::size_t stale = shownLength_ > line_.size() ? shownLength_ - line_.size() : 0;
     console_.drawEntry(origin_, line_, stale, position_);
+    originScrolledRows_ = console_.scrolledRows();
     shownLength_ = line_.size();
 }
 

@@ -78,6 +78,7 @@ class LineEditor {
 
     Console& console_;
     CellPosition origin_;
+    long originScrolledRows_ = 0;  // the console's scrolled rows when `origin_` was last right
     Text line_;
     std::size_t position_ = 0;
     std::size_t shownLength_ = 0;

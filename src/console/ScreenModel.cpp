@@ -31,11 +31,22 @@ ScreenModel::ScreenModel(int rows, int pageCount)
 }
 
 void ScreenModel::resize(int rows) {
-    rows_ = std::max(rows, minimumRows);
+    const int newRows = std::max(rows, minimumRows);
+    const int newTextRows = newRows - 1;
     for (Page& each : pages_) {
-        each.cells.resize(static_cast<std::size_t>(rows_), blankRow());
-        each.row = std::min(each.row, rows_);
+        const Text bottomRow = each.cells.back();
+        each.cells.pop_back();
+        const bool onBottomRow = each.row == rows_;
+        // Rows that no longer fit above the cursor leave at the top, as a terminal keeps its
+        // newest lines, so the cursor's row and the rows above it stay in view.
+        const int dropped = onBottomRow ? 0 : std::max(each.row - newTextRows, 0);
+        each.cells.erase(each.cells.begin(), each.cells.begin() + dropped);
+        each.cells.resize(static_cast<std::size_t>(newTextRows), blankRow());
+        each.cells.push_back(bottomRow);
+        each.row = onBottomRow ? newRows : each.row - dropped;
+        each.scrolledRows += dropped;
     }
+    rows_ = newRows;
 }
 
 void ScreenModel::selectPages(int activePage, int visiblePage) {
@@ -79,6 +90,7 @@ void ScreenModel::scrollTextArea() {
     const auto last = cells.begin() + lastTextRow();
     std::rotate(cells.begin(), cells.begin() + 1, last);
     *(last - 1) = blankRow();
+    ++page().scrolledRows;
 }
 
 void ScreenModel::cursorHome() {

@@ -22,7 +22,9 @@ class ScreenModel {
     int rows() const { return rows_; }
     int lastTextRow() const { return rows_ - 1; }
     int pageCount() const { return static_cast<int>(pages_.size()); }
-    // Gives every page `rows` rows, keeping the top rows' cells and clamping the cursors.
+    // Gives every page `rows` rows. The bottom row stays the bottom row; the text area keeps its
+    // top rows, unless the cursor's row would no longer fit: then just enough rows leave at the
+    // top for it to stand on the last text row.
     void resize(int rows);
 
     int activePage() const { return active_; }
@@ -43,6 +45,9 @@ class ScreenModel {
     };
     // Puts a glyph at the cursor (after a line end when p is 80); p advances by one.
     GlyphPlacement showGlyph(unsigned char byte);
+    // How many rows the text area of the active page has moved up since the start, by scrolling
+    // or by a resize: a position taken earlier is that many rows higher now.
+    long scrolledRows() const { return page().scrolledRows; }
     // Cursor to column 0 of the next row; on the last text row or below it the text area scrolls
     // up instead and the cursor stands on the last text row. Returns whether it scrolled.
     bool lineEnd();
@@ -75,6 +80,7 @@ class ScreenModel {
         std::vector<Text> cells;  // cells[row - 1], each `width` bytes
         int row = 1;
         int p = 0;
+        long scrolledRows = 0;
     };
 
     Page& page() { return pages_[static_cast<std::size_t>(active_)]; }

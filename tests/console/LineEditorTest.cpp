@@ -281,5 +281,38 @@ TEST(LineEditorScreenTest, ALineRunningPastTheLastRowScrollsTheTextArea) {
     expectCursor(home.console, {23, 7, 7});
 }
 
+TEST(LineEditorScreenTest, TheLineFollowsTheRowsWhenTheWindowGetsSmaller) {
+    testing::StreamConsole screen;
+    screen.console.placeCursor({9, 0});
+    screen.console.writeDirect("What? ");
+    LineEditor editor(screen.console);
+    editor.start();
+    for (const KeyEvent& key : keyScript("12")) {
+        editor.feed(key);
+    }
+    screen.console.resize(8);  // the entry's row 9 is now the last text row, 7
+    for (const KeyEvent& key : keyScript("3<home>x")) {
+        editor.feed(key);
+    }
+    EXPECT_EQ(editor.line(), "x23");
+    EXPECT_EQ(shownRow(screen.console, 7), "What? x23");
+    expectCursor(screen.console, {7, 7, 7});
+
+    // A line of two rows whose first row has left the top of a window of one text row.
+    testing::StreamConsole tiny;
+    tiny.console.placeCursor({5, 0});
+    LineEditor longLine(tiny.console);
+    longLine.start();
+    for (const KeyEvent& key : keyScript(Text(85, 'a'))) {
+        longLine.feed(key);
+    }
+    tiny.console.resize(2);
+    for (const KeyEvent& key : keyScript("b")) {
+        longLine.feed(key);
+    }
+    EXPECT_EQ(shownRow(tiny.console, 1), "aaaaab");
+    expectCursor(tiny.console, {1, 6, 6});
+}
+
 }  // namespace
 }  // namespace wavecopy

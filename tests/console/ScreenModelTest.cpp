@@ -68,5 +68,42 @@ TEST(ScreenModel, ResizeKeepsTheTopRowsAndTheCursorOnScreen) {
     EXPECT_EQ(model.rows(), 2);
 }
 
+TEST(ScreenModel, ResizeKeepsTheCursorsRowAndTheRowsAboveIt) {
+    struct Case {
+        const char* name;
+        int cursorRow;
+        int rows;
+        int toCursorRow;
+        char topCell;  // column 0 of row 1 afterwards: each row r holds 'a' + r - 1 there
+    };
+    const Case cases[] = {
+        {"cursor above the new last text row", 5, 8, 5, 'a'},
+        {"cursor on the new last text row", 7, 8, 7, 'a'},
+        {"cursor two rows below it", 9, 8, 7, 'c'},
+        {"cursor on the last text row", 24, 8, 7, 'r'},
+        {"a larger window", 9, 30, 9, 'a'},
+    };
+    for (const Case& c : cases) {
+        ScreenModel model(25, 2);
+        for (int row = 1; row <= 24; ++row) {
+            model.putCell(row, 0, static_cast<unsigned char>('a' + row - 1));
+        }
+        model.showKeyLabels(true);
+        model.placeCursor(c.cursorRow, 4);
+        model.selectPages(1, 0);
+        model.placeCursor(3, 0);
+        model.selectPages(0, 0);
+        model.resize(c.rows);
+        EXPECT_EQ(model.cursorRow(), c.toCursorRow) << c.name;
+        EXPECT_EQ(model.cursorColumn(), 4) << c.name;
+        EXPECT_EQ(model.cell(0, 1, 0), c.topCell) << c.name;
+        EXPECT_EQ(model.cell(0, model.cursorRow(), 0), 'a' + c.cursorRow - 1) << c.name;
+        EXPECT_EQ(model.scrolledRows(), c.topCell - 'a') << c.name;
+        EXPECT_EQ(model.rowText(0, c.rows).substr(0, 2), "1 ") << c.name << ": the key labels";
+        model.selectPages(1, 0);
+        EXPECT_EQ(model.cursorRow(), 3) << c.name << ": page 1 keeps its own rows";
+    }
+}
+
 }  // namespace
 }  // namespace wavecopy
