@@ -8,6 +8,7 @@
 #include "console/RedirectedEntry.h"
 #include "console/StreamScreen.h"
 #include "host/InterruptBreak.h"
+#include "host/LineModeTerminal.h"
 #include "host/PosixFileSystem.h"
 #include "host/StandardOutputSink.h"
 #include "host/TerminalBackEnd.h"
@@ -31,15 +32,41 @@ int runOnStream(dos::FileSystem& fileSystem, const Text& commandTail) {
     return exitStatus;
 }
 
+// Line mode, for a terminal that cannot show the screen: the output of a stream, and entries
+// read as lines with the terminal's own editing and echo.
+int runInLineMode(dos::FileSystem& fileSystem, const Text& commandTail, bool keyboard) {
+    if (!keyboard) {
+        return runOnStream(fileSystem, commandTail);
+    }
+    host::treatInterruptAsBreak();
+    host::StandardOutputSink output;
+    StreamScreen stream(output);
+    host::LineModeScreen screen(stream);
+    host::LineModeEntry entries(STDIN_FILENO, screen);
+    Console console(screen, entries);
+    Session session(console, fileSystem, commandTail, nullptr);
+    const int exitStatus = session.run();
+    console.flush();
+    return exitStatus;
+}
+
 // Standard output is a terminal: the screen through ANSI sequences, keys from the terminal in raw
 // mode when standard input is the same terminal, else entry lines from the redirected input. The
-// terminal is given back as it was found however the run ends.
+// terminal is given back as it was found however the run ends. A terminal without escape
+// sequences (TERM) or without an answer where its cursor stands runs in line mode.
 int runOnTerminal(dos::FileSystem& fileSystem, const Text& commandTail) {
     const bool keyboard = ::isatty(STDIN_FILENO) == 1;
+    if (host::terminalTypeIsDumb()) {
+        return runInLineMode(fileSystem, commandTail, keyboard);
+    }
     if (!keyboard) {
         host::treatInterruptAsBreak();
     }
     host::TerminalBackEnd terminal(STDIN_FILENO, STDOUT_FILENO, keyboard);
+    if (!terminal.drawable()) {
+        terminal.giveBack();
+        return runInLineMode(fileSystem, commandTail, keyboard);
+    }
     RedirectedEntry redirected(STDIN_FILENO, host::interruptRequested);
     std::optional<KeyboardEntry> typed;
     if (keyboard) {

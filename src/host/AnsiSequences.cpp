@@ -76,4 +76,14 @@ std::string_view resetSequence() {
            "\x1b[?25h";
 }
 
+std::string_view eraseBottomRowSequence() {
+    // A row number beyond the screen stands for its last row.
+    return "\x1b"
+           "7"
+           "\x1b[9999;1H"
+           "\x1b[2K"
+           "\x1b"
+           "8";
+}
+
 }  // namespace wavecopy::host::ansi

@@ -25,5 +25,7 @@ void requestCursorPosition(std::string& out);
 // Undoes every mode the back end sets: scrolling region (keeping the cursor where it stands),
 // autowrap, attributes, and shows the cursor. A constant, so a signal handler can write it.
 std::string_view resetSequence();
+// Blanks the bottom row of the screen, whatever its number, and leaves the cursor where it was.
+std::string_view eraseBottomRowSequence();
 
 }  // namespace wavecopy::host::ansi

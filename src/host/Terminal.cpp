@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <thread>
 
 #include "host/AnsiSequences.h"
 #include "host/TerminalRestoration.h"
@@ -75,7 +77,15 @@ Terminal::~Terminal() {
 }
 
 void Terminal::enterRawMode() {
-    if (taken_ || ::tcgetattr(inputFd_, &saved_) != 0) {
+    if (taken_) {
+        return;
+    }
+    // Nothing is armed yet, so SIGTTOU stops the process and an ending signal meanwhile ends it.
+    while (!inForeground(inputFd_)) {
+        ::raise(SIGTTOU);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (::tcgetattr(inputFd_, &saved_) != 0) {
         return;
     }
     armRestoration(inputFd_, outputFd_, &saved_, true, true);
@@ -92,6 +102,14 @@ void Terminal::takeForOutputOnly() {
     }
     armRestoration(-1, outputFd_, nullptr, false, false);
     taken_ = true;
+}
+
+void Terminal::stopAndResume(int signal) {
+    // Disarmed while stopped: an ending signal then ends the process at once, and there is
+    // nothing to put back.
+    restore();
+    ::raise(signal);
+    enterRawMode();
 }
 
 void Terminal::restore() {
@@ -119,6 +137,9 @@ void Terminal::write(std::string_view bytes) {
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
         } else if (written < 0 && errno == EINTR) {
+            if (!inForeground(outputFd_)) {
+                return;  // SIGTTOU: the stop is handled at the next read, and a redraw follows
+            }
             continue;
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd ready{outputFd_, POLLOUT, 0};
@@ -129,25 +150,33 @@ void Terminal::write(std::string_view bytes) {
     }
 }
 
-bool Terminal::fillPending(std::chrono::milliseconds timeout, bool watchResize, bool& resized,
-                           bool& ended) {
+bool Terminal::fillPending(std::chrono::milliseconds timeout, bool watchSignals,
+                           TerminalInput::Kind& instead) {
     const bool forever = timeout.count() < 0;
     const Clock::time_point deadline =
         Clock::now() + (forever ? std::chrono::milliseconds(0) : timeout);
     for (;;) {
-        pollfd fds[2] = {{inputFd_, POLLIN, 0}, {resizeNotificationFd(), POLLIN, 0}};
-        const nfds_t count = watchResize && fds[1].fd >= 0 ? 2 : 1;
+        pollfd fds[2] = {{inputFd_, POLLIN, 0}, {signalNotificationFd(), POLLIN, 0}};
+        const nfds_t count = watchSignals && fds[1].fd >= 0 ? 2 : 1;
         const int ready = ::poll(fds, count, forever ? -1 : remainingMilliseconds(deadline));
         if (ready < 0 && errno == EINTR) {
             continue;
         }
         if (ready < 0) {
-            ended = true;
+            instead = TerminalInput::Kind::Ended;
             return false;
         }
-        if (count == 2 && (fds[1].revents & POLLIN) != 0 && takeResizeNotification()) {
-            resized = true;
-            return false;
+        if (count == 2 && (fds[1].revents & POLLIN) != 0) {
+            const SignalNotes notes = takeSignalNotes();
+            if (notes.stopSignal != 0) {
+                stopAndResume(notes.stopSignal);
+                instead = TerminalInput::Kind::Resumed;
+                return false;
+            }
+            if (notes.resized) {
+                instead = TerminalInput::Kind::Resized;
+                return false;
+            }
         }
         if (fds[0].revents != 0) {
             char bytes[256];
@@ -159,10 +188,11 @@ bool Terminal::fillPending(std::chrono::milliseconds timeout, bool watchResize, 
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
                 continue;
             }
-            ended = true;  // end of file, or the terminal hung up
+            instead = TerminalInput::Kind::Ended;  // end of file, or the terminal hung up
             return false;
         }
         if (ready == 0) {
+            instead = TerminalInput::Kind::Timeout;
             return false;
         }
     }
@@ -170,15 +200,8 @@ bool Terminal::fillPending(std::chrono::milliseconds timeout, bool watchResize, 
 
 TerminalInput Terminal::read(std::chrono::milliseconds timeout) {
     TerminalInput input;
-    if (pending_.empty()) {
-        bool resized = false;
-        bool ended = false;
-        if (!fillPending(timeout, true, resized, ended)) {
-            input.kind = resized ? TerminalInput::Kind::Resized
-                         : ended ? TerminalInput::Kind::Ended
-                                 : TerminalInput::Kind::Timeout;
-            return input;
-        }
+    if (pending_.empty() && !fillPending(timeout, true, input.kind)) {
+        return input;
     }
     input.kind = TerminalInput::Kind::Byte;
     input.byte = static_cast<unsigned char>(pending_.front());
@@ -206,10 +229,9 @@ std::optional<CellPosition> Terminal::queryCursorPosition(std::chrono::milliseco
         if (position || left == 0) {
             break;
         }
-        bool resized = false;
-        bool ended = false;
-        if (!fillPending(std::chrono::milliseconds(left), false, resized, ended)) {
-            if (ended) {
+        TerminalInput::Kind instead = TerminalInput::Kind::Timeout;
+        if (!fillPending(std::chrono::milliseconds(left), false, instead)) {
+            if (instead == TerminalInput::Kind::Ended) {
                 break;
             }
             continue;

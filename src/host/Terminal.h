@@ -19,7 +19,9 @@ struct WindowSize {
 
 // What a wait for input brought.
 struct TerminalInput {
-    enum class Kind { Byte, Timeout, Resized, Ended };
+    // Resumed: the program was stopped by a signal and has the terminal again, modes and all;
+    // the screen shows nothing of it until it is drawn again.
+    enum class Kind { Byte, Timeout, Resized, Resumed, Ended };
     Kind kind = Kind::Timeout;
     unsigned char byte = 0;
 };
@@ -31,7 +33,9 @@ termios rawModes(const termios& original);
 // The one owner of the terminal's modes. Raw mode, once entered, is left with exactly the modes
 // found before, by `restore()`, by the destructor, at exit, and on every signal that ends the
 // process (SIGTERM, SIGHUP, SIGINT, SIGQUIT and the crash signals) before it takes its course.
-// A change of the window size is noticed through a self-pipe and reported by `read`.
+// A change of the window size is noticed through a self-pipe and reported by `read`; so is a stop
+// signal, which `read` answers by giving the terminal back, stopping, and taking it again once
+// the process is continued in the foreground.
 class Terminal final : public TerminalOutput {
   public:
     Terminal(int inputFd, int outputFd);
@@ -40,7 +44,8 @@ class Terminal final : public TerminalOutput {
     Terminal& operator=(const Terminal&) = delete;
 
     // Saves the current modes and switches to raw mode for reading keys. Only one terminal is
-    // taken at a time.
+    // taken at a time. A process in the background of the terminal first stops until it is
+    // brought to the foreground, as any reader of a terminal would.
     void enterRawMode();
     // For a terminal that only shows output (input is redirected): its modes stay as they are,
     // but what the screen back end sets is reset on every way out all the same.
@@ -68,8 +73,10 @@ class Terminal final : public TerminalOutput {
     std::optional<CellPosition> queryCursorPosition(std::chrono::milliseconds timeout);
 
   private:
-    bool fillPending(std::chrono::milliseconds timeout, bool watchResize, bool& resized,
-                     bool& ended);
+    // Gives the terminal back, stops with `signal`, and takes it again after SIGCONT.
+    void stopAndResume(int signal);
+    bool fillPending(std::chrono::milliseconds timeout, bool watchSignals,
+                     TerminalInput::Kind& instead);
 
     int inputFd_;
     int outputFd_;

@@ -1,10 +1,15 @@
 #include "host/TerminalBackEnd.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
 #include "console/Console.h"
 #include "host/TerminalCharset.h"
+#include "host/TerminalRestoration.h"
 
 namespace wavecopy::host {
 namespace {
@@ -16,13 +21,38 @@ int screenRows(const Terminal& terminal) {
     return std::max(terminal.windowSize().rows, fewestRows);
 }
 
-// Takes the terminal; with the keyboard, also asks where its cursor stands.
-std::optional<CellPosition> takeTerminal(Terminal& terminal, bool keyboard) {
-    if (!keyboard) {
-        terminal.takeForOutputOnly();
+// Without the keyboard the answer comes through the controlling terminal, when that is the
+// terminal output goes to and the process may use it; its modes are put back right after.
+std::optional<CellPosition> askThroughControllingTerminal(int outputFd, bool& asked) {
+    const int controlling = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controlling < 0) {
         return std::nullopt;
     }
+    struct stat controllingStatus {};
+    struct stat outputStatus {};
+    std::optional<CellPosition> position;
+    asked = ::fstat(controlling, &controllingStatus) == 0 &&
+            ::fstat(outputFd, &outputStatus) == 0 &&
+            controllingStatus.st_rdev == outputStatus.st_rdev && inForeground(controlling);
+    if (asked) {
+        Terminal asking(controlling, outputFd);
+        asking.enterRawMode();
+        position = asking.queryCursorPosition(TerminalBackEnd::cursorReportWait);
+    }
+    ::close(controlling);
+    return position;
+}
+
+// Takes the terminal and asks where its cursor stands; `asked` unless that was not possible.
+std::optional<CellPosition> takeTerminal(Terminal& terminal, bool keyboard, int outputFd,
+                                         bool& asked) {
+    if (!keyboard) {
+        std::optional<CellPosition> position = askThroughControllingTerminal(outputFd, asked);
+        terminal.takeForOutputOnly();
+        return position;
+    }
     terminal.enterRawMode();
+    asked = true;
     return terminal.queryCursorPosition(TerminalBackEnd::cursorReportWait);
 }
 
@@ -30,9 +60,10 @@ std::optional<CellPosition> takeTerminal(Terminal& terminal, bool keyboard) {
 
 TerminalBackEnd::TerminalBackEnd(int inputFd, int outputFd, bool keyboard)
     : terminal_(inputFd, outputFd),
-      startCursor_(takeTerminal(terminal_, keyboard)),
+      startCursor_(takeTerminal(terminal_, keyboard, outputFd, asked_)),
       rows_(screenRows(terminal_)),
-      screen_(terminal_, rows_, localeCharsetIsUtf8() ? GlyphSet::Utf8 : GlyphSet::Ascii) {
+      screen_(terminal_, rows_, localeCharsetIsUtf8() ? GlyphSet::Utf8 : GlyphSet::Ascii,
+              terminal_.windowSize().columns) {
     if (keyboard) {
         keyboard_ = std::make_unique<TerminalKeyboard>(terminal_, localeCharsetIsUtf8());
     }
@@ -44,25 +75,18 @@ void TerminalBackEnd::attach(Console& console) {
         start.row = std::clamp(startCursor_->row, 1, rows_);
         start.column = std::clamp(startCursor_->column, 0, Console::lineWidth - 1);
     }
-    screen_.start(start);
-    console.placeCursor(start);
+    console.placeCursor(screen_.start(start));
     if (keyboard_) {
-        keyboard_->onResize([this, &console] { followResize(console); });
+        keyboard_->onRedraw([this, &console] { redrawFromModel(console); });
     }
 }
 
-void TerminalBackEnd::followResize(Console& console) {
-    rows_ = screenRows(terminal_);
-    if (rows_ == console.rows()) {
-        return;
+void TerminalBackEnd::redrawFromModel(Console& console) {
+    const WindowSize size = terminal_.windowSize();
+    rows_ = std::max(size.rows, fewestRows);
+    if (rows_ != console.rows()) {
+        console.resize(rows_);
     }
-    // The key-label line belongs on the bottom row, wherever that is now: it is taken off the
-    // old one before the model changes its size and put on the new one after.
-    const bool keyLabels = console.keyLabelsShown();
-    if (keyLabels) {
-        console.toggleKeyLabels();
-    }
-    console.resize(rows_);
     std::vector<Text> page0Rows;
     for (int row = 1; row <= rows_; ++row) {
         page0Rows.push_back(console.rowText(0, row));
@@ -71,10 +95,7 @@ void TerminalBackEnd::followResize(Console& console) {
     if (console.activePage() == 0) {
         cursor = console.cursorPosition();
     }
-    screen_.redraw(page0Rows, cursor);
-    if (keyLabels) {
-        console.toggleKeyLabels();
-    }
+    screen_.redraw(page0Rows, cursor, size.columns);
 }
 
 }  // namespace wavecopy::host

@@ -25,6 +25,12 @@ class TerminalBackEnd {
     TerminalBackEnd(const TerminalBackEnd&) = delete;
     TerminalBackEnd& operator=(const TerminalBackEnd&) = delete;
 
+    // False when the terminal was asked where its cursor stands and gave no answer: it shows no
+    // screen that escape sequences could draw.
+    bool drawable() const { return !asked_ || startCursor_.has_value(); }
+    // Gives the terminal back now, as the end of the object would.
+    void giveBack() { terminal_.restore(); }
+
     // Rows of the screen for the console, the bottom row included.
     int rows() const { return rows_; }
     TerminalScreen& screen() { return screen_; }
@@ -32,13 +38,16 @@ class TerminalBackEnd {
     TerminalKeyboard* keyboard() { return keyboard_.get(); }
 
     // Starts the screen where the terminal's cursor stood (on the last row of the text area when
-    // the terminal did not say), and lets `console` follow changes of the window size.
+    // the terminal did not say), and lets `console` follow changes of the window size and the
+    // terminal's return after the program was stopped.
     void attach(Console& console);
 
   private:
-    void followResize(Console& console);
+    // The window as it is now, showing the model as it is now.
+    void redrawFromModel(Console& console);
 
     Terminal terminal_;
+    bool asked_ = false;  // where the cursor stands
     std::optional<CellPosition> startCursor_;
     int rows_;
     TerminalScreen screen_;

@@ -9,10 +9,23 @@ namespace wavecopy::host {
 TerminalKeyboard::TerminalKeyboard(Terminal& terminal, bool utf8Input)
     : terminal_(terminal), decoder_(utf8Input) {}
 
-bool TerminalKeyboard::readKeys() {
+TerminalInput TerminalKeyboard::nextInput() {
     constexpr std::chrono::milliseconds forever{-1};
-    while (keys_.empty()) {
+    for (;;) {
         const TerminalInput input = terminal_.read(decoder_.pending() ? escapeWait : forever);
+        if (input.kind != TerminalInput::Kind::Resized &&
+            input.kind != TerminalInput::Kind::Resumed) {
+            return input;
+        }
+        if (redraw_) {
+            redraw_();
+        }
+    }
+}
+
+bool TerminalKeyboard::readKeys() {
+    while (keys_.empty()) {
+        const TerminalInput input = nextInput();
         switch (input.kind) {
             case TerminalInput::Kind::Byte:
                 for (const KeyEvent& key : decoder_.feed(input.byte)) {
@@ -25,10 +38,7 @@ bool TerminalKeyboard::readKeys() {
                 }
                 break;
             case TerminalInput::Kind::Resized:
-                if (followResize_) {
-                    followResize_();
-                }
-                break;
+            case TerminalInput::Kind::Resumed:
             case TerminalInput::Kind::Ended:
                 return false;
         }
@@ -54,9 +64,8 @@ void TerminalKeyboard::discardTypedAhead() {
 void TerminalKeyboard::waitForAnyKey() {
     std::this_thread::sleep_for(pauseBeforeWait);
     discardTypedAhead();
-    constexpr std::chrono::milliseconds forever{-1};
     for (;;) {
-        const TerminalInput input = terminal_.read(decoder_.pending() ? escapeWait : forever);
+        const TerminalInput input = nextInput();
         switch (input.kind) {
             case TerminalInput::Kind::Byte:
                 // A finished sequence is a key even when it stands for no key the editor knows.
@@ -70,10 +79,7 @@ void TerminalKeyboard::waitForAnyKey() {
                 decoder_.reset();
                 return;
             case TerminalInput::Kind::Resized:
-                if (followResize_) {
-                    followResize_();
-                }
-                break;
+            case TerminalInput::Kind::Resumed:
             case TerminalInput::Kind::Ended:
                 return;
         }

@@ -7,10 +7,9 @@
 #include "console/KeySource.h"
 #include "console/KeyboardWait.h"
 #include "host/KeyDecoder.h"
+#include "host/Terminal.h"
 
 namespace wavecopy::host {
-
-class Terminal;
 
 // The keyboard of a terminal in raw mode: keys for the line entry, decoded with the short wait
 // that tells a lone Esc from a sequence, and the key wait of the failure ending.
@@ -23,8 +22,9 @@ class TerminalKeyboard final : public KeySource, public KeyboardWait {
 
     TerminalKeyboard(Terminal& terminal, bool utf8Input);
 
-    // Called when the window size changed while a key was awaited.
-    void onResize(std::function<void()> follow) { followResize_ = std::move(follow); }
+    // Called when the screen must be drawn again while a key is awaited: the window size changed,
+    // or the program was stopped and continued.
+    void onRedraw(std::function<void()> redraw) { redraw_ = std::move(redraw); }
 
     // Gives nothing once the terminal has gone away.
     std::optional<KeyEvent> nextKey() override;
@@ -40,7 +40,10 @@ class TerminalKeyboard final : public KeySource, public KeyboardWait {
     Terminal& terminal_;
     KeyDecoder decoder_;
     std::deque<KeyEvent> keys_;
-    std::function<void()> followResize_;
+    // Reads one input event for the decoder, drawing the screen again when asked to.
+    TerminalInput nextInput();
+
+    std::function<void()> redraw_;
 };
 
 }  // namespace wavecopy::host

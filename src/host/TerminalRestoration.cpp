@@ -16,6 +16,9 @@ namespace {
 constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
                                  SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 constexpr int endingSignalCount = sizeof(endingSignals) / sizeof(endingSignals[0]);
+// Signals that stop the process by default; the reader of the terminal gives it back first.
+constexpr int stopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int stopSignalCount = sizeof(stopSignals) / sizeof(stopSignals[0]);
 
 // Read by the handlers: plain data written before they are installed, so that nothing but
 // tcsetattr(), write() and sigaction() runs inside them.
@@ -26,19 +29,17 @@ termios restoreModes{};
 bool restoreModesToo = false;
 struct sigaction previousActions[endingSignalCount];
 bool installed[endingSignalCount] = {};
+volatile std::sig_atomic_t keyLabelLineShown = 0;
 struct sigaction previousResizeAction;
-int resizePipe[2] = {-1, -1};
-bool resizeWatched = false;
+struct sigaction previousStopActions[stopSignalCount];
+bool stopInstalled[stopSignalCount] = {};
+int signalPipe[2] = {-1, -1};
+bool terminalFollowed = false;
 bool exitHookRegistered = false;
 
-void putTerminalBack(bool drain) {
-    if (armed == 0) {
-        return;
-    }
-    armed = 0;
-    const std::string_view reset = ansi::resetSequence();
-    const char* bytes = reset.data();
-    std::size_t left = reset.size();
+void writeAll(std::string_view text) {
+    const char* bytes = text.data();
+    std::size_t left = text.size();
     while (left > 0) {
         const ssize_t written = ::write(restoreOutputFd, bytes, left);
         if (written < 0 && errno == EINTR) {
@@ -50,9 +51,30 @@ void putTerminalBack(bool drain) {
         bytes += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (restoreModesToo) {
-        ::tcsetattr(restoreTerminalFd, drain ? TCSADRAIN : TCSANOW, &restoreModes);
+}
+
+void putTerminalBack(bool drain) {
+    if (armed == 0) {
+        return;
     }
+    armed = 0;
+    // Blocked, SIGTTOU cannot stop the process halfway; the foreground test keeps a process in
+    // the background from changing a terminal that now belongs to another job.
+    sigset_t ttou;
+    sigset_t previousMask;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &previousMask);
+    if (inForeground(restoreOutputFd)) {
+        if (keyLabelLineShown != 0) {
+            writeAll(ansi::eraseBottomRowSequence());
+        }
+        writeAll(ansi::resetSequence());
+        if (restoreModesToo) {
+            ::tcsetattr(restoreTerminalFd, drain ? TCSADRAIN : TCSANOW, &restoreModes);
+        }
+    }
+    ::sigprocmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
 void onEndingSignal(int signal) {
@@ -67,10 +89,11 @@ void onEndingSignal(int signal) {
     errno = savedErrno;
 }
 
-void onResize(int) {
+// SIGWINCH and the stop signals: the signal's number goes into the self-pipe.
+void noteSignal(int signal) {
     const int savedErrno = errno;
-    const char byte = 'w';
-    [[maybe_unused]] const ssize_t ignored = ::write(resizePipe[1], &byte, 1);
+    const auto byte = static_cast<char>(signal);
+    [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], &byte, 1);
     errno = savedErrno;
 }
 
@@ -78,15 +101,15 @@ void atProcessExit() {
     putTerminalBack(true);
 }
 
-void openResizePipe() {
-    if (resizePipe[0] >= 0) {
+void openSignalPipe() {
+    if (signalPipe[0] >= 0) {
         return;
     }
-    if (::pipe(resizePipe) != 0) {
-        resizePipe[0] = resizePipe[1] = -1;
+    if (::pipe(signalPipe) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
         return;
     }
-    for (int fd : resizePipe) {
+    for (int fd : signalPipe) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
@@ -94,14 +117,24 @@ void openResizePipe() {
 
 }  // namespace
 
+bool inForeground(int terminalFd) {
+    const pid_t foreground = ::tcgetpgrp(terminalFd);
+    return foreground == -1 || foreground == ::getpgrp();
+}
+
+void noteKeyLabelLine(bool shown) {
+    keyLabelLineShown = shown ? 1 : 0;
+}
+
 void armRestoration(int terminalFd, int outputFd, const termios* modes, bool catchInterrupt,
-                    bool watchResize) {
+                    bool followTerminal) {
     restoreTerminalFd = terminalFd;
     restoreOutputFd = outputFd;
     restoreModesToo = modes != nullptr;
     if (modes != nullptr) {
         restoreModes = *modes;
     }
+    keyLabelLineShown = 0;
     armed = 1;
     if (!exitHookRegistered) {
         exitHookRegistered = std::atexit(atProcessExit) == 0;
@@ -125,16 +158,21 @@ void armRestoration(int terminalFd, int outputFd, const termios* modes, bool cat
         installed[i] = ::sigaction(endingSignals[i], &action, nullptr) == 0;
     }
 
-    resizeWatched = watchResize;
-    if (!watchResize) {
+    terminalFollowed = followTerminal;
+    if (!followTerminal) {
         return;
     }
-    openResizePipe();
-    struct sigaction resize {};
-    resize.sa_handler = onResize;
-    resize.sa_flags = SA_RESTART;
-    sigemptyset(&resize.sa_mask);
-    ::sigaction(SIGWINCH, &resize, &previousResizeAction);
+    openSignalPipe();
+    struct sigaction note {};
+    note.sa_handler = noteSignal;
+    note.sa_flags = SA_RESTART;
+    sigemptyset(&note.sa_mask);
+    ::sigaction(SIGWINCH, &note, &previousResizeAction);
+    for (int i = 0; i < stopSignalCount; ++i) {
+        stopInstalled[i] = ::sigaction(stopSignals[i], nullptr, &previousStopActions[i]) == 0 &&
+                           previousStopActions[i].sa_handler != SIG_IGN &&
+                           ::sigaction(stopSignals[i], &note, nullptr) == 0;
+    }
 }
 
 void restoreAndDisarm() {
@@ -145,27 +183,40 @@ void restoreAndDisarm() {
             installed[i] = false;
         }
     }
-    if (resizeWatched) {
+    if (terminalFollowed) {
         ::sigaction(SIGWINCH, &previousResizeAction, nullptr);
-        takeResizeNotification();
-        resizeWatched = false;
+        for (int i = 0; i < stopSignalCount; ++i) {
+            if (stopInstalled[i]) {
+                ::sigaction(stopSignals[i], &previousStopActions[i], nullptr);
+                stopInstalled[i] = false;
+            }
+        }
+        takeSignalNotes();
+        terminalFollowed = false;
     }
 }
 
-int resizeNotificationFd() {
-    return resizePipe[0];
+int signalNotificationFd() {
+    return signalPipe[0];
 }
 
-bool takeResizeNotification() {
-    if (resizePipe[0] < 0) {
-        return false;
+SignalNotes takeSignalNotes() {
+    SignalNotes notes;
+    if (signalPipe[0] < 0) {
+        return notes;
     }
-    bool any = false;
     char bytes[64];
-    while (::read(resizePipe[0], bytes, sizeof bytes) > 0) {
-        any = true;
+    ssize_t got = 0;
+    while ((got = ::read(signalPipe[0], bytes, sizeof bytes)) > 0) {
+        for (ssize_t i = 0; i < got; ++i) {
+            if (bytes[i] == SIGWINCH) {
+                notes.resized = true;
+            } else {
+                notes.stopSignal = bytes[i];
+            }
+        }
     }
-    return any;
+    return notes;
 }
 
 }  // namespace wavecopy::host

@@ -5,6 +5,7 @@
 #include "host/AnsiSequences.h"
 #include "host/Cp437.h"
 #include "host/TerminalOutput.h"
+#include "host/TerminalRestoration.h"
 
 namespace wavecopy::host {
 namespace {
@@ -27,8 +28,32 @@ bool samePosition(const std::optional<CellPosition>& a, CellPosition b) {
 
 }  // namespace
 
-TerminalScreen::TerminalScreen(TerminalOutput& output, int rows, GlyphSet glyphs)
-    : output_(output), rows_(std::max(rows, 2)), glyphs_(glyphs) {}
+TerminalScreen::TerminalScreen(TerminalOutput& output, int rows, GlyphSet glyphs, int columns)
+    : output_(output), rows_(std::max(rows, 2)), glyphs_(glyphs), columns_(columns) {}
+
+std::vector<std::string> TerminalScreen::narrowWindowNotice(int columns) {
+    const std::string notice = "wavecopy needs a window at least " +
+                               std::to_string(Console::lineWidth) + " columns wide; this one is " +
+                               std::to_string(columns);
+    const std::size_t width = static_cast<std::size_t>(std::max(columns, 1));
+    std::vector<std::string> rows;
+    std::size_t at = 0;
+    while (at < notice.size()) {
+        std::size_t end = std::min(at + width, notice.size());
+        if (end < notice.size()) {
+            const std::size_t blank = notice.rfind(' ', end);
+            if (blank != std::string::npos && blank > at) {
+                end = blank;
+            }
+        }
+        rows.push_back(notice.substr(at, end - at));
+        at = end;
+        while (at < notice.size() && notice[at] == ' ') {
+            ++at;
+        }
+    }
+    return rows;
+}
 
 Text TerminalScreen::keyLabelLine() {
     Text line;
@@ -40,21 +65,48 @@ Text TerminalScreen::keyLabelLine() {
     return line;
 }
 
-void TerminalScreen::start(CellPosition cursor) {
+CellPosition TerminalScreen::start(CellPosition cursor) {
     std::string out;
+    if (cursor.row >= rows_) {
+        // Still the whole screen scrolls: the row the cursor leaves moves up with the rest.
+        ansi::moveTo(out, rows_, cursor.column);
+        ansi::lineFeed(out);
+        cursor.row = textRows();
+    }
     ansi::setAutowrap(out, false);
     ansi::setScrollingRegion(out, 1, textRows());
     page0Cursor_ = cursor;
     terminalCursor_.reset();
     moveCursor(out, cursor);
-    send(out);
+    output_.write(out);
+    if (tooNarrow()) {
+        showNarrowWindowNotice();
+    }
+    return cursor;
+}
+
+void TerminalScreen::showNarrowWindowNotice() {
+    std::string out;
+    ansi::eraseScreen(out);
+    const std::vector<std::string> notice = narrowWindowNotice(columns_);
+    for (std::size_t row = 0; row < notice.size() && static_cast<int>(row) < rows_; ++row) {
+        ansi::moveTo(out, static_cast<int>(row) + 1, 0);
+        out += notice[row];
+    }
+    terminalCursor_.reset();
+    output_.write(out);
 }
 
 void TerminalScreen::redraw(const std::vector<Text>& page0Rows,
-                            std::optional<CellPosition> page0Cursor) {
+                            std::optional<CellPosition> page0Cursor, int columns) {
     rows_ = std::max(static_cast<int>(page0Rows.size()), 2);
+    columns_ = columns;
     page0Cursor_ = page0Cursor.value_or(page0Cursor_);
     page0Cursor_.row = std::min(page0Cursor_.row, rows_);
+    if (tooNarrow()) {
+        showNarrowWindowNotice();
+        return;
+    }
     std::string out;
     ansi::setAutowrap(out, false);
     ansi::setScrollingRegion(out, 1, textRows());
@@ -64,6 +116,7 @@ void TerminalScreen::redraw(const std::vector<Text>& page0Rows,
         appendCells(out, rowAt(page0Rows, row));
     }
     drawBottomRow(out, keyLabelsShown_ ? keyLabelLine() : rowAt(page0Rows, rows_));
+    noteKeyLabelLine(keyLabelsShown_);
     terminalCursor_.reset();
     moveCursor(out, page0Cursor_);
     send(out);
@@ -146,6 +199,7 @@ void TerminalScreen::pagesSelected(int activePage, int /*visiblePage*/) {
 
 void TerminalScreen::keyLabelsChanged(bool shown) {
     keyLabelsShown_ = shown;
+    noteKeyLabelLine(shown);
     std::string out;
     drawBottomRow(out, shown ? keyLabelLine() : Text());
     terminalCursor_.reset();
@@ -222,7 +276,8 @@ void TerminalScreen::moveCursor(std::string& out, CellPosition position) {
 }
 
 void TerminalScreen::send(const std::string& bytes) {
-    if (!bytes.empty()) {
+    // A window too narrow keeps its notice; the redraw in a wider one shows what was missed.
+    if (!bytes.empty() && !tooNarrow()) {
         output_.write(bytes);
     }
 }

@@ -51,7 +51,7 @@ TEST_F(TerminalKeyboardTest, NoKeyOnceTheTerminalHasGone) {
 
 TEST_F(TerminalKeyboardTest, AResizeIsFollowedWhileAKeyIsAwaited) {
     int resizes = 0;
-    keyboard.onResize([&] { ++resizes; });
+    keyboard.onRedraw([&] { ++resizes; });
     ::raise(SIGWINCH);
     pty.type("z");
     EXPECT_EQ(keyboard.nextKey(), byteKey('z'));

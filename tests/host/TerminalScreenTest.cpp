@@ -46,12 +46,25 @@ struct TerminalScreenTest : ::testing::Test {
 };
 
 TEST_F(TerminalScreenTest, StartSetsTheTextAreaAsScrollingRegionAndPlacesTheCursor) {
-    screen.start({25, 0});
+    const CellPosition begins = screen.start({12, 5});
     ASSERT_EQ(output.writes.size(), 1u);
     EXPECT_EQ(output.writes[0],
               "\x1b[?7l\x1b"
               "7\x1b[1;24r\x1b"
-              "8\x1b[25;1H");
+              "8\x1b[12;6H");
+    EXPECT_EQ(begins.row, 12);
+    EXPECT_EQ(begins.column, 5);
+}
+
+TEST_F(TerminalScreenTest, StartOnTheBottomRowScrollsTheWholeScreenUpFirst) {
+    const CellPosition begins = screen.start({25, 3});
+    ASSERT_EQ(output.writes.size(), 1u);
+    EXPECT_EQ(output.writes[0],
+              "\x1b[25;4H\n\x1b[?7l\x1b"
+              "7\x1b[1;24r\x1b"
+              "8\x1b[24;4H");
+    EXPECT_EQ(begins.row, 24);
+    EXPECT_EQ(begins.column, 3);
 }
 
 TEST_F(TerminalScreenTest, GlyphsGoOutAsUtf8AndOnlyMoveTheCursorWhenNeeded) {
@@ -191,7 +204,7 @@ TEST(TerminalScreenAsciiTest, WithoutUtf8OnlyPrintableAsciiIsShownAsItIs) {
 TEST(TerminalScreenRowsTest, TheTextAreaFollowsTheTerminalHeight) {
     RecordedOutput output;
     TerminalScreen screen(output, 40, GlyphSet::Utf8);
-    screen.start({40, 0});
+    screen.start({10, 0});
     EXPECT_NE(output.all().find("\x1b[1;39r"), std::string::npos);
     output.writes.clear();
     screen.lineEnded(0, true);
