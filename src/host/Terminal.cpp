@@ -80,9 +80,16 @@ void Terminal::enterRawMode() {
     if (taken_) {
         return;
     }
-    // Nothing is armed yet, so SIGTTOU stops the process and an ending signal meanwhile ends it.
+    // Nothing is armed yet, so an ending signal while stopped ends the process at once. SIGTTOU
+    // stops it even where the starting shell had it ignored.
     while (!inForeground(inputFd_)) {
+        struct sigaction byDefault {};
+        struct sigaction found {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(SIGTTOU, &byDefault, &found);
         ::raise(SIGTTOU);
+        ::sigaction(SIGTTOU, &found, nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     if (::tcgetattr(inputFd_, &saved_) != 0) {

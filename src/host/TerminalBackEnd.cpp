@@ -1,7 +1,7 @@
 #include "host/TerminalBackEnd.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,12 +28,9 @@ std::optional<CellPosition> askThroughControllingTerminal(int outputFd, bool& as
     if (controlling < 0) {
         return std::nullopt;
     }
-    struct stat controllingStatus {};
-    struct stat outputStatus {};
+    // Only the controlling terminal tells its session; so output goes to it when they agree.
     std::optional<CellPosition> position;
-    asked = ::fstat(controlling, &controllingStatus) == 0 &&
-            ::fstat(outputFd, &outputStatus) == 0 &&
-            controllingStatus.st_rdev == outputStatus.st_rdev && inForeground(controlling);
+    asked = ::tcgetsid(outputFd) == ::getsid(0) && inForeground(controlling);
     if (asked) {
         Terminal asking(controlling, outputFd);
         asking.enterRawMode();

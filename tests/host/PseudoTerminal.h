@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wavecopy::host {
 
@@ -47,6 +50,58 @@ struct PseudoTerminal {
         [[maybe_unused]] const ssize_t written = ::write(controller, keys.data(), keys.size());
     }
 
+    // Runs `program` with `arguments` in a new session whose controlling terminal is this one,
+    // on standard input, output and error; `environment` holds NAME=value settings to add, and
+    // NAME alone removes NAME. Returns the child's process id.
+    pid_t run(const std::string& program, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& environment = {}) const {
+        const pid_t child = ::fork();
+        if (child != 0) {
+            return child;
+        }
+        ::setsid();
+        ::ioctl(terminal, TIOCSCTTY, 0);
+        for (int fd = 0; fd <= 2; ++fd) {
+            ::dup2(terminal, fd);
+        }
+        for (const std::string& setting : environment) {
+            const std::size_t equals = setting.find('=');
+            if (equals == std::string::npos) {
+                ::unsetenv(setting.c_str());
+            } else {
+                ::setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1);
+            }
+        }
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+
+    // Reads the program's output into `received` until it holds `wanted` behind what earlier
+    // waits found; false when it does not come within a few seconds.
+    bool waitForOutput(std::string_view wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const std::size_t found = received.find(wanted, searchedTo_);
+            if (found != std::string::npos) {
+                searchedTo_ = found + wanted.size();
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            received += output(std::min(left, std::chrono::milliseconds(100)));
+        }
+    }
+
+    std::string received;  // everything `waitForOutput` read
+
     // What the program wrote, read until nothing more comes for `quiet`.
     std::string output(std::chrono::milliseconds quiet = std::chrono::milliseconds(100)) const {
         std::string text;
@@ -69,6 +124,9 @@ struct PseudoTerminal {
         ::tcgetattr(terminal, &t);
         return t;
     }
+
+  private:
+    std::size_t searchedTo_ = 0;
 };
 
 inline bool sameModes(const termios& a, const termios& b) {

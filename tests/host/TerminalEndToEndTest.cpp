@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -35,15 +37,7 @@ bool programDrivesTerminal() {
         if (!pty.ok()) {
             return false;
         }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setsid();
-            for (int fd = 0; fd <= 2; ++fd) {
-                ::dup2(pty.terminal, fd);
-            }
-            ::execl(WAVECOPY_BINARY, WAVECOPY_BINARY, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        const pid_t child = pty.run(WAVECOPY_BINARY, {}, {"TERM=xterm"});
         const std::string output = pty.output(std::chrono::milliseconds(1000));
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
@@ -78,36 +72,97 @@ class TerminalRun : public ::testing::Test {
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
 
-    // Starts the program on 'A: B:' with a UTF-8 locale; `readOnlyDestination` mounts a
-    // read-only file system on B: for it, a write-protected disk.
-    void start(bool readOnlyDestination = false) {
+    // How the program is started: by a shell without job control in the foreground, by one
+    // with job control (a stopped program is then continued with `fg` once the test says "go"),
+    // or in the background of one with job control.
+    enum class Shell { plain, jobControl, background };
+    struct Launch {
+        bool readOnlyDestination = false;  // a read-only file system on B:, a write-protected disk
+        std::string before;                // shell commands run just before the program
+        std::string input;                 // when not empty, standard input is a file of it
+        int columns = 80;
+        Shell shell = Shell::plain;
+    };
+
+    // Starts the program on 'A: B:' with a UTF-8 locale. The terminal's modes before and after
+    // it, and while it is stopped under job control, are written to files, and so is its exit
+    // status.
+    void start() { start(Launch{}); }
+    void start(const Launch& launch) {
         std::string program = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 WAVECOPY_DRIVE_A=" +
                               shellQuoted(scratch_.pathOf("a")) +
                               " WAVECOPY_DRIVE_B=" + shellQuoted(scratch_.pathOf("b")) + " " +
                               shellQuoted(WAVECOPY_BINARY) + " A: B:";
+        if (!launch.input.empty()) {
+            scratch_.writeFile("input", launch.input);
+            program += " < " + shellQuoted(scratch_.pathOf("input"));
+        }
         // The program's process id, for the tests that end it with a signal.
         program = "sh -c " + shellQuoted("echo $$ > " + shellQuoted(scratch_.pathOf("pid")) +
                                          " && exec " + program);
-        if (readOnlyDestination) {
+        if (launch.readOnlyDestination) {
             program = "unshare --mount sh -c " +
                       shellQuoted("mount -t tmpfs -o ro,size=64k tmpfs " +
                                   shellQuoted(scratch_.pathOf("b")) + " && exec " + program);
         }
-        const std::string script =
-            "stty -g > " + shellQuoted(scratch_.pathOf("before")) + "\n" + program + "\n" +
-            "echo $? > " + shellQuoted(scratch_.pathOf("status.tmp")) + "\n" + "stty -g > " +
-            shellQuoted(scratch_.pathOf("after")) + "\n" + "mv " +
-            shellQuoted(scratch_.pathOf("status.tmp")) + " " +
-            shellQuoted(scratch_.pathOf("status")) + "\n" + "exec sleep 600\n";
+        const auto file = [this](const char* name) { return shellQuoted(scratch_.pathOf(name)); };
+        std::string script = launch.shell == Shell::plain ? "" : "set -m\n";
+        script += "stty -g > " + file("before") + "\n" + launch.before + "\n";
+        if (launch.shell == Shell::background) {
+            script += program + " &\n";
+        } else {
+            script += program + "\nstatus=$?\n";
+        }
+        if (launch.shell == Shell::jobControl) {
+            script += "if [ $status -ge 128 ]; then stty -g > " + file("stopped") +
+                      "; while [ ! -e " + file("go") +
+                      " ]; do sleep 0.1; done; fg; status=$?; fi\n";
+        }
+        if (launch.shell != Shell::background) {
+            script += "echo $status > " + file("status.tmp") + "\nstty -g > " + file("after") +
+                      "\nmv " + file("status.tmp") + " " + file("status") + "\n";
+        }
+        script += "exec sleep 600\n";
         scratch_.writeFile("run.sh", script);
-        pane_ = std::make_unique<TmuxPane>("sh " + shellQuoted(scratch_.pathOf("run.sh")));
+        const char* shell = launch.shell == Shell::plain ? "sh " : "bash ";
+        pane_ = std::make_unique<TmuxPane>(shell + shellQuoted(scratch_.pathOf("run.sh")),
+                                           launch.columns);
     }
 
     TmuxPane& pane() { return *pane_; }
 
+    pid_t programId() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!scratch_.exists("pid") && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return scratch_.exists("pid") ? static_cast<pid_t>(std::stol(scratch_.readFile("pid")))
+                                      : -1;
+    }
+
     void signalProgram(int signal) {
-        ASSERT_TRUE(scratch_.exists("pid"));
-        ::kill(static_cast<pid_t>(std::stol(scratch_.readFile("pid"))), signal);
+        const pid_t program = programId();
+        ASSERT_GT(program, 0);
+        ::kill(program, signal);
+    }
+
+    // Waits until the program's state (from /proc: 'S' sleeping, 'T' stopped, 'Z' ended but not
+    // yet waited for) is one of `states`; an ended and reaped program counts as 'Z'.
+    bool waitForProgramState(const std::string& states) {
+        const pid_t program = programId();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream file("/proc/" + std::to_string(program) + "/stat");
+            const std::string stat((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+            const std::size_t close = stat.rfind(") ");
+            const char state = close == std::string::npos ? 'Z' : stat[close + 2];
+            if (states.find(state) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
     }
 
     // Waits for the program to end; then its exit status and the terminal's modes before and
@@ -294,7 +349,7 @@ TEST_F(TerminalRun, WriteProtectedDiskAsksWithTheCursorBehindTheFullStop) {
         GTEST_SKIP() << "no mount namespace for a read-only disk";
     }
     makeDemoImage();
-    start(true);
+    start({.readOnlyDestination = true});
     answer("Open? ", "DISK1");
     answer("Which Instrument by number? ", "1");
     answer("What Wave by number? ", "1");
@@ -403,6 +458,227 @@ TEST_F(TerminalRun, NamesWithEscAndHighBytesShowAsGlyphs) {
     EXPECT_EQ(pane().screen()[0], " 1 A\u2190[2J\u00E9\u2554\u263A\u25BAB");
     breakOff();
     expectEndedWithTerminalRestored();
+}
+
+// The rows of the instrument menu of the demo image, as an 80-column window shows them.
+const Rows instrumentMenu = {
+    " 1 SYNTH LEAD                2 BELL                      4 STRING PAD",
+    "",
+    "Which Instrument by number?",
+};
+
+std::string joinedRows(const Rows& rows) {
+    std::string text;
+    for (const std::string& row : rows) {
+        if (!row.empty()) {
+            text += (text.empty() ? "" : " ") + row;
+        }
+    }
+    return text;
+}
+
+TEST_F(TerminalRun, ANarrowWindowShowsANoticeUntilItIsWideEnough) {
+    makeDemoImage();
+    start({.columns = 60});
+    const std::string notice = "wavecopy needs a window at least 80 columns wide; this one is 60";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (joinedRows(pane().screen()) != notice && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(joinedRows(pane().screen()), notice);
+    // Typed while the notice shows, the keys still make the entry.
+    pane().type("DISK1");
+    pane().keys({"Enter"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(joinedRows(pane().screen()), notice);
+    pane().resize(25, 80);
+    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
+    EXPECT_EQ(pane().screen(), rowsThen(instrumentMenu));
+    pane().resize(25, 40);
+    ASSERT_TRUE(pane().waitFor("wavecopy needs a window at least 80"));
+    EXPECT_EQ(joinedRows(pane().screen()),
+              "wavecopy needs a window at least 80 columns wide; this one is 40");
+    pane().resize(25, 80);
+    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
+    EXPECT_EQ(pane().screen(), rowsThen(instrumentMenu));
+    breakOff();
+    expectEndedWithTerminalRestored();
+}
+
+TEST_F(TerminalRun, ShrinkingTheWindowKeepsThePromptAndTheTypedText) {
+    makeDemoImage();
+    start();
+    answer("Open? ", "DISK1");
+    answer("Which Instrument by number? ", "x");
+    answer("Which Instrument by number? ", "x");
+    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
+    ASSERT_EQ(pane().cursor().second, 8);  // the prompt stands on row 9
+    pane().type("7");
+    ASSERT_TRUE(pane().waitForRow(8, "Which Instrument by number? 7"));
+    pane().resize(8);
+    ASSERT_TRUE(pane().waitForRow(6, "Which Instrument by number? 7"));
+    EXPECT_EQ(pane().screen()[5], "Redo from start");
+    pane().type("2");
+    ASSERT_TRUE(pane().waitForRow(6, "Which Instrument by number? 72"));
+    EXPECT_EQ(pane().cursor(), std::make_pair(30, 6));
+    // Larger again, the window shows the screen as it is now: nothing comes back from above.
+    pane().resize(25);
+    ASSERT_TRUE(pane().waitForRow(6, "Which Instrument by number? 72"));
+    EXPECT_EQ(pane().screen()[7], "");
+    pane().keys({"BSpace", "BSpace", "1", "Enter"});
+    ASSERT_TRUE(pane().waitForPrompt("What Wave by number? "));
+    EXPECT_EQ(pane().screen()[0], "Waves from SYNTH LEAD");
+    breakOff();
+    expectEndedWithTerminalRestored();
+}
+
+TEST_F(TerminalRun, AStartAfterAFullScreenBeginsAboveTheBottomRow) {
+    makeDemoImage();
+    start({.before = "seq 1 30"});
+    ASSERT_TRUE(pane().waitForPrompt("Open? "));
+    const Rows screen = pane().screen();
+    EXPECT_EQ(screen[19], "30");  // the shell's lines moved up by one row
+    EXPECT_EQ(screen[20], "A:\\");
+    EXPECT_EQ(screen[21], "DISK1   .GKH");
+    EXPECT_EQ(screen[23], "Open?");
+    EXPECT_EQ(screen[24], "");
+    pane().keys({"Enter"});
+    expectEndedWithTerminalRestored();
+}
+
+TEST_F(TerminalRun, RedirectedInputStartsWhereTheCursorStands) {
+    makeDemoImage();
+    start({.before = "printf 'one\\ntwo\\nthree\\n'", .input = "\n"});
+    ASSERT_TRUE(pane().waitFor("Usage: 'wavecopy x: y%'"));
+    const Rows screen = pane().screen();
+    EXPECT_EQ(screen[2], "three");
+    EXPECT_EQ(screen[3], "A:\\");
+    EXPECT_EQ(screen[6], "Open?");
+    expectEndedWithTerminalRestored();
+}
+
+TEST_F(TerminalRun, EveryEndingErasesTheKeyLabelLine) {
+    const std::string labels = TerminalScreen::keyLabelLine();
+    const std::string shownLabels = labels.substr(0, labels.find_last_not_of(' ') + 1);
+    makeDemoImage();
+    for (const bool bySignal : {false, true}) {
+        std::remove(scratch_.pathOf("status").c_str());
+        start();
+        ASSERT_TRUE(pane().waitForPrompt("Open? "));
+        pane().keys({"C-t"});
+        ASSERT_TRUE(pane().waitForRow(24, shownLabels));
+        if (bySignal) {
+            signalProgram(SIGTERM);
+            expectEndedWithTerminalRestored(std::to_string(128 + SIGTERM) + "\n");
+        } else {
+            pane().keys({"Enter"});
+            expectEndedWithTerminalRestored();
+        }
+        EXPECT_EQ(pane().screen()[24], "") << (bySignal ? "SIGTERM" : "the usage text");
+    }
+}
+
+TEST_F(TerminalRun, StoppedAndContinuedTheProgramGivesTheTerminalBackAndTakesItAgain) {
+    makeDemoImage();
+    start({.shell = Shell::jobControl});
+    answer("Open? ", "DISK1");
+    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
+    const Rows before = pane().screen();
+    signalProgram(SIGTSTP);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!scratch_.exists("stopped") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(scratch_.exists("stopped")) << "the program did not stop";
+    EXPECT_EQ(scratch_.readFile("stopped"), scratch_.readFile("before"));
+    scratch_.writeFile("go", "");  // the shell continues the program with fg
+    ASSERT_TRUE(waitForProgramState("SR"));
+    const auto redrawn = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pane().screen() != before && std::chrono::steady_clock::now() < redrawn) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(pane().screen(), before);
+    answer("Which Instrument by number? ", "1");
+    ASSERT_TRUE(pane().waitForPrompt("What Wave by number? "));
+    EXPECT_EQ(pane().screen()[0], "Waves from SYNTH LEAD");
+    breakOff();
+    expectEndedWithTerminalRestored();
+}
+
+TEST_F(TerminalRun, SigtermEndsAProgramStoppedInTheBackground) {
+    makeDemoImage();
+    start({.shell = Shell::background});
+    ASSERT_TRUE(waitForProgramState("T")) << "the program did not stop in the background";
+    // As the shell's kill does to a stopped job: the stopped process takes SIGTERM only once
+    // it is continued, still in the background.
+    signalProgram(SIGTERM);
+    signalProgram(SIGCONT);
+    EXPECT_TRUE(waitForProgramState("Z")) << "the program did not end";
+    EXPECT_EQ(pane().terminalModes(), scratch_.readFile("before"));
+}
+
+// Without a terminal that can show the screen, line mode: the dialogue as a stream, with the
+// terminal's own echo of each answer and nothing else.
+TEST(LineModeRun, TheDialogueRunsToTheEndWithoutAnEscapeSequence) {
+    struct Case {
+        const char* name;
+        const char* term;  // TERM=... to set, or TERM alone to remove it
+        bool asked;        // the program asks where the cursor stands, and gets no answer
+    };
+    const Case cases[] = {
+        {"TERM=dumb", "TERM=dumb", false},
+        {"TERM unset", "TERM", false},
+        {"a terminal that does not answer", "TERM=xterm", true},
+    };
+    for (const Case& c : cases) {
+        scratch::ScratchDirectory scratch;
+        scratch.makeDirectory("a");
+        scratch.makeDirectory("b");
+        const std::string image = std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image " +
+                                  shellQuoted(scratch.pathOf("a/DISK1.gkh"));
+        ASSERT_EQ(std::system(image.c_str()), 0);
+        PseudoTerminal pty;
+        ASSERT_TRUE(pty.ok());
+        const termios modesBefore = pty.modes();
+        const pid_t child = pty.run(
+            WAVECOPY_BINARY, {"A:", "B:"},
+            {c.term, "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "WAVECOPY_DRIVE_A=" + scratch.pathOf("a"),
+             "WAVECOPY_DRIVE_B=" + scratch.pathOf("b")});
+        for (const auto& [prompt, answer] :
+             std::vector<std::pair<std::string, std::string>>{{"Open? ", "DISK1\r"},
+                                                              {"by number? ", "1\r"},
+                                                              {"What Wave by number? ", "1\r"},
+                                                              {"by number? ", "0\r"},
+                                                              {"Open? ", "\r"}}) {
+            ASSERT_TRUE(pty.waitForOutput(prompt)) << c.name << ": no " << prompt;
+            pty.type(answer);
+        }
+        ASSERT_TRUE(pty.waitForOutput("Usage: 'wavecopy x: y%'")) << c.name;
+        int status = -1;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (::waitpid(child, &status, WNOHANG) == 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        pty.received += pty.output();
+
+        std::string dialogue = pty.received;
+        if (c.asked) {
+            ASSERT_EQ(dialogue.find("\x1b[6n"), 0u) << c.name;
+            dialogue.erase(0, dialogue.find("A:\\"));
+        }
+        EXPECT_EQ(dialogue.find('\x1b'), std::string::npos) << c.name << ": " << dialogue;
+        // Each answer shows once, as the terminal echoed it, and one line end follows it.
+        EXPECT_NE(dialogue.find("Which Instrument by number? 1\r\n\f"), std::string::npos)
+            << c.name;
+        EXPECT_NE(dialogue.find("What Wave by number? 1\r\nLength: 4000 of SINE 440"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_NE(dialogue.find("Done:3004     4000"), std::string::npos) << c.name;
+        EXPECT_TRUE(scratch.exists("b/SINE_440.W99")) << c.name;
+        EXPECT_TRUE(sameModes(pty.modes(), modesBefore)) << c.name;
+    }
 }
 
 }  // namespace

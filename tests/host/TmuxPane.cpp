@@ -45,10 +45,11 @@ bool TmuxPane::available() {
     return std::system("tmux -V >/dev/null 2>&1") == 0;
 }
 
-TmuxPane::TmuxPane(const std::string& command)
+TmuxPane::TmuxPane(const std::string& command, int columns)
     : socket_("wavecopy-test-" + std::to_string(::getpid()) + "-" +
               std::to_string(nextPaneNumber++)) {
-    tmux("-f /dev/null new-session -d -x 80 -y 25 " + shellQuoted(command));
+    tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y 25 " +
+         shellQuoted(command));
 }
 
 TmuxPane::~TmuxPane() {
@@ -102,9 +103,15 @@ bool TmuxPane::waitFor(const std::string& text) const {
     return false;
 }
 
-void TmuxPane::resize(int rows) {
+void TmuxPane::resize(int rows, int columns) {
     rows_ = rows;
-    tmux("resize-window -x 80 -y " + std::to_string(rows));
+    tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+std::string TmuxPane::terminalModes() const {
+    std::string tty = tmux("display-message -p '#{pane_tty}'");
+    tty.erase(tty.find_last_not_of('\n') + 1);
+    return commandOutput("stty -g < " + shellQuoted(tty));
 }
 
 bool TmuxPane::waitForRow(int row, const std::string& text) const {

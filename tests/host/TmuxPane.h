@@ -5,13 +5,13 @@
 
 namespace wavecopy::host {
 
-// A detached tmux server with one 80x25 pane running a shell command: keys go in through
-// send-keys, the screen comes back through capture-pane. The server ends with the object.
+// A detached tmux server with one pane (80x25 unless asked) running a shell command: keys go in
+// through send-keys, the screen comes back through capture-pane. The server ends with the object.
 class TmuxPane {
   public:
     static bool available();
 
-    explicit TmuxPane(const std::string& command);
+    explicit TmuxPane(const std::string& command, int columns = 80);
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
@@ -21,8 +21,11 @@ class TmuxPane {
     // Text typed as it is.
     void type(const std::string& text) const;
 
-    // The window gets `rows` rows of 80 columns; the program is told with SIGWINCH.
-    void resize(int rows);
+    // The window gets `rows` rows of `columns` columns; the program is told with SIGWINCH.
+    void resize(int rows, int columns = 80);
+
+    // The modes of the pane's terminal as `stty -g` prints them.
+    std::string terminalModes() const;
 
     // The rows of the pane, trailing blanks removed.
     std::vector<std::string> screen() const;
