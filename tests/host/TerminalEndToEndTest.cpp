@@ -78,8 +78,8 @@ class TerminalRun : public ::testing::Test {
     enum class Shell { plain, jobControl, background };
     struct Launch {
         bool readOnlyDestination = false;  // a read-only file system on B:, a write-protected disk
-        std::string before;                // shell commands run just before the program
-        std::string input;                 // when not empty, standard input is a file of it
+        std::string before{};              // shell commands run just before the program
+        std::string input{};               // when not empty, standard input is a file of it
         int columns = 80;
         Shell shell = Shell::plain;
     };
