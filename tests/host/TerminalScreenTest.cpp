@@ -240,5 +240,39 @@ TEST(TerminalScreenRowsTest, RedrawAfterAResizeShowsPageZeroInTheNewTextArea) {
     EXPECT_EQ(bytes.substr(bytes.size() - 6), "\x1b[3;6H");
 }
 
+TEST(TerminalScreenWidthTest, TheNoticeOfANarrowWindowBreaksBetweenWords) {
+    using Notice = std::vector<std::string>;
+    EXPECT_EQ(TerminalScreen::narrowWindowNotice(79),
+              Notice{"wavecopy needs a window at least 80 columns wide; this one is 79"});
+    EXPECT_EQ(TerminalScreen::narrowWindowNotice(60),
+              (Notice{"wavecopy needs a window at least 80 columns wide; this one", "is 60"}));
+    EXPECT_EQ(
+        TerminalScreen::narrowWindowNotice(20),
+        (Notice{"wavecopy needs a", "window at least 80", "columns wide; this", "one is 20"}));
+    EXPECT_EQ(TerminalScreen::narrowWindowNotice(5),
+              (Notice{"wavec", "opy", "needs", "a", "windo", "w at", "least", "80", "colum", "ns",
+                      "wide;", "this", "one", "is 5"}));
+}
+
+TEST(TerminalScreenWidthTest, ANarrowWindowShowsOnlyTheNoticeUntilARedrawInAWideOne) {
+    RecordedOutput output;
+    TerminalScreen screen(output, 25, GlyphSet::Utf8, 60);
+    screen.start({3, 0});
+    EXPECT_NE(output.all().find("\x1b[2J\x1b[1;1Hwavecopy needs"), std::string::npos);
+    output.writes.clear();
+    screen.glyphShown(0, 3, 0, 'A');
+    screen.lineEnded(0, false);
+    screen.keyLabelsChanged(true);
+    EXPECT_TRUE(output.writes.empty());
+
+    std::vector<Text> rows(25, Text(80, ' '));
+    rows[2].replace(0, 1, "A");
+    screen.redraw(rows, CellPosition{4, 0}, 80);
+    const std::string& bytes = output.writes.at(0);
+    EXPECT_NE(bytes.find("\x1b[3;1HA"), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b[25;1H\x1b[2K1       2"), std::string::npos) << "the key labels";
+    EXPECT_EQ(bytes.substr(bytes.size() - 6), "\x1b[4;1H");
+}
+
 }  // namespace
 }  // namespace wavecopy::host
