@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -44,6 +45,18 @@ bool programDrivesTerminal() {
         return output.find("\x1b[6n") != std::string::npos;
     }();
     return drives;
+}
+
+// Polls `condition` until it holds; false when it still does not after a few seconds.
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 bool canMountReadOnlyDisk() {
@@ -132,10 +145,7 @@ class TerminalRun : public ::testing::Test {
     TmuxPane& pane() { return *pane_; }
 
     pid_t programId() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!scratch_.exists("pid") && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        eventually([this] { return scratch_.exists("pid"); });
         return scratch_.exists("pid") ? static_cast<pid_t>(std::stol(scratch_.readFile("pid")))
                                       : -1;
     }
@@ -150,29 +160,21 @@ class TerminalRun : public ::testing::Test {
     // yet waited for) is one of `states`; an ended and reaped program counts as 'Z'.
     bool waitForProgramState(const std::string& states) {
         const pid_t program = programId();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
+        return eventually([&] {
             std::ifstream file("/proc/" + std::to_string(program) + "/stat");
             const std::string stat((std::istreambuf_iterator<char>(file)),
                                    std::istreambuf_iterator<char>());
             const std::size_t close = stat.rfind(") ");
             const char state = close == std::string::npos ? 'Z' : stat[close + 2];
-            if (states.find(state) != std::string::npos) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+            return states.find(state) != std::string::npos;
+        });
     }
 
     // Waits for the program to end; then its exit status and the terminal's modes before and
     // after it are known.
     void expectEndedWithTerminalRestored(const std::string& status = "0\n") {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!scratch_.exists("status") && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(scratch_.exists("status")) << "the program did not end";
+        ASSERT_TRUE(eventually([this] { return scratch_.exists("status"); }))
+            << "the program did not end";
         EXPECT_EQ(scratch_.readFile("status"), status);
         EXPECT_EQ(scratch_.readFile("after"), scratch_.readFile("before"));
     }
@@ -481,10 +483,7 @@ TEST_F(TerminalRun, ANarrowWindowShowsANoticeUntilItIsWideEnough) {
     makeDemoImage();
     start({.columns = 60});
     const std::string notice = "wavecopy needs a window at least 80 columns wide; this one is 60";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (joinedRows(pane().screen()) != notice && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    eventually([&] { return joinedRows(pane().screen()) == notice; });
     ASSERT_EQ(joinedRows(pane().screen()), notice);
     // Typed while the notice shows, the keys still make the entry.
     pane().type("DISK1");
@@ -585,18 +584,12 @@ TEST_F(TerminalRun, StoppedAndContinuedTheProgramGivesTheTerminalBackAndTakesItA
     ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
     const Rows before = pane().screen();
     signalProgram(SIGTSTP);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!scratch_.exists("stopped") && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(scratch_.exists("stopped")) << "the program did not stop";
+    ASSERT_TRUE(eventually([this] { return scratch_.exists("stopped"); }))
+        << "the program did not stop";
     EXPECT_EQ(scratch_.readFile("stopped"), scratch_.readFile("before"));
     scratch_.writeFile("go", "");  // the shell continues the program with fg
     ASSERT_TRUE(waitForProgramState("SR"));
-    const auto redrawn = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pane().screen() != before && std::chrono::steady_clock::now() < redrawn) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    eventually([&] { return pane().screen() == before; });
     EXPECT_EQ(pane().screen(), before);
     answer("Which Instrument by number? ", "1");
     ASSERT_TRUE(pane().waitForPrompt("What Wave by number? "));
@@ -655,11 +648,7 @@ TEST(LineModeRun, TheDialogueRunsToTheEndWithoutAnEscapeSequence) {
         }
         ASSERT_TRUE(pty.waitForOutput("Usage: 'wavecopy x: y%'")) << c.name;
         int status = -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (::waitpid(child, &status, WNOHANG) == 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        eventually([&] { return ::waitpid(child, &status, WNOHANG) != 0; });
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
         pty.received += pty.output();
 

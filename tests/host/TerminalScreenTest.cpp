@@ -45,26 +45,36 @@ struct TerminalScreenTest : ::testing::Test {
     TerminalScreen screen{output, 25, GlyphSet::Utf8};
 };
 
-TEST_F(TerminalScreenTest, StartSetsTheTextAreaAsScrollingRegionAndPlacesTheCursor) {
-    const CellPosition begins = screen.start({12, 5});
-    ASSERT_EQ(output.writes.size(), 1u);
-    EXPECT_EQ(output.writes[0],
-              "\x1b[?7l\x1b"
-              "7\x1b[1;24r\x1b"
-              "8\x1b[12;6H");
-    EXPECT_EQ(begins.row, 12);
-    EXPECT_EQ(begins.column, 5);
-}
-
-TEST_F(TerminalScreenTest, StartOnTheBottomRowScrollsTheWholeScreenUpFirst) {
-    const CellPosition begins = screen.start({25, 3});
-    ASSERT_EQ(output.writes.size(), 1u);
-    EXPECT_EQ(output.writes[0],
-              "\x1b[25;4H\n\x1b[?7l\x1b"
-              "7\x1b[1;24r\x1b"
-              "8\x1b[24;4H");
-    EXPECT_EQ(begins.row, 24);
-    EXPECT_EQ(begins.column, 3);
+TEST(TerminalScreenStartTest, SetsTheTextAreaAsScrollingRegionAndPlacesTheCursor) {
+    struct Case {
+        const char* name;
+        CellPosition cursor;
+        std::string written;
+        CellPosition begins;
+    };
+    const Case cases[] = {
+        {"in the text area",
+         {12, 5},
+         "\x1b[?7l\x1b"
+         "7\x1b[1;24r\x1b"
+         "8\x1b[12;6H",
+         {12, 5}},
+        // The whole screen scrolls up first, so that output begins on the row above.
+        {"on the bottom row",
+         {25, 3},
+         "\x1b[25;4H\n\x1b[?7l\x1b"
+         "7\x1b[1;24r\x1b"
+         "8\x1b[24;4H",
+         {24, 3}},
+    };
+    for (const Case& c : cases) {
+        RecordedOutput output;
+        TerminalScreen screen(output, 25, GlyphSet::Utf8);
+        const CellPosition begins = screen.start(c.cursor);
+        EXPECT_EQ(output.writes, std::vector<std::string>{c.written}) << c.name;
+        EXPECT_EQ(begins.row, c.begins.row) << c.name;
+        EXPECT_EQ(begins.column, c.begins.column) << c.name;
+    }
 }
 
 TEST_F(TerminalScreenTest, GlyphsGoOutAsUtf8AndOnlyMoveTheCursorWhenNeeded) {
