@@ -78,15 +78,14 @@ CellPosition TerminalScreen::start(CellPosition cursor) {
     page0Cursor_ = cursor;
     terminalCursor_.reset();
     moveCursor(out, cursor);
-    output_.write(out);
     if (tooNarrow()) {
-        showNarrowWindowNotice();
+        appendNarrowWindowNotice(out);
     }
+    output_.write(out);
     return cursor;
 }
 
-void TerminalScreen::showNarrowWindowNotice() {
-    std::string out;
+void TerminalScreen::appendNarrowWindowNotice(std::string& out) {
     ansi::eraseScreen(out);
     const std::vector<std::string> notice = narrowWindowNotice(columns_);
     for (std::size_t row = 0; row < notice.size() && static_cast<int>(row) < rows_; ++row) {
@@ -94,7 +93,6 @@ void TerminalScreen::showNarrowWindowNotice() {
         out += notice[row];
     }
     terminalCursor_.reset();
-    output_.write(out);
 }
 
 void TerminalScreen::redraw(const std::vector<Text>& page0Rows,
@@ -104,7 +102,9 @@ void TerminalScreen::redraw(const std::vector<Text>& page0Rows,
     page0Cursor_ = page0Cursor.value_or(page0Cursor_);
     page0Cursor_.row = std::min(page0Cursor_.row, rows_);
     if (tooNarrow()) {
-        showNarrowWindowNotice();
+        std::string out;
+        appendNarrowWindowNotice(out);
+        output_.write(out);
         return;
     }
     std::string out;

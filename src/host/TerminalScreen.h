@@ -60,7 +60,7 @@ class TerminalScreen : public ScreenObserver {
   private:
     int textRows() const { return rows_ - 1; }
     bool tooNarrow() const { return columns_ < Console::lineWidth; }
-    void showNarrowWindowNotice();
+    void appendNarrowWindowNotice(std::string& out);
     void appendGlyph(std::string& out, unsigned char byte) const;
     void appendCells(std::string& out, const Text& cells) const;
     void moveCursor(std::string& out, CellPosition position);

@@ -268,7 +268,8 @@ TEST(TerminalScreenWidthTest, ANarrowWindowShowsOnlyTheNoticeUntilARedrawInAWide
     RecordedOutput output;
     TerminalScreen screen(output, 25, GlyphSet::Utf8, 60);
     screen.start({3, 0});
-    EXPECT_NE(output.all().find("\x1b[2J\x1b[1;1Hwavecopy needs"), std::string::npos);
+    ASSERT_EQ(output.writes.size(), 1u);
+    EXPECT_NE(output.writes[0].find("\x1b[2J\x1b[1;1Hwavecopy needs"), std::string::npos);
     output.writes.clear();
     screen.glyphShown(0, 3, 0, 'A');
     screen.lineEnded(0, false);
