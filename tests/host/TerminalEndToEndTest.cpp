@@ -87,7 +87,8 @@ class TerminalRun : public ::testing::Test {
 
     // How the program is started: by a shell without job control in the foreground, by one
     // with job control (a stopped program is then continued with `fg` once the test says "go"),
-    // or in the background of one with job control.
+    // or in the background of an interactive shell (which ends it with `kill %1` once the test
+    // says "go").
     enum class Shell { plain, jobControl, background };
     struct Launch {
         bool readOnlyDestination = false;  // a read-only file system on B:, a write-protected disk
@@ -119,10 +120,11 @@ class TerminalRun : public ::testing::Test {
                                   shellQuoted(scratch_.pathOf("b")) + " && exec " + program);
         }
         const auto file = [this](const char* name) { return shellQuoted(scratch_.pathOf(name)); };
-        std::string script = launch.shell == Shell::plain ? "" : "set -m\n";
+        std::string script = launch.shell == Shell::jobControl ? "set -m\n" : "";
         script += "stty -g > " + file("before") + "\n" + launch.before + "\n";
         if (launch.shell == Shell::background) {
-            script += program + " &\n";
+            script += program + " &\nwhile [ ! -e " + file("go") + " ]; do sleep 0.1; done\n" +
+                      "kill %1\n";
         } else {
             script += program + "\nstatus=$?\n";
         }
@@ -137,7 +139,9 @@ class TerminalRun : public ::testing::Test {
         }
         script += "exec sleep 600\n";
         scratch_.writeFile("run.sh", script);
-        const char* shell = launch.shell == Shell::plain ? "sh " : "bash ";
+        const char* shell = launch.shell == Shell::plain        ? "sh "
+                            : launch.shell == Shell::jobControl ? "bash "
+                                                                : "bash --norc --noprofile -i ";
         pane_ = std::make_unique<TmuxPane>(shell + shellQuoted(scratch_.pathOf("run.sh")),
                                            launch.columns);
     }
@@ -598,14 +602,12 @@ TEST_F(TerminalRun, StoppedAndContinuedTheProgramGivesTheTerminalBackAndTakesItA
     expectEndedWithTerminalRestored();
 }
 
-TEST_F(TerminalRun, SigtermEndsAProgramStoppedInTheBackground) {
+TEST_F(TerminalRun, KillEndsAProgramStoppedInTheBackground) {
     makeDemoImage();
     start({.shell = Shell::background});
     ASSERT_TRUE(waitForProgramState("T")) << "the program did not stop in the background";
-    // As the shell's kill does to a stopped job: the stopped process takes SIGTERM only once
-    // it is continued, still in the background.
-    signalProgram(SIGTERM);
-    signalProgram(SIGCONT);
+    // The shell's kill sends SIGTERM, and SIGCONT behind it, since the job is stopped.
+    scratch_.writeFile("go", "");
     EXPECT_TRUE(waitForProgramState("Z")) << "the program did not end";
     EXPECT_EQ(pane().terminalModes(), scratch_.readFile("before"));
 }
