@@ -1,12 +1,12 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks what a user gets there: the program alone in
 # bin/, running from the prefix, and a manual page that renders without a warning.
-# Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR
+# Usage: check-install.sh CMAKE BUILD_DIR VERSION
 set -eu
 
 cmake_command=$1
 build_dir=$2
-source_dir=$3
+version=$3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,7 +31,8 @@ installed=$(ls "$prefix/bin")
 
 page=$prefix/share/man/man1/wavecopy.1
 if [ -f "$page" ]; then
-    cmp -s "$page" "$source_dir/man/wavecopy.1" || fail "installed manual page differs from man/wavecopy.1"
+    cmp -s "$page" "$build_dir/wavecopy.1" || fail "installed manual page differs from the configured one"
+    grep -qx ".Os wavecopy $version" "$page" || fail "the manual's .Os line does not carry version $version"
 else
     fail "no manual page at share/man/man1/wavecopy.1"
 fi
