@@ -45,7 +45,7 @@ grep -qx 'CMAKE_BUILD_TYPE:STRING=Release' "$tree/build/CMakeCache.txt" ||
 programs=$(find "$tree/build" -type f -perm -u+x -name '[!.]*' ! -path '*/CMakeFiles/*' |
     sed "s|^$tree/build/||" | sort | tr '\n' ' ')
 [ "$programs" = "make_demo_image wavecopy " ] || fail "built programs: '$programs'"
-ctest --test-dir "$tree/build" -N 2>/dev/null | grep -q 'Total Tests: 0' || fail "tests were added without GoogleTest"
+! grep -q 'test_console' "$tree/build/build.ninja" || fail "test programs were configured without GoogleTest"
 
 # A build type that is asked for stays.
 cmake -S "$tree" -B "$work/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
