@@ -8,14 +8,7 @@ set -eu
 
 source_dir=$1
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
+. "$(dirname "$0")/checks.sh"
 
 tree=$work/tree
 mkdir "$tree"

@@ -8,15 +8,8 @@ cmake_command=$1
 build_dir=$2
 version=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checks.sh"
 prefix=$work/prefix
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 "$cmake_command" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 || {
     cat "$work/install.log" >&2
