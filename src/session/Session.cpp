@@ -95,11 +95,12 @@ Session::Step Session::selectImage() {
     if (findText(imageName_, ".") == 0) {
         imageName_ += ".gkh";
     }
-    doing(Doing::listing, sourcePrefix_ + imageName_);
-    lister_.list(subject_.name);
+    const Text image = sourcePrefix_ + imageName_;
+    doing(Doing::listing, image);
+    lister_.list(image);
     console_.clearScreen();
-    doing(Doing::file, sourcePrefix_ + imageName_);
-    image_.open(subject_.name);
+    doing(Doing::file, image);
+    image_.open(image);
     imageBase_ = image_.readHeaderBase();
     return Step::instrumentList;
 }
