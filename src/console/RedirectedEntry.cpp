@@ -120,7 +120,9 @@ RedirectedEntry::Fill RedirectedEntry::fill(Console& console) {
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             pollfd waiting{descriptor_, POLLIN, 0};
             ::poll(&waiting, 1, -1);
-        } else if (errno != EINTR) {
+        } else if (errno == EINTR) {
+            console.flush();  // a signal cut the wait short: the back end may have to act on it
+        } else {
             raise(ErrorCode::deviceIoError);
         }
     }

@@ -107,16 +107,29 @@ void Terminal::takeForOutputOnly() {
     if (taken_) {
         return;
     }
-    armRestoration(-1, outputFd_, nullptr, false, false);
+    armRestoration(-1, outputFd_, nullptr, false, true);
     taken_ = true;
 }
 
 void Terminal::stopAndResume(int signal) {
     // Disarmed while stopped: an ending signal then ends the process at once, and there is
     // nothing to put back.
+    const bool keyboard = raw_;
     restore();
     ::raise(signal);
-    enterRawMode();
+    if (keyboard) {
+        enterRawMode();
+    } else {
+        takeForOutputOnly();
+    }
+}
+
+bool Terminal::takeSignals() {
+    const SignalNotes notes = takeSignalNotes();
+    if (notes.stopSignal != 0) {
+        stopAndResume(notes.stopSignal);
+    }
+    return notes.stopSignal != 0 || notes.resized;
 }
 
 void Terminal::restore() {
@@ -173,17 +186,9 @@ bool Terminal::fillPending(std::chrono::milliseconds timeout, bool watchSignals,
             instead = TerminalInput::Kind::Ended;
             return false;
         }
-        if (count == 2 && (fds[1].revents & POLLIN) != 0) {
-            const SignalNotes notes = takeSignalNotes();
-            if (notes.stopSignal != 0) {
-                stopAndResume(notes.stopSignal);
-                instead = TerminalInput::Kind::Resumed;
-                return false;
-            }
-            if (notes.resized) {
-                instead = TerminalInput::Kind::Resized;
-                return false;
-            }
+        if (count == 2 && (fds[1].revents & POLLIN) != 0 && takeSignals()) {
+            instead = TerminalInput::Kind::Redraw;
+            return false;
         }
         if (fds[0].revents != 0) {
             char bytes[256];

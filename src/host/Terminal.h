@@ -19,9 +19,9 @@ struct WindowSize {
 
 // What a wait for input brought.
 struct TerminalInput {
-    // Resumed: the program was stopped by a signal and has the terminal again, modes and all;
-    // the screen shows nothing of it until it is drawn again.
-    enum class Kind { Byte, Timeout, Resized, Resumed, Ended };
+    // Redraw: the window changed its size, or the program was stopped by a signal and has the
+    // terminal again, modes and all; the screen must be drawn again.
+    enum class Kind { Byte, Timeout, Redraw, Ended };
     Kind kind = Kind::Timeout;
     unsigned char byte = 0;
 };
@@ -48,7 +48,8 @@ class Terminal final : public TerminalOutput {
     // brought to the foreground, as any reader of a terminal would.
     void enterRawMode();
     // For a terminal that only shows output (input is redirected): its modes stay as they are,
-    // but what the screen back end sets is reset on every way out all the same.
+    // but what the screen back end sets is reset on every way out all the same, and before a
+    // stop too (noted for `takeSignals`).
     void takeForOutputOnly();
     // Resets what the screen back end set (scrolling region, autowrap, cursor) and, after raw
     // mode, puts the saved modes back. Nothing happens when the terminal was not taken.
@@ -64,6 +65,11 @@ class Terminal final : public TerminalOutput {
     // The next input byte, waiting up to `timeout`; a negative timeout waits as long as it takes.
     // A change of the window size ends the wait early.
     TerminalInput read(std::chrono::milliseconds timeout);
+
+    // Acts on the signals noted since the last read, without reading: a stop signal gives the
+    // terminal back, stops the process and takes the terminal again once it is continued. True
+    // when the screen must be drawn again (after a stop, or for a new window size).
+    bool takeSignals();
 
     // Throws away every byte typed and not read yet.
     void discardInput();

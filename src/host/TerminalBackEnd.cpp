@@ -75,6 +75,14 @@ void TerminalBackEnd::attach(Console& console) {
     console.placeCursor(screen_.start(start));
     if (keyboard_) {
         keyboard_->onRedraw([this, &console] { redrawFromModel(console); });
+    } else {
+        // Without the keyboard nothing waits on the terminal: signals are acted on whenever the
+        // redirected input is about to be read.
+        screen_.onInputAwaited([this, &console] {
+            if (terminal_.takeSignals()) {
+                redrawFromModel(console);
+            }
+        });
     }
 }
 

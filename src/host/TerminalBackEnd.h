@@ -39,7 +39,8 @@ class TerminalBackEnd {
 
     // Starts the screen where the terminal's cursor stood (on the last row of the text area when
     // the terminal did not say), and lets `console` follow changes of the window size and the
-    // terminal's return after the program was stopped.
+    // terminal's return after the program was stopped: while a key is awaited, or without the
+    // keyboard, whenever the redirected input is about to be read.
     void attach(Console& console);
 
   private:

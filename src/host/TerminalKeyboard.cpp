@@ -13,8 +13,7 @@ TerminalInput TerminalKeyboard::nextInput() {
     constexpr std::chrono::milliseconds forever{-1};
     for (;;) {
         const TerminalInput input = terminal_.read(decoder_.pending() ? escapeWait : forever);
-        if (input.kind != TerminalInput::Kind::Resized &&
-            input.kind != TerminalInput::Kind::Resumed) {
+        if (input.kind != TerminalInput::Kind::Redraw) {
             return input;
         }
         if (redraw_) {
@@ -37,8 +36,7 @@ bool TerminalKeyboard::readKeys() {
                     keys_.push_back(key);
                 }
                 break;
-            case TerminalInput::Kind::Resized:
-            case TerminalInput::Kind::Resumed:
+            case TerminalInput::Kind::Redraw:
             case TerminalInput::Kind::Ended:
                 return false;
         }
@@ -78,8 +76,7 @@ void TerminalKeyboard::waitForAnyKey() {
                 // The wait ran out inside a sequence: whatever it was, one key was pressed.
                 decoder_.reset();
                 return;
-            case TerminalInput::Kind::Resized:
-            case TerminalInput::Kind::Resumed:
+            case TerminalInput::Kind::Redraw:
             case TerminalInput::Kind::Ended:
                 return;
         }

@@ -168,6 +168,8 @@ void armRestoration(int terminalFd, int outputFd, const termios* modes, bool cat
     note.sa_flags = SA_RESTART;
     sigemptyset(&note.sa_mask);
     ::sigaction(SIGWINCH, &note, &previousResizeAction);
+    // Not restarted: a read of redirected input that waits comes back, so the stop is acted on.
+    note.sa_flags = 0;
     for (int i = 0; i < stopSignalCount; ++i) {
         stopInstalled[i] = ::sigaction(stopSignals[i], nullptr, &previousStopActions[i]) == 0 &&
                            previousStopActions[i].sa_handler != SIG_IGN &&

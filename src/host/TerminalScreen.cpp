@@ -207,6 +207,12 @@ void TerminalScreen::keyLabelsChanged(bool shown) {
     send(out);
 }
 
+void TerminalScreen::flush() {
+    if (inputAwaited_) {
+        inputAwaited_();
+    }
+}
+
 void TerminalScreen::cellsRedrawn(int page, int row, int column, const Text& bytes) {
     if (page != shownPage) {
         return;

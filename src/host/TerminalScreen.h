@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ class TerminalScreen : public ScreenObserver {
     void bell() override;
     void pagesSelected(int activePage, int visiblePage) override;
     void keyLabelsChanged(bool shown) override;
+    // Runs `awaited` each time input is about to be read.
+    void flush() override;
+    void onInputAwaited(std::function<void()> awaited) { inputAwaited_ = std::move(awaited); }
     void cellsRedrawn(int page, int row, int column, const Text& bytes) override;
     void textAreaScrolled(int page) override;
 
@@ -74,6 +78,7 @@ class TerminalScreen : public ScreenObserver {
     CellPosition page0Cursor_;
     std::optional<CellPosition> terminalCursor_;  // unknown after writes that may clip or wrap
     bool keyLabelsShown_ = false;
+    std::function<void()> inputAwaited_;
 };
 
 }  // namespace wavecopy::host

@@ -94,6 +94,7 @@ class TerminalRun : public ::testing::Test {
         bool readOnlyDestination = false;  // a read-only file system on B:, a write-protected disk
         std::string before{};              // shell commands run just before the program
         std::string input{};               // when not empty, standard input is a file of it
+        std::string inputCommand{};        // when not empty, its output is standard input
         int columns = 80;
         Shell shell = Shell::plain;
     };
@@ -114,6 +115,9 @@ class TerminalRun : public ::testing::Test {
         // The program's process id, for the tests that end it with a signal.
         program = "sh -c " + shellQuoted("echo $$ > " + shellQuoted(scratch_.pathOf("pid")) +
                                          " && exec " + program);
+        if (!launch.inputCommand.empty()) {
+            program = launch.inputCommand + " | " + program;
+        }
         if (launch.readOnlyDestination) {
             program = "unshare --mount sh -c " +
                       shellQuoted("mount -t tmpfs -o ro,size=64k tmpfs " +
@@ -595,6 +599,9 @@ TEST_F(TerminalRun, EveryEndingErasesTheKeyLabelLine) {
     }
 }
 
+const std::string screenModesAtStart = "scrolling rows 0 to 24, autowrap 1";
+const std::string screenModesTaken = "scrolling rows 0 to 23, autowrap 0";
+
 TEST_F(TerminalRun, StoppedAndContinuedTheProgramGivesTheTerminalBackAndTakesItAgain) {
     makeDemoImage();
     start({.shell = Shell::jobControl});
@@ -605,15 +612,35 @@ TEST_F(TerminalRun, StoppedAndContinuedTheProgramGivesTheTerminalBackAndTakesItA
     ASSERT_TRUE(eventually([this] { return scratch_.exists("stopped"); }))
         << "the program did not stop";
     EXPECT_EQ(scratch_.readFile("stopped"), scratch_.readFile("before"));
+    EXPECT_EQ(pane().screenModes(), screenModesAtStart);
     scratch_.writeFile("go", "");  // the shell continues the program with fg
     ASSERT_TRUE(waitForProgramState("SR"));
     eventually([&] { return pane().screen() == before; });
     EXPECT_EQ(pane().screen(), before);
+    EXPECT_EQ(pane().screenModes(), screenModesTaken);
     answer("Which Instrument by number? ", "1");
     ASSERT_TRUE(pane().waitForPrompt("What Wave by number? "));
     EXPECT_EQ(pane().screen()[0], "Waves from SYNTH LEAD");
     breakOff();
     expectEndedWithTerminalRestored();
+}
+
+TEST_F(TerminalRun, StoppedWhileInputIsRedirectedTheProgramGivesTheScreenBack) {
+    makeDemoImage();
+    // Input that never comes: the program waits at "Open" in a read of the pipe.
+    start({.inputCommand = "sleep 600", .shell = Shell::jobControl});
+    ASSERT_TRUE(pane().waitForPrompt("Open? "));
+    const Rows before = pane().screen();
+    EXPECT_EQ(pane().screenModes(), screenModesTaken);
+    signalProgram(SIGTSTP);
+    ASSERT_TRUE(waitForProgramState("T")) << "the program did not stop";
+    EXPECT_EQ(pane().screenModes(), screenModesAtStart);
+    signalProgram(SIGCONT);
+    EXPECT_TRUE(eventually([&] { return pane().screenModes() == screenModesTaken; }));
+    EXPECT_EQ(pane().screen(), before);
+    signalProgram(SIGTERM);
+    ASSERT_TRUE(waitForProgramState("Z")) << "the program did not end";
+    EXPECT_EQ(pane().screenModes(), screenModesAtStart);
 }
 
 TEST_F(TerminalRun, KillEndsAProgramStoppedInTheBackground) {

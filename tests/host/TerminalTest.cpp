@@ -115,7 +115,7 @@ TEST(TerminalTest, WindowSizeChangeEndsTheWaitAndTheNewSizeIsRead) {
     ASSERT_EQ(::ioctl(pty.controller, TIOCSWINSZ, &size), 0);
     // The pseudo-terminal is not ours to control, so its SIGWINCH is sent by hand.
     ::raise(SIGWINCH);
-    EXPECT_EQ(terminal.read(milliseconds(1000)).kind, TerminalInput::Kind::Resized);
+    EXPECT_EQ(terminal.read(milliseconds(1000)).kind, TerminalInput::Kind::Redraw);
     EXPECT_EQ(terminal.windowSize().rows, 40);
     EXPECT_EQ(terminal.windowSize().columns, 100);
     EXPECT_EQ(terminal.read(milliseconds(20)).kind, TerminalInput::Kind::Timeout);

@@ -108,6 +108,14 @@ void TmuxPane::resize(int rows, int columns) {
     tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+std::string TmuxPane::screenModes() const {
+    std::string modes = tmux(
+        "display-message -p 'scrolling rows #{scroll_region_upper} to #{scroll_region_lower}, "
+        "autowrap #{wrap_flag}'");
+    modes.erase(modes.find_last_not_of('\n') + 1);
+    return modes;
+}
+
 std::string TmuxPane::terminalModes() const {
     std::string tty = tmux("display-message -p '#{pane_tty}'");
     tty.erase(tty.find_last_not_of('\n') + 1);

@@ -26,6 +26,9 @@ class TmuxPane {
 
     // The modes of the pane's terminal as `stty -g` prints them.
     std::string terminalModes() const;
+    // What escape sequences set on the pane: "scrolling rows 0 to 24, autowrap 1" for an 80x25
+    // pane as it starts (rows from 0).
+    std::string screenModes() const;
 
     // The rows of the pane, trailing blanks removed.
     std::vector<std::string> screen() const;
