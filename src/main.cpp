@@ -1,6 +1,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "console/Console.h"
@@ -28,6 +30,10 @@ int runOnStream(dos::FileSystem& fileSystem, const Text& commandTail) {
     Session session(console, fileSystem, commandTail, nullptr);
     const int exitStatus = session.run();
     console.flush();
+    if (output.writeError() != 0) {
+        std::fprintf(stderr, "wavecopy: write error: %s\n", std::strerror(output.writeError()));
+        return exitFailure;
+    }
     return exitStatus;
 }
 
