@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/RuntimeError.h"
+#include "dos/NamePattern.h"
 
 namespace wavecopy::test {
 
@@ -78,11 +79,14 @@ Text MemoryDrive::currentDirectory(char drive) {
     return "";
 }
 
-std::vector<dos::DirectoryEntry> MemoryDrive::listDirectory(const Text& completedDirectory) {
+std::vector<dos::DirectoryEntry> MemoryDrive::listDirectory(const Text& completedDirectory,
+                                                            const Text& pattern) {
+    const dos::NamePattern wanted(pattern);
     std::vector<dos::DirectoryEntry> entries;
     for (const auto& [path, bytes] : images_) {
-        if (path.rfind(completedDirectory, 0) == 0) {
-            entries.push_back({path.substr(completedDirectory.size()), 0});
+        const Text name = path.substr(std::min(completedDirectory.size(), path.size()));
+        if (path.rfind(completedDirectory, 0) == 0 && wanted.matches(name)) {
+            entries.push_back({name, 0});
         }
     }
     return entries;
