@@ -97,6 +97,13 @@ TEST(DialogueDevices, InputEndingAtTheWriteProtectPromptIsAnUnrecoverableFailure
     EXPECT_FALSE(destination.directory().exists("TONE.W99"));
 }
 
+// A run whose writing the destination stops: the report of a full disk, and no file left.
+void expectDiskFullAndNoFile(const testing::ProgramResult& result, const std::string& destination) {
+    EXPECT_EQ(fromCreating(result.output), "Creating: B:TONE.w99\nline: 10020 Error 61 \n" + usage);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(destination));
+}
+
 TEST(DialogueDevices, FullDestinationLeavesNoFile) {
     ScratchDirectory source;
     writeImage(source, 65536);
@@ -104,12 +111,10 @@ TEST(DialogueDevices, FullDestinationLeavesNoFile) {
     if (!destination.mounted()) {
         GTEST_SKIP() << destination.skipReason();
     }
-    const testing::ProgramResult result =
+    expectDiskFullAndNoFile(
         testing::runProgram(WAVECOPY_BINARY, {"A:", "B:"},
-                            drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n");
-    EXPECT_EQ(fromCreating(result.output), "Creating: B:TONE.w99\nline: 10020 Error 61 \n" + usage);
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(std::filesystem::is_empty(destination.path()));
+                            drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n"),
+        destination.path());
 }
 
 // A file-size limit stops the writing as a full disk does; the file it cut short is gone.
@@ -117,12 +122,10 @@ TEST(DialogueDevices, FileSizeLimitLeavesNoFile) {
     ScratchDirectory source;
     writeImage(source, 65536);
     ScratchDirectory destination;
-    const testing::ProgramResult result =
+    expectDiskFullAndNoFile(
         testing::runProgram("/bin/sh", {"-c", "ulimit -f 16 && exec \"$0\" A: B:", WAVECOPY_BINARY},
-                            drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n");
-    EXPECT_EQ(fromCreating(result.output), "Creating: B:TONE.w99\nline: 10020 Error 61 \n" + usage);
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(std::filesystem::is_empty(destination.path()));
+                            drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n"),
+        destination.path());
 }
 
 // Standard output that takes nothing: the dialogue runs as ever, the export is made, and the end
