@@ -160,7 +160,9 @@ void RunningProgram::sendSignal(int signalNumber) {
 
 ProgramResult RunningProgram::finish() {
     close(input_);
-    while (readSome(5000)) {
+    // A program may still be busy for a while (a long export under the sanitizers) before it
+    // writes the rest: its end of output comes first unless it hangs.
+    while (readSome(60000)) {
     }
     close(output_);
     ProgramResult result;
