@@ -99,8 +99,9 @@ std::uint16_t layOutInstrument(layout::EpsImageLayout& image, std::uint16_t star
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The output is a plain name: an option there (--help, a misspelt --tddf) names no file.
     const bool tddf = argc == 3 && std::string(argv[2]) == "--tddf";
-    if (argc < 2 || argc > 3 || (argc == 3 && !tddf)) {
+    if (argc < 2 || argc > 3 || (argc == 3 && !tddf) || std::string(argv[1]).starts_with("-")) {
         std::cerr << "usage: make_demo_image OUTPUT [--tddf]\n";
         return 2;
     }

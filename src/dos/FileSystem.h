@@ -47,6 +47,8 @@ class FileSystem {
     virtual ~FileSystem() = default;
 
     virtual char currentDrive() const = 0;
+    // Whether the drive exists (its current directory can be asked for); never raises.
+    virtual bool hasDrive(char drive) = 0;
     // The drive's current directory as DOS reports it, "" at the root; raises 68 for no such drive.
     virtual Text currentDirectory(char drive) = 0;
     // The visible entries of a completed directory path ("A:\" or "A:\SUB\") whose names match

@@ -237,6 +237,13 @@ char PosixFileSystem::currentDrive() const {
     return currentDrive_;
 }
 
+bool PosixFileSystem::hasDrive(char drive) {
+    const auto root = drives_.find(dos::upperCase(drive));
+    struct stat status {};
+    return root != drives_.end() && ::stat(root->second.c_str(), &status) == 0 &&
+           S_ISDIR(status.st_mode);
+}
+
 Text PosixFileSystem::currentDirectory(char drive) {
     openRoot(drives_, drive, HostOperation::list);
     return Text();

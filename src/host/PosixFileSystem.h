@@ -30,6 +30,9 @@ class PosixFileSystem final : public dos::FileSystem {
     static PosixFileSystem fromEnvironment();
 
     char currentDrive() const override;
+    // The drive is mapped and its root is a directory.
+    bool hasDrive(char drive) override;
+    const DriveMap& drives() const { return drives_; }
     // "" for every drive whose root is an existing directory; raises 68 otherwise.
     Text currentDirectory(char drive) override;
     // The matching entries sorted by upper-cased name; "." and ".." lead in a subdirectory.

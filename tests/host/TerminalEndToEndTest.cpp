@@ -294,6 +294,20 @@ TEST_F(TerminalRun, CtrlCBreaksOffAndAKeyEndsTheProgram) {
     expectEndedWithTerminalRestored(interrupted);
 }
 
+// Standard error is the same terminal: its line waits until the screen is given back, and then
+// stands below the dialogue's last line instead of inside the screen.
+TEST_F(TerminalRun, TheStandardErrorLineFollowsOnceTheTerminalIsBack) {
+    makeDemoImage();
+    start();
+    answer("Open? ", "NOPE");
+    expectEndedWithTerminalRestored("1\n");
+    const Rows screen = pane().screen();
+    EXPECT_EQ(Rows(screen.begin() + 3, screen.begin() + 9),
+              Rows({"Open? NOPE", "A:\\", "line: 0 Error 53",
+                    "Usage: 'wavecopy x: y%' where x: is source drive / y: is destination drive.",
+                    "wavecopy: A:NOPE.GKH: File not found", ""}));
+}
+
 TEST_F(TerminalRun, WriteProtectedDiskAsksWithTheCursorBehindTheFullStop) {
     if (!canMountReadOnlyDisk()) {
         GTEST_SKIP() << "no mount namespace for a read-only disk";

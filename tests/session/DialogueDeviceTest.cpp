@@ -134,13 +134,11 @@ TEST(DialogueDevices, StandardOutputOnAFullDeviceEndsWithStatus1AndOneLine) {
     ScratchDirectory source;
     writeImage(source, 64);
     ScratchDirectory destination;
-    ScratchDirectory errors;
-    const testing::ProgramResult result = testing::runProgram(
-        "/bin/sh",
-        {"-c", "exec \"$0\" A: B: > /dev/full 2> \"$1\"", WAVECOPY_BINARY, errors.pathOf("stderr")},
-        drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n0\n\n");
+    const testing::ProgramResult result =
+        testing::runProgram("/bin/sh", {"-c", "exec \"$0\" A: B: > /dev/full", WAVECOPY_BINARY},
+                            drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n0\n\n");
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(errors.readFile("stderr"), "wavecopy: write error: No space left on device\n");
+    EXPECT_EQ(result.errors, "wavecopy: write error: No space left on device\n");
     EXPECT_EQ(destination.readFile("TONE.W99").size(), 32u + 3 * 17);
 }
 

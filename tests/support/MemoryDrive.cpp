@@ -73,7 +73,7 @@ const MemoryDrive::Output* MemoryDrive::output(const Text& completedPath) const 
 }
 
 Text MemoryDrive::currentDirectory(char drive) {
-    if (drive != 'A' && drive != 'B') {
+    if (!hasDrive(drive)) {
         raise(ErrorCode::deviceUnavailable);
     }
     return "";

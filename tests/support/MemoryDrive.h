@@ -30,6 +30,7 @@ class MemoryDrive : public dos::FileSystem {
     std::size_t imageReads() const { return imageReads_; }
 
     char currentDrive() const override { return 'A'; }
+    bool hasDrive(char drive) override { return drive == 'A' || drive == 'B'; }
     Text currentDirectory(char drive) override;
     std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory,
                                                    const Text& pattern) override;

@@ -8,6 +8,7 @@ namespace wavecopy::testing {
 
 struct ProgramResult {
     std::string output;   // everything written to standard output
+    std::string errors;   // everything written to standard error
     int exitStatus = -1;  // the exit status, or 128 + signal number
 };
 
@@ -31,6 +32,8 @@ class RunningProgram {
     void send(const std::string& input);
     void sendSignal(int signalNumber);
     int pid() const { return pid_; }
+    // What the program has written to standard error so far.
+    std::string errorsSoFar() const;
     // Ends the input and collects the rest of the output and the exit status.
     ProgramResult finish();
 
@@ -40,6 +43,7 @@ class RunningProgram {
     int pid_ = -1;
     int input_ = -1;
     int output_ = -1;
+    int errors_ = -1;
     std::string seen_;
 };
 
