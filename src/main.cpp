@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -93,6 +94,10 @@ int runOnStream(host::PosixFileSystem& fileSystem, const Text& commandTail) {
     Session session(console, fileSystem, diagnostics, commandTail, nullptr);
     const int exitStatus = session.run();
     console.flush();
+    if (output.writeError() != 0) {
+        std::fprintf(stderr, "wavecopy: write error: %s\n", std::strerror(output.writeError()));
+        return exitFailure;
+    }
     return exitStatus;
 }
 

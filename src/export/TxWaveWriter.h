@@ -34,15 +34,16 @@ class TxWaveWriter {
     void prepare(ImageReader& reader, double waveBytes, double dataOffset);
 
     // Creates `outputName` (completed to its upper-case path), writes header and samples, reports
-    // the byte counts and closes the file.
+    // the byte counts and closes the file, which only then gets its name.
     void write(ImageReader& reader, const Text& outputName);
 
-    // Writes out what is buffered and closes the output file, when one is open: the end of an
-    // export, and the session's closing of every file after a failure inside write().
-    void closeOutput();
+    // Lets go of an output file that a failure inside write() left open, unpublished: no file of
+    // its name stays behind. The session's closing of every file after a failure.
+    void discardOutput();
 
   private:
     void createOutput(const Text& outputName);
+    void publishOutput();
     void append(unsigned char byte);
     void flushBuffer();
 

@@ -87,7 +87,7 @@ void ErrorTrap::onBreak() {
         keyboard_->discardTypedAhead();
     }
     console_.writeDirect("*Break*");
-    failureEnding(exitSuccess);
+    failureEnding(exitInterrupted);
 }
 
 void ErrorTrap::failureEnding(int exitStatus) {

@@ -23,6 +23,8 @@ struct ProgramEnd {
 
 inline constexpr int exitSuccess = 0;
 inline constexpr int exitFailure = 1;
+// The break, as a shell reports a program ended by Ctrl-C (128 + SIGINT).
+inline constexpr int exitInterrupted = 130;
 
 // The one handler of every failure: it resumes the dialogue at the probe or the writing, or prints
 // the report line with the usage text and ends the program. A failure that ends the program is also

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ TEST_F(PosixFileSystemTest, ListsVisibleEntriesInUpperCaseOrderWithAttributes) {
     ASSERT_EQ(::symlink("/etc/passwd", drive.pathOf("LINK.GKH").c_str()), 0);
     ASSERT_EQ(::mkfifo(drive.pathOf("PIPE.GKH").c_str(), 0644), 0);
 
-    const std::vector<DirectoryEntry> entries = fileSystem.listDirectory("A:\\");
+    const std::vector<DirectoryEntry> entries = fileSystem.listDirectory("A:\\", "*.*");
     std::vector<std::pair<Text, int>> seen;
     for (const DirectoryEntry& entry : entries) {
         seen.emplace_back(entry.name, entry.attributes);
@@ -71,7 +72,7 @@ TEST_F(PosixFileSystemTest, ListsVisibleEntriesInUpperCaseOrderWithAttributes) {
 TEST_F(PosixFileSystemTest, SubdirectoryListingLeadsWithDotEntries) {
     drive.makeDirectory("sub");
     drive.writeFile("sub/x.w99", "x");
-    const std::vector<DirectoryEntry> entries = fileSystem.listDirectory("A:\\SUB\\");
+    const std::vector<DirectoryEntry> entries = fileSystem.listDirectory("A:\\SUB\\", "*.*");
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, ".");
     EXPECT_EQ(entries[0].attributes, attributeDirectory);
@@ -82,8 +83,8 @@ TEST_F(PosixFileSystemTest, SubdirectoryListingLeadsWithDotEntries) {
 
 TEST_F(PosixFileSystemTest, MissingDirectoryOfAListingIsFileNotFound) {
     drive.writeFile("FILE", "x");
-    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\NOSUCH\\"); }), 53);
-    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\FILE\\"); }), 53);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\NOSUCH\\", "*.*"); }), 53);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\FILE\\", "*.*"); }), 53);
 }
 
 TEST_F(PosixFileSystemTest, DriveExistsOnlyWhenItsRootIsADirectory) {
@@ -111,8 +112,8 @@ TEST_F(PosixFileSystemTest, DrivesComeFromTheEnvironmentWithTheWorkingDirectoryA
     std::free(previous);
     ::unsetenv("WAVECOPY_DRIVE_B");
 
-    EXPECT_EQ(fromEnvironment.listDirectory("B:\\").at(0).name, "ON.B");
-    EXPECT_EQ(fromEnvironment.listDirectory("C:\\").at(0).name, "ON.C");
+    EXPECT_EQ(fromEnvironment.listDirectory("B:\\", "*.*").at(0).name, "ON.B");
+    EXPECT_EQ(fromEnvironment.listDirectory("C:\\", "*.*").at(0).name, "ON.C");
     EXPECT_EQ(testing::raisedCode([&] { fromEnvironment.currentDirectory('E'); }), 68);
 }
 
@@ -230,13 +231,74 @@ TEST_F(PosixFileSystemTest, ReadFailuresGiveTheirCodes) {
 TEST_F(PosixFileSystemTest, ListingFailuresGiveTheirCodes) {
     drive.makeDirectory("SUB");
     injectFailure(HostCall::readDirectory, EIO);
-    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\"); }), 57);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\", "*.*"); }), 57);
     injectFailure(HostCall::openDirectory, ENOMEDIUM);
-    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\"); }), 71);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\", "*.*"); }), 71);
     injectFailure(HostCall::openDirectory, EACCES, 1);  // the root opens, SUB is refused
-    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\SUB\\"); }), 53);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\SUB\\", "*.*"); }), 53);
     injectFailure(HostCall::fileSystemStatus, EIO);
     EXPECT_EQ(testing::raisedCode([&] { fileSystem.freeBytes('A'); }), 57);
+}
+
+TEST_F(PosixFileSystemTest, ListingsKeepOnlyMatchingNamesDotEntriesIncluded) {
+    drive.makeDirectory("Sub");
+    for (const char* name : {"Sub/A.GKH", "Sub/b.gk", "Sub/C.W99", "Sub/PIANO", "Sub/PIANO.X"}) {
+        drive.writeFile(name, "x");
+    }
+    const auto names = [&](const Text& pattern) {
+        std::vector<Text> listed;
+        for (const DirectoryEntry& entry : fileSystem.listDirectory("A:\\SUB\\", pattern)) {
+            listed.push_back(entry.name);
+        }
+        return listed;
+    };
+    EXPECT_EQ(names("*.G??"), (std::vector<Text>{"A.GKH", "B.GK"}));
+    EXPECT_EQ(names("PIANO"), (std::vector<Text>{"PIANO"}));
+    EXPECT_EQ(names("*.*"),
+              (std::vector<Text>{".", "..", "A.GKH", "B.GK", "C.W99", "PIANO", "PIANO.X"}));
+    // The dot entries have blanks in every position, which '?' matches as DOS has it.
+    EXPECT_EQ(names("?.*"), (std::vector<Text>{".", "..", "A.GKH", "B.GK", "C.W99"}));
+    EXPECT_EQ(names("??*.*"),
+              (std::vector<Text>{".", "..", "A.GKH", "B.GK", "C.W99", "PIANO", "PIANO.X"}));
+    EXPECT_TRUE(names("NONE.*").empty());
+}
+
+// A folder of thousands of files costs one read of it: a listing stats only the entries whose
+// names match, a lookup of a name spelt in upper case stats that name alone, and only a name in
+// another case needs one read of the folder.
+TEST_F(PosixFileSystemTest, LargeFoldersAreReadOnceAndOnlyMatchesStated) {
+    constexpr int otherFiles = 3000;
+    for (int i = 0; i < otherFiles; ++i) {
+        drive.writeFile("W" + std::to_string(1000000 + i) + ".W99", "");
+    }
+    drive.writeFile("DISK1.GKH", "upper");
+    drive.writeFile("disk2.gkh", "lower");
+    drive.writeFile("Disk3.GK", "mixed");
+    ASSERT_EQ(::symlink("DISK1.GKH", drive.pathOf("LINK.GKH").c_str()), 0);
+
+    resetCallCounts();
+    const std::vector<DirectoryEntry> images = fileSystem.listDirectory("A:\\", "*.G??");
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[0].name, "DISK1.GKH");
+    EXPECT_EQ(callCount(HostCall::statEntry), 3u);  // the link is known for one by its d_type
+    const std::size_t oneRead = callCount(HostCall::readDirectory);
+    EXPECT_GE(oneRead, 2u);  // at least one batch of entries and the end
+
+    resetCallCounts();
+    EXPECT_EQ(readAll(*fileSystem.openImage("A:\\DISK1.GKH"), 8), "upper");
+    EXPECT_EQ(callCount(HostCall::readDirectory), 0u);
+    EXPECT_EQ(callCount(HostCall::statEntry), 2u);  // the name, then the opened file
+
+    resetCallCounts();
+    EXPECT_EQ(readAll(*fileSystem.openImage("A:\\DISK2.GKH"), 8), "lower");
+    EXPECT_EQ(callCount(HostCall::readDirectory), oneRead);
+    EXPECT_EQ(callCount(HostCall::statEntry), 3u);  // the upper-case name, the match, the file
+
+    resetCallCounts();
+    fileSystem.createOutput("A:\\NEW.W99")->close();
+    EXPECT_EQ(callCount(HostCall::readDirectory), oneRead);
+    EXPECT_LE(callCount(HostCall::statEntry), 2u);
+    EXPECT_EQ(drive.readFile("NEW.W99"), "");
 }
 
 TEST_F(PosixFileSystemTest, OutputIsCreatedByItsUpperCaseNameForWritingOnly) {
@@ -250,12 +312,10 @@ TEST_F(PosixFileSystemTest, OutputIsCreatedByItsUpperCaseNameForWritingOnly) {
     EXPECT_TRUE(S_ISREG(status.st_mode));
 }
 
-TEST_F(PosixFileSystemTest, ExistingOutputOfAnyCaseIsTruncated) {
+TEST_F(PosixFileSystemTest, ExistingOutputOfAnyCaseIsNeverReplaced) {
     drive.writeFile("piano.w99", std::string(1000, 'x'));
-    auto file = fileSystem.createOutput("A:\\PIANO.W99");
-    writeText(*file, "new");
-    file->close();
-    EXPECT_EQ(drive.readFile("piano.w99"), "new");
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput("A:\\PIANO.W99"); }), 75);
+    EXPECT_EQ(drive.readFile("piano.w99"), std::string(1000, 'x'));
     EXPECT_FALSE(drive.exists("PIANO.W99"));
 }
 
@@ -283,13 +343,14 @@ TEST_F(PosixFileSystemTest, OutputCreateFailuresGiveTheirCodes) {
         {ENOSPC, 67}, {EDQUOT, 67},  {EMFILE, 67},       {ENFILE, 67},    {EACCES, 70}, {EPERM, 70},
         {EROFS, 70},  {ETXTBSY, 70}, {ENAMETOOLONG, 64}, {ENOMEDIUM, 71}, {EIO, 57}};
     for (const auto& [error, code] : createCases) {
-        injectFailure(HostCall::openFile, error);
+        injectFailure(HostCall::openUnnamed, error);
         EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput("A:\\NEW.W99"); }), code)
             << error;
     }
-    // An existing file the user may not write is an access error, not a write-protected disk.
-    injectFailure(HostCall::openFile, EACCES);
+    // An existing file is an access error, not a write-protected disk: it is never opened.
+    injectFailure(HostCall::openUnnamed, EACCES);
     EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput("A:\\OLD.W99"); }), 75);
+    EXPECT_EQ(drive.readFile("OLD.W99"), "old");
     EXPECT_FALSE(drive.exists("NEW.W99"));
 }
 
@@ -301,14 +362,15 @@ TEST_F(PosixFileSystemTest, WriteAndCloseFailuresGiveTheirCodes) {
         writeText(*file, "kept");
         injectFailure(HostCall::write, error);
         EXPECT_EQ(testing::raisedCode([&] { writeText(*file, "lost"); }), code) << error;
-        // The refused file was closed at once with what it had taken.
+        // The refused file was discarded at once: no file of that name, nothing more taken.
         EXPECT_EQ(testing::raisedCode([&] { writeText(*file, "more"); }), 52) << error;
-        EXPECT_EQ(drive.readFile("OUT.W99"), "kept") << error;
+        EXPECT_FALSE(drive.exists("OUT.W99")) << error;
     }
     auto file = fileSystem.createOutput("A:\\OUT.W99");
     writeText(*file, "data");
     injectFailure(HostCall::close, EDQUOT);
     EXPECT_EQ(testing::raisedCode([&] { file->close(); }), 61);
+    EXPECT_FALSE(drive.exists("OUT.W99"));
 }
 
 TEST_F(PosixFileSystemTest, FreeSpaceIsTheUsersAvailableBytesInFull) {
@@ -325,7 +387,7 @@ TEST_F(PosixFileSystemTest, FreeSpaceIsTheUsersAvailableBytesInFull) {
     EXPECT_EQ(drives.freeBytes('A'), 1024u * 1024u - 64u * 1024u);
 }
 
-TEST_F(PosixFileSystemTest, FullDiskClosesTheFileWithTheBytesAccepted) {
+TEST_F(PosixFileSystemTest, FullDiskDiscardsTheFile) {
     scratch::ScratchTmpfs disk(64 * 1024);
     if (!disk.mounted()) {
         GTEST_SKIP() << disk.skipReason();
@@ -345,11 +407,15 @@ TEST_F(PosixFileSystemTest, FullDiskClosesTheFileWithTheBytesAccepted) {
         });
     }
     EXPECT_EQ(code, 61);
+    EXPECT_LT(handed, data.size());
+    file.reset();
     EXPECT_EQ(scratch::openDescriptorCount(), descriptors);
-    const std::string kept = disk.directory().readFile("PIANO.W99");
-    EXPECT_GT(kept.size(), 0u);
-    EXPECT_LT(kept.size(), handed);
-    EXPECT_EQ(kept, data.substr(0, kept.size()));
+    EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
+    // The space the discarded file took is free again: the same file fits once it is smaller.
+    auto again = drives.createOutput("B:\\PIANO.W99");
+    again->write(reinterpret_cast<const unsigned char*>(data.data()), 32 * 1024);
+    again->close();
+    EXPECT_EQ(disk.directory().readFile("PIANO.W99"), data.substr(0, 32 * 1024));
 }
 
 TEST_F(PosixFileSystemTest, WriteProtectedDiskRefusesTheCreateAndKeepsNothingOpen) {
@@ -362,7 +428,8 @@ TEST_F(PosixFileSystemTest, WriteProtectedDiskRefusesTheCreateAndKeepsNothingOpe
     PosixFileSystem drives({{'B', disk.path()}});
     const std::size_t descriptors = scratch::openDescriptorCount();
     EXPECT_EQ(testing::raisedCode([&] { drives.createOutput("B:\\PIANO.W99"); }), 70);
-    EXPECT_EQ(testing::raisedCode([&] { drives.createOutput("B:\\OLD.W99"); }), 70);
+    // An existing file refuses the create before the disk is asked: it is never replaced.
+    EXPECT_EQ(testing::raisedCode([&] { drives.createOutput("B:\\OLD.W99"); }), 75);
     // An image that does not exist cannot be made there either; one that does opens read-only.
     EXPECT_EQ(testing::raisedCode([&] { drives.openImage("B:\\NEW.GKH"); }), 70);
     EXPECT_EQ(readAll(*drives.openImage("B:\\OLD.W99"), 8), "old");

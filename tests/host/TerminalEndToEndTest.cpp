@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "host/TerminalScreen.h"
 #include "support/HostScratch.h"
 #include "support/ImageBuilder.h"
+#include "support/ProgramRun.h"
 
 namespace wavecopy::host {
 namespace {
@@ -29,6 +31,8 @@ using Rows = std::vector<std::string>;
 
 // The pause the program makes before it waits for the key that ends it.
 constexpr auto beforeLastKey = std::chrono::milliseconds(400);
+// The exit status after the break, as the shell records it.
+const std::string interrupted = "130\n";
 
 // Whether build/wavecopy takes a terminal on its standard output as a terminal: it then asks the
 // terminal where its cursor stands before it shows anything.
@@ -193,6 +197,7 @@ class TerminalRun : public ::testing::Test {
         pane().keys({"Enter"});
     }
 
+    // Ends the program with the break; it then ends with status 130.
     void breakOff() {
         pane().keys({"C-c"});
         ASSERT_TRUE(pane().waitFor("Hit any key to return to system"));
@@ -267,7 +272,7 @@ TEST_F(TerminalRun, OneExportOfTheDemoImage) {
     ASSERT_TRUE(pane().waitFor("Creating: B:OTHER.w99"));
     ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
     EXPECT_TRUE(scratch_.exists("b/OTHER.W99"));
 }
 
@@ -351,7 +356,7 @@ TEST_F(TerminalRun, CtrlCBreaksOffAndAKeyEndsTheProgram) {
     std::this_thread::sleep_for(beforeLastKey);
     EXPECT_FALSE(scratch_.exists("status"));
     pane().keys({"Up"});  // one key, though an escape sequence
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 // Standard error is the same terminal: its line waits until the screen is given back, and then
@@ -392,7 +397,7 @@ TEST_F(TerminalRun, WriteProtectedDiskAsksWithTheCursorBehindTheFullStop) {
     EXPECT_EQ(screen[static_cast<std::size_t>(row) + 1], "Creating: B:SINE_440.w99");
     EXPECT_EQ(screen[static_cast<std::size_t>(row) + 2], prompt);
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 TEST_F(TerminalRun, TheTextAreaScrollsAboveTheKeyLabelLine) {
@@ -424,7 +429,7 @@ TEST_F(TerminalRun, TheTextAreaScrollsAboveTheKeyLabelLine) {
     EXPECT_EQ(pane().screen()[0], "Waves from SYNTH LEAD");
     EXPECT_EQ(pane().screen()[24], shownLabels);
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 TEST_F(TerminalRun, TheTextAreaFollowsALargerWindow) {
@@ -452,7 +457,7 @@ TEST_F(TerminalRun, TheTextAreaFollowsALargerWindow) {
     }
     EXPECT_EQ(pane().cursor(), std::make_pair(28, 28));
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 TEST_F(TerminalRun, SignalsFromOtherProcessesGiveTheTerminalBack) {
@@ -465,6 +470,26 @@ TEST_F(TerminalRun, SignalsFromOtherProcessesGiveTheTerminalBack) {
         pane().type("12");
         signalProgram(signal);
         expectEndedWithTerminalRestored(std::to_string(128 + signal) + "\n");
+    }
+}
+
+TEST_F(TerminalRun, EndingSignalsDuringAnExportLeaveNoFileAndTheTerminalAsItWas) {
+    test::longExportImage().writeTo(scratch_, "a/DISK1.GKH");
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+        std::remove(scratch_.pathOf("status").c_str());
+        start();
+        answer("Open? ", "DISK1");
+        answer("Which Instrument by number? ", "1");
+        answer("What Wave by number? ", "1");
+        ASSERT_TRUE(pane().waitFor("Creating: B:LONG.w99"));
+        ASSERT_TRUE(
+            testing::waitForUnnamedFile(std::stoi(scratch_.readFile("pid")), scratch_.pathOf("b")));
+        signalProgram(signal);
+        expectEndedWithTerminalRestored(std::to_string(128 + signal) + "\n");
+        for (const std::string& row : pane().screen()) {
+            EXPECT_EQ(row.find("Done:"), std::string::npos) << row;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(scratch_.pathOf("b")));
     }
 }
 
@@ -481,7 +506,7 @@ TEST_F(TerminalRun, NamesWithEscAndHighBytesShowAsGlyphs) {
     ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
     EXPECT_EQ(pane().screen()[0], " 1 A\u2190[2J\u00E9\u2554\u263A\u25BAB");
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 // The rows of the instrument menu of the demo image, as an 80-column window shows them.
@@ -523,7 +548,7 @@ TEST_F(TerminalRun, ANarrowWindowShowsANoticeUntilItIsWideEnough) {
     ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
     EXPECT_EQ(pane().screen(), rowsThen(instrumentMenu));
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 TEST_F(TerminalRun, ShrinkingTheWindowKeepsThePromptAndTheTypedText) {
@@ -550,7 +575,7 @@ TEST_F(TerminalRun, ShrinkingTheWindowKeepsThePromptAndTheTypedText) {
     ASSERT_TRUE(pane().waitForPrompt("What Wave by number? "));
     EXPECT_EQ(pane().screen()[0], "Waves from SYNTH LEAD");
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 TEST_F(TerminalRun, AStartAfterAFullScreenBeginsAboveTheBottomRow) {
@@ -622,7 +647,7 @@ TEST_F(TerminalRun, StoppedAndContinuedTheProgramGivesTheTerminalBackAndTakesItA
     ASSERT_TRUE(pane().waitForPrompt("What Wave by number? "));
     EXPECT_EQ(pane().screen()[0], "Waves from SYNTH LEAD");
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 TEST_F(TerminalRun, StoppedWhileInputIsRedirectedTheProgramGivesTheScreenBack) {

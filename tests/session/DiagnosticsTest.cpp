@@ -200,7 +200,7 @@ const std::vector<Failure> failures = {
      64,
      imageListing + "Open? DIS*Break*",
      "",
-     0},
+     130},
 };
 
 class FailureDiagnostics : public ::testing::TestWithParam<Failure> {};

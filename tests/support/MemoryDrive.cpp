@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/RuntimeError.h"
+#include "dos/NamePattern.h"
 
 namespace wavecopy::test {
 
@@ -31,6 +32,13 @@ class MemoryDrive::OutputFile : public dos::WritableFile {
   public:
     OutputFile(Output& output, std::optional<std::size_t>& spaceLeft)
         : output_(output), spaceLeft_(spaceLeft) {}
+    ~OutputFile() override {
+        if (!closed_) {
+            ++output_.discards;
+        }
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
     void write(const unsigned char* bytes, std::size_t count) override {
         output_.writeSizes.push_back(count);
@@ -44,9 +52,13 @@ class MemoryDrive::OutputFile : public dos::WritableFile {
             raise(ErrorCode::diskFull);
         }
     }
-    void close() override { ++output_.closes; }
+    void close() override {
+        closed_ = true;
+        ++output_.closes;
+    }
 
   private:
+    bool closed_ = false;
     Output& output_;
     std::optional<std::size_t>& spaceLeft_;
 };
@@ -67,11 +79,14 @@ Text MemoryDrive::currentDirectory(char drive) {
     return "";
 }
 
-std::vector<dos::DirectoryEntry> MemoryDrive::listDirectory(const Text& completedDirectory) {
+std::vector<dos::DirectoryEntry> MemoryDrive::listDirectory(const Text& completedDirectory,
+                                                            const Text& pattern) {
+    const dos::NamePattern wanted(pattern);
     std::vector<dos::DirectoryEntry> entries;
     for (const auto& [path, bytes] : images_) {
-        if (path.rfind(completedDirectory, 0) == 0) {
-            entries.push_back({path.substr(completedDirectory.size()), 0});
+        const Text name = path.substr(std::min(completedDirectory.size(), path.size()));
+        if (path.rfind(completedDirectory, 0) == 0 && wanted.matches(name)) {
+            entries.push_back({name, 0});
         }
     }
     return entries;

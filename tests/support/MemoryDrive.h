@@ -20,6 +20,7 @@ class MemoryDrive : public dos::FileSystem {
         std::vector<unsigned char> bytes;
         std::vector<std::size_t> writeSizes;  // one entry per write handed over
         int closes = 0;
+        int discards = 0;  // let go without a close
     };
 
     void put(const Text& completedPath, std::vector<unsigned char> bytes);
@@ -31,7 +32,8 @@ class MemoryDrive : public dos::FileSystem {
     char currentDrive() const override { return 'A'; }
     bool hasDrive(char drive) override { return drive == 'A' || drive == 'B'; }
     Text currentDirectory(char drive) override;
-    std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory) override;
+    std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory,
+                                                   const Text& pattern) override;
     std::uint64_t freeBytes(char drive) override;
     std::unique_ptr<dos::ReadableFile> openImage(const Text& completedPath) override;
     std::unique_ptr<dos::WritableFile> createOutput(const Text& completedPath) override;

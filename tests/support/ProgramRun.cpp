@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace wavecopy::testing {
 
@@ -179,7 +182,9 @@ std::string RunningProgram::errorsSoFar() const {
 
 ProgramResult RunningProgram::finish() {
     close(input_);
-    while (readSome(5000)) {
+    // A program may still be busy for a while (a long export under the sanitizers) before it
+    // writes the rest: its end of output comes first unless it hangs.
+    while (readSome(60000)) {
     }
     close(output_);
     ProgramResult result;
@@ -189,6 +194,29 @@ ProgramResult RunningProgram::finish() {
     close(errors_);
     pid_ = -1;
     return result;
+}
+
+bool waitForUnnamedFile(int pid, const std::string& directory) {
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    const auto writesOne = [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (target.rfind(directory + "/", 0) == 0 &&
+                target.find(" (deleted)") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!writesOne()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 }  // namespace wavecopy::testing

@@ -31,6 +31,7 @@ class RunningProgram {
     bool waitForOutput(const std::string& marker, int count = 1);
     void send(const std::string& input);
     void sendSignal(int signalNumber);
+    int pid() const { return pid_; }
     // What the program has written to standard error so far.
     std::string errorsSoFar() const;
     // Ends the input and collects the rest of the output and the exit status.
@@ -45,5 +46,9 @@ class RunningProgram {
     int errors_ = -1;
     std::string seen_;
 };
+
+// Waits (seconds at most) until process `pid` holds a file open in `directory` that has no name
+// there yet: the output file of an export under way. False if it never does.
+bool waitForUnnamedFile(int pid, const std::string& directory);
 
 }  // namespace wavecopy::testing
