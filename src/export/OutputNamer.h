@@ -16,6 +16,9 @@ class OutputNamer {
     // user enters when the wave is unnamed (twelve NULs or "UNNAMED WS  ").
     Text announce(double waveBytes, const Text& tableName);
 
+    // Twelve NULs or "UNNAMED WS  ": the names of a wave nobody named.
+    static bool isUnnamed(const Text& tableName);
+
     // Drops trailing blanks, then turns every '.' into '-' and every remaining blank into '_'.
     // Changes `name` in place and returns the result.
     static Text cleanName(Text& name);

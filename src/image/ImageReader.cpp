@@ -1,6 +1,7 @@
 #include "image/ImageReader.h"
 
 #include <limits>
+#include <utility>
 
 #include "console/RuntimeError.h"
 #include "dos/FileSystem.h"
@@ -16,7 +17,9 @@ const Text headerMark = "TDDF";
 
 }  // namespace
 
-ImageReader::ImageReader(dos::FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+ImageReader::ImageReader(dos::FileSystem& fileSystem) : fileSystem_(&fileSystem) {}
+
+ImageReader::ImageReader() = default;
 
 ImageReader::~ImageReader() = default;
 
@@ -24,7 +27,17 @@ void ImageReader::open(const Text& name) {
     if (file_) {
         raise(ErrorCode::fileAlreadyOpen);
     }
-    file_ = fileSystem_.openImage(completeFileName(fileSystem_, name));
+    if (fileSystem_ == nullptr) {
+        raise(ErrorCode::badFileNameOrNumber);
+    }
+    open(fileSystem_->openImage(completeFileName(*fileSystem_, name)));
+}
+
+void ImageReader::open(std::unique_ptr<dos::ReadableFile> file) {
+    if (file_) {
+        raise(ErrorCode::fileAlreadyOpen);
+    }
+    file_ = std::move(file);
     currentRecord_ = 0;
     recordBuffer_ = Text(recordSize, '\0');
 }

@@ -17,11 +17,15 @@ class ReadableFile;
 class ImageReader {
   public:
     explicit ImageReader(dos::FileSystem& fileSystem);
+    // A reader of files opened elsewhere: only open(file) opens it.
+    ImageReader();
     ~ImageReader();
     ImageReader(const ImageReader&) = delete;
     ImageReader& operator=(const ImageReader&) = delete;
 
     void open(const Text& name);
+    // Reads from a file its caller opened (the batch mode's copy of an image in memory).
+    void open(std::unique_ptr<dos::ReadableFile> file);
     double readHeaderBase();
     void readRecord(std::int32_t recordNumber);
     void readNext();
@@ -32,7 +36,7 @@ class ImageReader {
     std::int32_t currentRecord() const;
 
   private:
-    dos::FileSystem& fileSystem_;
+    dos::FileSystem* fileSystem_ = nullptr;
     std::unique_ptr<dos::ReadableFile> file_;
     Text recordBuffer_ = Text(2, '\0');
     std::int32_t currentRecord_ = 0;

@@ -10,8 +10,6 @@ namespace wavecopy {
 namespace {
 
 constexpr std::int16_t highestWaveChoice = 64;
-constexpr double shortestWave = 10;
-constexpr double waveDataOffset = 288;
 
 bool endsCommandTail(char byte) {
     return byte == '\r' || byte == '\0';
@@ -132,7 +130,8 @@ Session::Step Session::chooseInstrumentAndWave() {
             restart();
             return Step::start;
         }
-        if (wave < 0 || wave > highestWaveChoice || waves_.waveLengths[wave] < shortestWave) {
+        if (wave < 0 || wave > highestWaveChoice ||
+            waves_.waveLengths[wave] < WaveTable::shortestExportable) {
             console_.printItem("not really", Separator::EndOfLine);
             console_.printItem("", Separator::EndOfLine);
             console_.printItem("", Separator::EndOfLine);
@@ -140,8 +139,9 @@ Session::Step Session::chooseInstrumentAndWave() {
         }
         const double waveBytes = waves_.waveLengths[wave];
         waveName_ = namer_.announce(waveBytes, waves_.waveNames[wave]);
-        writer_.prepare(image_, waveBytes,
-                        instrumentOffset_ + waves_.waveHeaderOffsets[wave] + waveDataOffset);
+        writer_.prepare(
+            image_, waveBytes,
+            instrumentOffset_ + waves_.waveHeaderOffsets[wave] + WaveTable::sampleDataOffset);
         chooseFreeName(true);
     }
 }
