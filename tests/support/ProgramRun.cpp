@@ -15,12 +15,13 @@ namespace wavecopy::testing {
 
 namespace {
 
-int inputFileHolding(const std::string& input) {
+// A descriptor of an unnamed temporary file holding `contents`, positioned at its start.
+int temporaryFileHolding(const std::string& contents) {
     std::FILE* file = std::tmpfile();
     if (file == nullptr) {
-        throw std::runtime_error("no temporary file for the program's input");
+        throw std::runtime_error("no temporary file for the program");
     }
-    std::fwrite(input.data(), 1, input.size(), file);
+    std::fwrite(contents.data(), 1, contents.size(), file);
     std::fflush(file);
     const int descriptor = dup(fileno(file));
     std::fclose(file);
@@ -28,11 +29,24 @@ int inputFileHolding(const std::string& input) {
     return descriptor;
 }
 
-// Starts the program with the given descriptors as its standard input and output; standard error
-// is discarded.
+std::string contentsOf(int descriptor) {
+    std::string contents;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t count = pread(descriptor, buffer, sizeof buffer, at);
+        if (count <= 0) {
+            return contents;
+        }
+        contents.append(buffer, static_cast<std::size_t>(count));
+        at += count;
+    }
+}
+
+// Starts the program with the given descriptors as its standard input and output, and standard
+// error into `errors` (discarded when it is -1).
 pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
             const std::vector<std::pair<std::string, std::string>>& environment, int input,
-            int output) {
+            int output, int errors = -1) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) {
@@ -43,8 +57,7 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& argument
     if (child == 0) {
         dup2(input, STDIN_FILENO);
         dup2(output, STDOUT_FILENO);
-        const int discard = open("/dev/null", O_WRONLY);
-        dup2(discard, STDERR_FILENO);
+        dup2(errors >= 0 ? errors : open("/dev/null", O_WRONLY), STDERR_FILENO);
         for (const auto& [name, value] : environment) {
             setenv(name.c_str(), value.c_str(), 1);
         }
@@ -65,12 +78,14 @@ int exitStatusOf(pid_t child) {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::pair<std::string, std::string>>& environment,
                          const std::string& input) {
-    const int inputDescriptor = inputFileHolding(input);
+    const int inputDescriptor = temporaryFileHolding(input);
+    const int errorDescriptor = temporaryFileHolding("");
     int outputPipe[2];
     if (pipe2(outputPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipe for the program's output");
     }
-    const pid_t child = spawn(program, arguments, environment, inputDescriptor, outputPipe[1]);
+    const pid_t child =
+        spawn(program, arguments, environment, inputDescriptor, outputPipe[1], errorDescriptor);
     close(inputDescriptor);
     close(outputPipe[1]);
     ProgramResult result;
@@ -85,6 +100,8 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     }
     close(outputPipe[0]);
     result.exitStatus = exitStatusOf(child);
+    result.errors = contentsOf(errorDescriptor);
+    close(errorDescriptor);
     return result;
 }
 

@@ -8,6 +8,7 @@ namespace wavecopy::testing {
 
 struct ProgramResult {
     std::string output;   // everything written to standard output
+    std::string errors;   // everything written to standard error (runProgram only)
     int exitStatus = -1;  // the exit status, or 128 + signal number
 };
 
