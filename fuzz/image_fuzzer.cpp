@@ -44,10 +44,7 @@ void exportWave(Components& parts, double waveBytes, double dataOffset, const Te
         parts.writer.prepare(parts.reader, waveBytes, dataOffset);
         parts.writer.write(parts.reader, OutputNamer::buildName("B:", waveName));
     } catch (const RuntimeError&) {
-        try {
-            parts.writer.closeOutput();
-        } catch (const RuntimeError&) {
-        }
+        parts.writer.discardOutput();
     }
 }
 
@@ -96,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             exportEverything(parts);
         } catch (const RuntimeError&) {
         }
-        parts.writer.closeOutput();
+        parts.writer.discardOutput();
         if (parts.reader.isOpen()) {
             parts.reader.close();
         }

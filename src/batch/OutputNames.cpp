@@ -11,11 +11,9 @@ namespace {
 
 constexpr std::string_view extension = ".W99";
 
-// The base of the dialogue's output name: the cleaned name's first 8 characters, upper-cased.
+// The base of the dialogue's output name for a table name, upper-cased.
 Text baseNameOf(const Text& tableName) {
-    Text cleaned = tableName;
-    OutputNamer::cleanName(cleaned);
-    return dos::upperCase(cleaned.substr(0, dos::baseNameLimit));
+    return dos::upperCase(OutputNamer::cleanTableName(tableName).substr(0, dos::baseNameLimit));
 }
 
 // "~n" in place of the base's last characters where the 8 would not hold both.

@@ -25,11 +25,17 @@ class ReadableFile {
     virtual std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) = 0;
 };
 
+// A new file that nobody sees half written: close() gives it its name once every byte is on the
+// disk, and a file let go without a successful close() leaves nothing behind.
 class WritableFile {
   public:
+    // Discards the file unless close() has published it.
     virtual ~WritableFile() = default;
-    // Hands the bytes to the host; on a full disk the file is closed with what was accepted.
+    // Hands the bytes to the host. A refused write (a full disk) discards the file at once; writes
+    // after that raise 52 and close() publishes nothing.
     virtual void write(const unsigned char* bytes, std::size_t count) = 0;
+    // Publishes the file under its name; a name that appeared meanwhile is never replaced (75),
+    // and a failing close leaves no file of that name.
     virtual void close() = 0;
 };
 
@@ -48,7 +54,8 @@ class FileSystem {
     virtual std::uint64_t freeBytes(char drive) = 0;
     // Opens the image for reading through the access chain; the file is never written.
     virtual std::unique_ptr<ReadableFile> openImage(const Text& completedPath) = 0;
-    // Creates (or truncates) an output file for writing only.
+    // A new output file for writing only; an existing entry of that name refuses it (75) and is
+    // never replaced.
     virtual std::unique_ptr<WritableFile> createOutput(const Text& completedPath) = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include "console/Console.h"
 #include "console/Rounding.h"
+#include "dos/DosNames.h"
 #include "image/EmptyName.h"
 
 namespace wavecopy {
@@ -24,6 +25,12 @@ void replaceAll(Text& text, char from, char to) {
     }
 }
 
+// Whether a DOS directory entry can hold the character: EPS names often use '+', '/', '#', '*'.
+bool fitsDosName(char c) {
+    return !dos::isForbiddenNameCharacter(static_cast<unsigned char>(c)) && c != '*' && c != '?' &&
+           !dos::isSeparator(c);
+}
+
 }  // namespace
 
 Text OutputNamer::announce(double waveBytes, const Text& tableName) {
@@ -34,7 +41,20 @@ Text OutputNamer::announce(double waveBytes, const Text& tableName) {
     if (isUnnamed(tableName)) {
         return console_.promptText(Text(unnamedPrompt));
     }
-    return tableName;
+    return cleanTableName(tableName);
+}
+
+Text OutputNamer::cleanTableName(const Text& tableName) {
+    Text name = tableName;
+    const std::size_t kept = name.find_last_not_of(std::string_view(" \0", 2));
+    name.erase(kept == Text::npos ? 0 : kept + 1);
+    cleanName(name);
+    for (char& c : name) {
+        if (!fitsDosName(c)) {
+            c = '_';
+        }
+    }
+    return name;
 }
 
 bool OutputNamer::isUnnamed(const Text& tableName) {

@@ -12,12 +12,19 @@ class OutputNamer {
   public:
     explicit OutputNamer(Console& console) : console_(console) {}
 
-    // Prints "Length: <hex> of <name>" and returns the name to use: the table's name, or what the
-    // user enters when the wave is unnamed (twelve NULs or "UNNAMED WS  ").
+    // Prints "Length: <hex> of <name>" with the table's name as it is and returns the name to use:
+    // the table's name made fit for a file (cleanTableName), or what the user enters, as typed,
+    // when the wave is unnamed (twelve NULs or "UNNAMED WS  ").
     Text announce(double waveBytes, const Text& tableName);
 
     // Twelve NULs or "UNNAMED WS  ": the names of a wave nobody named.
     static bool isUnnamed(const Text& tableName);
+
+    // A name from the wave table made into a base name every 8.3 file system takes: trailing NULs
+    // and blanks (any mix) dropped, cleanName, then every character an 8.3 name cannot hold (a
+    // control byte, 7Fh and above, a wildcard, a separator, " + , : ; < = > [ ] |) turned into
+    // '_'. buildName of the result gives the output name; it needs no console.
+    static Text cleanTableName(const Text& tableName);
 
     // Drops trailing blanks, then turns every '.' into '-' and every remaining blank into '_'.
     // Changes `name` in place and returns the result.

@@ -93,8 +93,8 @@ void TxWaveWriter::write(ImageReader& reader, const Text& outputName) {
 void TxWaveWriter::write(ImageReader& reader, const Text& outputName,
                          std::unique_ptr<dos::WritableFile> file) {
     announceCreation(outputName);
+    discardOutput();
     output_ = std::move(file);
-    buffer_.clear();
     writeWave(reader);
 }
 
@@ -148,23 +148,23 @@ void TxWaveWriter::writeWave(ImageReader& reader) {
     console_.printItem("Done:", Separator::Semicolon);
     console_.printItem(Console::hexText(roundToInt32(counter * 3 / 4)), Separator::Comma);
     console_.printItem(Console::hexText(roundToInt32(waveBytes_)), Separator::EndOfLine);
-    closeOutput();
+    publishOutput();
 }
 
-void TxWaveWriter::closeOutput() {
-    if (!output_) {
-        return;
-    }
+void TxWaveWriter::discardOutput() {
+    output_.reset();
+    buffer_.clear();
+}
+
+void TxWaveWriter::publishOutput() {
     flushBuffer();
     const std::unique_ptr<dos::WritableFile> file = std::move(output_);
     file->close();
 }
 
 void TxWaveWriter::createOutput(const Text& outputName) {
-    // A file left open by a failed attempt is let go; its bytes stay as the system took them.
-    output_.reset();
-    buffer_.clear();
-
+    // A file left open by a failed attempt is let go unpublished.
+    discardOutput();
     if (fileSystem_ == nullptr) {
         raise(ErrorCode::badFileNameOrNumber);
     }

@@ -46,20 +46,21 @@ class TxWaveWriter {
     void prepare(ImageReader& reader, double waveBytes, double dataOffset);
 
     // Creates `outputName` (completed to its upper-case path), writes header and samples, reports
-    // the byte counts and closes the file.
+    // the byte counts and closes the file, which only then gets its name.
     void write(ImageReader& reader, const Text& outputName);
     // The same into a new file its caller created as `outputName` (the batch mode's folder).
     void write(ImageReader& reader, const Text& outputName,
                std::unique_ptr<dos::WritableFile> file);
 
-    // Writes out what is buffered and closes the output file, when one is open: the end of an
-    // export, and the session's closing of every file after a failure inside write().
-    void closeOutput();
+    // Lets go of an output file that a failure inside write() left open, unpublished: no file of
+    // its name stays behind. The session's closing of every file after a failure.
+    void discardOutput();
 
   private:
     void announceCreation(const Text& outputName);
     void createOutput(const Text& outputName);
     void writeWave(ImageReader& reader);
+    void publishOutput();
     void append(unsigned char byte);
     void flushBuffer();
 

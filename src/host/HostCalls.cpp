@@ -3,24 +3,31 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <string>
 
 namespace wavecopy::host {
 
 namespace {
 
 struct Injection {
-    HostCall call = HostCall::openDirectory;
     int error = 0;
     int callsToSkip = 0;
     int count = 0;
 };
 
-Injection injection;
+constexpr std::size_t callKinds = static_cast<std::size_t>(HostCall::fileSystemStatus) + 1;
+std::array<Injection, callKinds> injections{};
+std::array<std::size_t, callKinds> counts{};
 
 // True when this call is to fail instead of being made; errno is set then.
 bool failsHere(HostCall call) {
-    if (injection.count == 0 || injection.call != call) {
+    const auto kind = static_cast<std::size_t>(call);
+    ++counts[kind];
+    Injection& injection = injections[kind];
+    if (injection.count == 0) {
         return false;
     }
     if (injection.callsToSkip > 0) {
@@ -35,11 +42,19 @@ bool failsHere(HostCall call) {
 }  // namespace
 
 void injectFailure(HostCall call, int error, int callsToSkip, int count) {
-    injection = Injection{call, error, callsToSkip, count};
+    injections[static_cast<std::size_t>(call)] = Injection{error, callsToSkip, count};
 }
 
 void clearInjectedFailure() {
-    injection = Injection{};
+    injections.fill(Injection{});
+}
+
+std::size_t callCount(HostCall call) {
+    return counts[static_cast<std::size_t>(call)];
+}
+
+void resetCallCounts() {
+    counts.fill(0);
 }
 
 namespace calls {
@@ -65,6 +80,17 @@ int openFileAt(int directory, const char* name, int flags, mode_t mode) {
     int fd;
     do {
         fd = ::openat(directory, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+int openUnnamedFile(int directory, mode_t mode) {
+    if (failsHere(HostCall::openUnnamed)) {
+        return -1;
+    }
+    int fd;
+    do {
+        fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -110,6 +136,37 @@ ssize_t write(int fd, const void* bytes, std::size_t count) {
         put = ::write(fd, bytes, count);
     } while (put < 0 && errno == EINTR);
     return put;
+}
+
+int sync(int fd) {
+    if (failsHere(HostCall::sync)) {
+        return -1;
+    }
+    int result;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    return result;
+}
+
+int linkUnnamed(int fd, int directory, const char* name) {
+    if (failsHere(HostCall::name)) {
+        return -1;
+    }
+    // AT_EMPTY_PATH would need CAP_DAC_READ_SEARCH; the descriptor's /proc link needs nothing.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), directory, name, AT_SYMLINK_FOLLOW);
+}
+
+int renameNoReplace(int directory, const char* from, const char* to) {
+    if (failsHere(HostCall::name)) {
+        return -1;
+    }
+    return ::renameat2(directory, from, directory, to, RENAME_NOREPLACE);
+}
+
+int removeAt(int directory, const char* name) {
+    return ::unlinkat(directory, name, 0);
 }
 
 int close(int fd) {

@@ -14,27 +14,44 @@ enum class HostCall {
     openDirectory,  // a drive's root or a directory on a path
     readDirectory,
     statEntry,
-    openFile,  // every open or create of a file
+    openFile,     // every open or create of a named file
+    openUnnamed,  // an unnamed new file in a directory (O_TMPFILE)
     read,
     write,
+    sync,
+    name,  // giving a new file its name: linkat or renameat2
     close,
     fileSystemStatus,
 };
 
 // Makes `count` calls of that kind fail with `error`, after `callsToSkip` of them have run. The
-// failing calls are not made. One injection at a time, process-wide; tests only.
+// failing calls are not made. One injection per kind of call, replaced by the next for that kind,
+// process-wide; tests only.
 void injectFailure(HostCall call, int error, int callsToSkip = 0, int count = 1);
 void clearInjectedFailure();
+
+// How many calls of that kind were asked for (made or failed by injection) since the last reset;
+// tests only.
+std::size_t callCount(HostCall call);
+void resetCallCounts();
 
 namespace calls {
 int openDirectory(const char* path);
 int openDirectoryAt(int directory, const char* name);
 int openFileAt(int directory, const char* name, int flags, mode_t mode = 0);
+// A new file for writing only in the directory, with no name until linkUnnamed gives it one.
+int openUnnamedFile(int directory, mode_t mode);
 int statAt(int directory, const char* name, struct stat& status);
 int statFile(int fd, struct stat& status);
 int statFileSystem(int fd, struct statvfs& status);
 ssize_t readAt(int fd, void* into, std::size_t count, off_t offset);
 ssize_t write(int fd, const void* bytes, std::size_t count);
+int sync(int fd);
+// Links the unnamed file `fd` as `name` in the directory; fails with EEXIST rather than replace.
+int linkUnnamed(int fd, int directory, const char* name);
+// Renames within the directory; fails with EEXIST rather than replace.
+int renameNoReplace(int directory, const char* from, const char* to);
+int removeAt(int directory, const char* name);
 // A failing close has still released the descriptor, as on Linux.
 int close(int fd);
 // Whether the injection wants the next directory read to fail; sets errno when it does.

@@ -7,13 +7,12 @@ namespace wavecopy::host {
 // What the program was doing when the host refused: the same errno means different things to the
 // listing, to the image's open and to the output file's creation.
 enum class HostOperation {
-    list,           // walking to a listed directory, reading it, asking its free space
-    openImage,      // walking to the image and the access chain of its open
-    createImage,    // creating a missing image file before opening it
-    readImage,      // one record read
-    createOutput,   // creating a new output file
-    replaceOutput,  // truncating an existing output file of that name
-    writeOutput,    // handing bytes of the output file to the host, and its close
+    list,          // walking to a listed directory, reading it, asking its free space
+    openImage,     // walking to the image and the access chain of its open
+    createImage,   // creating a missing image file before opening it
+    readImage,     // one record read
+    createOutput,  // creating a new output file, and giving it its name
+    writeOutput,   // handing bytes of the output file to the host, syncing it, and its close
 };
 
 // The program's error code for a host errno during an operation.

@@ -14,6 +14,7 @@
 #include "dos/DosNames.h"
 #include "host/HostCalls.h"
 #include "host/HostErrors.h"
+#include "host/NewFile.h"
 #include "host/PosixFiles.h"
 
 namespace wavecopy::host {
@@ -307,30 +308,12 @@ std::unique_ptr<dos::WritableFile> PosixFileSystem::createOutput(const Text& com
     const Text dosName = dos::shortenedDosName(parts.name);
     const std::vector<HostEntry> entries =
         readVisibleEntries(directory.get(), HostOperation::createOutput);
-    if (const HostEntry* found = findEntry(entries, dosName); found != nullptr) {
-        // A directory, or a file with no write permission bit: DOS refuses to replace either.
-        if (attributesOf(found->mode) != 0) {
-            raise(ErrorCode::pathFileAccessError);
-        }
-        const int fd = calls::openFileAt(directory.get(), found->hostName.c_str(),
-                                         O_WRONLY | O_TRUNC | O_NONBLOCK);
-        if (fd < 0) {
-            raiseHostError(errno, HostOperation::replaceOutput);
-        }
-        Descriptor file(fd);
-        requireRegularFile(file, HostOperation::replaceOutput);
-        return std::make_unique<PosixWritableFile>(std::move(file));
-    }
-    if (!dos::isDosName(dosName)) {
+    // An existing file is never replaced, in whatever case its name is spelt: not one that a
+    // failed probe counted as absent, nor one made since the probe.
+    if (findEntry(entries, dosName) != nullptr || !dos::isDosName(dosName)) {
         raise(ErrorCode::pathFileAccessError);
     }
-    // O_EXCL: a name that no visible entry holds may still be a link or a device; leave it alone.
-    const int fd =
-        calls::openFileAt(directory.get(), dosName.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) {
-        raiseHostError(errno, HostOperation::createOutput);
-    }
-    return std::make_unique<PosixWritableFile>(Descriptor(fd));
+    return createNewFile(directory, dosName);
 }
 
 }  // namespace wavecopy::host

@@ -37,8 +37,8 @@ class PosixFileSystem final : public dos::FileSystem {
     std::uint64_t freeBytes(char drive) override;
     // Read-write, else write-only, else read-only; a missing file is first created empty.
     std::unique_ptr<dos::ReadableFile> openImage(const Text& completedPath) override;
-    // Truncates the visible file of that name, or creates a new one by the completed upper-case
-    // name.
+    // A new file by the completed upper-case name that appears only whole (createNewFile); a
+    // visible entry of that name in any case refuses it with 75 and stays as it is.
     std::unique_ptr<dos::WritableFile> createOutput(const Text& completedPath) override;
 
   private:

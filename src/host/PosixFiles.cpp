@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "console/RuntimeError.h"
 #include "host/HostCalls.h"
 #include "host/HostErrors.h"
 
@@ -40,31 +39,6 @@ std::size_t PosixReadableFile::readAt(std::uint64_t offset, unsigned char* into,
         raiseHostError(errno, HostOperation::readImage);
     }
     return static_cast<std::size_t>(got);
-}
-
-void PosixWritableFile::write(const unsigned char* bytes, std::size_t count) {
-    if (!file_) {
-        raise(ErrorCode::badFileNameOrNumber);
-    }
-    while (count > 0) {
-        const ssize_t put = calls::write(file_.get(), bytes, count);
-        if (put <= 0) {
-            const int error = put < 0 ? errno : ENOSPC;
-            file_ = Descriptor();
-            raiseHostError(error, HostOperation::writeOutput);
-        }
-        bytes += put;
-        count -= static_cast<std::size_t>(put);
-    }
-}
-
-void PosixWritableFile::close() {
-    if (!file_) {
-        return;
-    }
-    if (calls::close(file_.release()) != 0) {
-        raiseHostError(errno, HostOperation::writeOutput);
-    }
 }
 
 }  // namespace wavecopy::host

@@ -35,16 +35,4 @@ class PosixReadableFile final : public dos::ReadableFile {
     Descriptor file_;
 };
 
-// An output file. A refused write closes the file at once, so what the host accepted stays behind
-// in a closed file; writing after that raises 52 like any write to a closed file.
-class PosixWritableFile final : public dos::WritableFile {
-  public:
-    explicit PosixWritableFile(Descriptor file) : file_(std::move(file)) {}
-    void write(const unsigned char* bytes, std::size_t count) override;
-    void close() override;
-
-  private:
-    Descriptor file_;
-};
-
 }  // namespace wavecopy::host

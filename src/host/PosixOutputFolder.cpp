@@ -1,7 +1,6 @@
 #include "host/PosixOutputFolder.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 
 #include "host/HostCalls.h"
 #include "host/HostErrors.h"
+#include "host/NewFile.h"
 
 namespace wavecopy::host {
 
@@ -43,12 +43,7 @@ std::vector<std::string> PosixOutputFolder::entryNames() {
 }
 
 std::unique_ptr<dos::WritableFile> PosixOutputFolder::createNew(const Text& name) {
-    Descriptor file(
-        calls::openFileAt(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666));
-    if (!file) {
-        raiseHostError(errno, HostOperation::createOutput);
-    }
-    return std::make_unique<PosixWritableFile>(std::move(file));
+    return createNewFile(folder_, name);
 }
 
 }  // namespace wavecopy::host

@@ -180,8 +180,9 @@ void Session::restart() {
     waves_ = WaveTable{};
 }
 
+// An output file still open here is one that a failure interrupted: it is discarded, not closed.
 void Session::closeAllFiles() {
-    writer_.closeOutput();
+    writer_.discardOutput();
     if (image_.isOpen()) {
         image_.close();
     }

@@ -76,9 +76,42 @@ INSTANTIATE_TEST_SUITE_P(
                       BuildCase{"B:", "UNNAMED WS \0"s, "B:UNNAMED_.w99"},
                       BuildCase{"B:", "AB\0CD"s, "B:AB\0CD.w99"s}));
 
+struct TableNameCase {
+    Text tableName;
+    Text outputName;
+};
+
+void PrintTo(const TableNameCase& c, std::ostream* out) {
+    *out << visible(c.tableName);
+}
+
+class TableName : public ::testing::TestWithParam<TableNameCase> {};
+
+TEST_P(TableName, GivesAFileNameEveryDosDiskTakes) {
+    EXPECT_EQ(OutputNamer::buildName("B:", OutputNamer::cleanTableName(GetParam().tableName)),
+              GetParam().outputName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TableName,
+                         ::testing::Values(TableNameCase{"PNO+STR     ", "B:PNO_STR.w99"},
+                                           TableNameCase{"GTR/BASS    ", "B:GTR_BASS.w99"},
+                                           TableNameCase{"HAT*OPEN    ", "B:HAT_OPEN.w99"},
+                                           TableNameCase{"A:B         ", "B:A_B.w99"},
+                                           TableNameCase{"KICK\0\0\0\0\0\0\0\0"s, "B:KICK.w99"},
+                                           TableNameCase{"SNR \0 \0\0  \0"s, "B:SNR.w99"},
+                                           TableNameCase{"AB\0CD\x7F\x82\xFF\t "s,
+                                                         "B:AB_CD___.w99"},
+                                           TableNameCase{"\"+,:;<=>?[\\]|", "B:________.w99"},
+                                           TableNameCase{"WHY?   ", "B:WHY_.w99"},
+                                           TableNameCase{"#1 PIANO.A  ", "B:#1_PIANO.w99"},
+                                           TableNameCase{"STRINGS.1   ", "B:STRINGS-.w99"},
+                                           TableNameCase{"  LEAD  ", "B:__LEAD.w99"},
+                                           TableNameCase{"abc-_~!@$%^&", "B:abc-_~!@.w99"}));
+
 struct AnnounceCase {
     Text tableName;
     bool asks;
+    Text waveName;  // when the wave is not asked for
 };
 
 void PrintTo(const AnnounceCase& c, std::ostream* out) {
@@ -99,18 +132,21 @@ TEST_P(Announce, PrintsLengthAndNameAndAsksOnlyForUnnamedWaves) {
                   "This is an unnamed wave.  What name to use? kick\n");
         EXPECT_EQ(OutputNamer::buildName("B:", waveName), "B:kick.w99");
     } else {
-        EXPECT_EQ(waveName, GetParam().tableName);
+        EXPECT_EQ(waveName, GetParam().waveName);
         EXPECT_EQ(screen.transcript(), lengthLine);
         EXPECT_EQ(screen.entriesTaken(), 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, Announce,
-    ::testing::Values(AnnounceCase{"STRINGS     ", false}, AnnounceCase{"UNNAMED WS  ", true},
-                      AnnounceCase{twelveNuls, true}, AnnounceCase{"UNNAMED WS \0"s, false},
-                      AnnounceCase{"UNNAMED WS", false}, AnnounceCase{"UNNAMED WS   ", false},
-                      AnnounceCase{"unnamed ws  ", false}));
+INSTANTIATE_TEST_SUITE_P(Names, Announce,
+                         ::testing::Values(AnnounceCase{"STRINGS     ", false, "STRINGS"},
+                                           AnnounceCase{"UNNAMED WS  ", true, ""},
+                                           AnnounceCase{twelveNuls, true, ""},
+                                           AnnounceCase{"UNNAMED WS \0"s, false, "UNNAMED_WS"},
+                                           AnnounceCase{"UNNAMED WS", false, "UNNAMED_WS"},
+                                           AnnounceCase{"UNNAMED WS   ", false, "UNNAMED_WS"},
+                                           AnnounceCase{"unnamed ws  ", false, "unnamed_ws"},
+                                           AnnounceCase{"PNO+STR     ", false, "PNO_STR"}));
 
 }  // namespace
 }  // namespace wavecopy

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/RuntimeError.h"
 #include "export/OutputNamer.h"
 #include "export/TxWaveWriter.h"
 #include "host/PosixFileSystem.h"
@@ -96,10 +97,17 @@ TEST_F(TxWaveFile, StoresEveryPackedByteUnchangedUnderTheCompletedName) {
     }
 }
 
-TEST_F(TxWaveFile, AnExistingLargerFileEndsUpWithExactlyTheNewBytes) {
+// The probe can miss a file (a display without a second page, an entry that failed); the writing
+// still never replaces it.
+TEST_F(TxWaveFile, AnExistingFileIsNeverReplaced) {
     destination_.writeFile("SWEEP-1.W99", std::string(100000, 'x'));
-    exportFirstWave();
-    EXPECT_EQ(destination_.readFile("SWEEP-1.W99").size(), 32 + 3 * pairs);
+    try {
+        exportFirstWave();
+        ADD_FAILURE() << "no error raised";
+    } catch (const RuntimeError& error) {
+        EXPECT_EQ(error.errorCode, ErrorCode::pathFileAccessError);
+    }
+    EXPECT_EQ(destination_.readFile("SWEEP-1.W99"), std::string(100000, 'x'));
 }
 
 TEST_F(TxWaveFile, SoxDecodesTheTwelveBitSamples) {

@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Names, WriterRefusesName,
                                            RefusedName{"Q:WAVE.w99",
                                                        ErrorCode::deviceUnavailable}));
 
-TEST_F(WriterTest, ADiskFullLeavesWhatTheDiskTookAndRaises61) {
+TEST_F(WriterTest, ADiskFullRaises61AndTheFileIsDiscardedNotPublished) {
     useImage(test::ImageBuilder().sizeAtLeast(4096));
     drive_.limitSpace(1000);
     writer_.prepare(reader_, 16384, dataOffset);
@@ -218,9 +218,11 @@ TEST_F(WriterTest, ADiskFullLeavesWhatTheDiskTookAndRaises61) {
     } catch (const RuntimeError& error) {
         EXPECT_EQ(error.errorCode, ErrorCode::diskFull);
     }
-    writer_.closeOutput();
+    EXPECT_EQ(drive_.output(outputPath)->discards, 0);
+    writer_.discardOutput();
     EXPECT_EQ(file().size(), 1000u);
-    EXPECT_EQ(drive_.output(outputPath)->closes, 1);
+    EXPECT_EQ(drive_.output(outputPath)->closes, 0);
+    EXPECT_EQ(drive_.output(outputPath)->discards, 1);
 }
 
 TEST_F(WriterTest, ANewAttemptAfterAFailurePartWayWritesTheWholeWaveAgain) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -250,12 +251,10 @@ TEST_F(PosixFileSystemTest, OutputIsCreatedByItsUpperCaseNameForWritingOnly) {
     EXPECT_TRUE(S_ISREG(status.st_mode));
 }
 
-TEST_F(PosixFileSystemTest, ExistingOutputOfAnyCaseIsTruncated) {
+TEST_F(PosixFileSystemTest, ExistingOutputOfAnyCaseIsNeverReplaced) {
     drive.writeFile("piano.w99", std::string(1000, 'x'));
-    auto file = fileSystem.createOutput("A:\\PIANO.W99");
-    writeText(*file, "new");
-    file->close();
-    EXPECT_EQ(drive.readFile("piano.w99"), "new");
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput("A:\\PIANO.W99"); }), 75);
+    EXPECT_EQ(drive.readFile("piano.w99"), std::string(1000, 'x'));
     EXPECT_FALSE(drive.exists("PIANO.W99"));
 }
 
@@ -283,13 +282,14 @@ TEST_F(PosixFileSystemTest, OutputCreateFailuresGiveTheirCodes) {
         {ENOSPC, 67}, {EDQUOT, 67},  {EMFILE, 67},       {ENFILE, 67},    {EACCES, 70}, {EPERM, 70},
         {EROFS, 70},  {ETXTBSY, 70}, {ENAMETOOLONG, 64}, {ENOMEDIUM, 71}, {EIO, 57}};
     for (const auto& [error, code] : createCases) {
-        injectFailure(HostCall::openFile, error);
+        injectFailure(HostCall::openUnnamed, error);
         EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput("A:\\NEW.W99"); }), code)
             << error;
     }
-    // An existing file the user may not write is an access error, not a write-protected disk.
-    injectFailure(HostCall::openFile, EACCES);
+    // An existing file is an access error, not a write-protected disk: it is never opened.
+    injectFailure(HostCall::openUnnamed, EACCES);
     EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput("A:\\OLD.W99"); }), 75);
+    EXPECT_EQ(drive.readFile("OLD.W99"), "old");
     EXPECT_FALSE(drive.exists("NEW.W99"));
 }
 
@@ -301,14 +301,15 @@ TEST_F(PosixFileSystemTest, WriteAndCloseFailuresGiveTheirCodes) {
         writeText(*file, "kept");
         injectFailure(HostCall::write, error);
         EXPECT_EQ(testing::raisedCode([&] { writeText(*file, "lost"); }), code) << error;
-        // The refused file was closed at once with what it had taken.
+        // The refused file was discarded at once: no file of that name, nothing more taken.
         EXPECT_EQ(testing::raisedCode([&] { writeText(*file, "more"); }), 52) << error;
-        EXPECT_EQ(drive.readFile("OUT.W99"), "kept") << error;
+        EXPECT_FALSE(drive.exists("OUT.W99")) << error;
     }
     auto file = fileSystem.createOutput("A:\\OUT.W99");
     writeText(*file, "data");
     injectFailure(HostCall::close, EDQUOT);
     EXPECT_EQ(testing::raisedCode([&] { file->close(); }), 61);
+    EXPECT_FALSE(drive.exists("OUT.W99"));
 }
 
 TEST_F(PosixFileSystemTest, FreeSpaceIsTheUsersAvailableBytesInFull) {
@@ -325,7 +326,7 @@ TEST_F(PosixFileSystemTest, FreeSpaceIsTheUsersAvailableBytesInFull) {
     EXPECT_EQ(drives.freeBytes('A'), 1024u * 1024u - 64u * 1024u);
 }
 
-TEST_F(PosixFileSystemTest, FullDiskClosesTheFileWithTheBytesAccepted) {
+TEST_F(PosixFileSystemTest, FullDiskDiscardsTheFile) {
     scratch::ScratchTmpfs disk(64 * 1024);
     if (!disk.mounted()) {
         GTEST_SKIP() << disk.skipReason();
@@ -345,11 +346,15 @@ TEST_F(PosixFileSystemTest, FullDiskClosesTheFileWithTheBytesAccepted) {
         });
     }
     EXPECT_EQ(code, 61);
+    EXPECT_LT(handed, data.size());
+    file.reset();
     EXPECT_EQ(scratch::openDescriptorCount(), descriptors);
-    const std::string kept = disk.directory().readFile("PIANO.W99");
-    EXPECT_GT(kept.size(), 0u);
-    EXPECT_LT(kept.size(), handed);
-    EXPECT_EQ(kept, data.substr(0, kept.size()));
+    EXPECT_TRUE(std::filesystem::is_empty(disk.path()));
+    // The space the discarded file took is free again: the same file fits once it is smaller.
+    auto again = drives.createOutput("B:\\PIANO.W99");
+    again->write(reinterpret_cast<const unsigned char*>(data.data()), 32 * 1024);
+    again->close();
+    EXPECT_EQ(disk.directory().readFile("PIANO.W99"), data.substr(0, 32 * 1024));
 }
 
 TEST_F(PosixFileSystemTest, WriteProtectedDiskRefusesTheCreateAndKeepsNothingOpen) {
@@ -362,7 +367,8 @@ TEST_F(PosixFileSystemTest, WriteProtectedDiskRefusesTheCreateAndKeepsNothingOpe
     PosixFileSystem drives({{'B', disk.path()}});
     const std::size_t descriptors = scratch::openDescriptorCount();
     EXPECT_EQ(testing::raisedCode([&] { drives.createOutput("B:\\PIANO.W99"); }), 70);
-    EXPECT_EQ(testing::raisedCode([&] { drives.createOutput("B:\\OLD.W99"); }), 70);
+    // An existing file refuses the create before the disk is asked: it is never replaced.
+    EXPECT_EQ(testing::raisedCode([&] { drives.createOutput("B:\\OLD.W99"); }), 75);
     // An image that does not exist cannot be made there either; one that does opens read-only.
     EXPECT_EQ(testing::raisedCode([&] { drives.openImage("B:\\NEW.GKH"); }), 70);
     EXPECT_EQ(readAll(*drives.openImage("B:\\OLD.W99"), 8), "old");

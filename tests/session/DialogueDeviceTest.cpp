@@ -2,6 +2,7 @@
 // read-only) and a full one (a small tmpfs).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,7 @@ TEST(DialogueDevices, InputEndingAtTheWriteProtectPromptIsAnUnrecoverableFailure
     EXPECT_FALSE(destination.directory().exists("TONE.W99"));
 }
 
-TEST(DialogueDevices, FullDestinationKeepsThePartialFile) {
+TEST(DialogueDevices, FullDestinationLeavesNoFile) {
     ScratchDirectory source;
     writeImage(source, 65536);
     ScratchTmpfs destination(16384);
@@ -103,10 +104,7 @@ TEST(DialogueDevices, FullDestinationKeepsThePartialFile) {
                             drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n");
     EXPECT_EQ(fromCreating(result.output), "Creating: B:TONE.w99\nline: 10020 Error 61 \n" + usage);
     EXPECT_EQ(result.exitStatus, 1);
-    ASSERT_TRUE(destination.directory().exists("TONE.W99"));
-    const std::size_t kept = destination.directory().readFile("TONE.W99").size();
-    EXPECT_GT(kept, 0u);
-    EXPECT_LE(kept, 16384u);
+    EXPECT_TRUE(std::filesystem::is_empty(destination.path()));
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ class MemoryDrive::OutputFile : public dos::WritableFile {
   public:
     OutputFile(Output& output, std::optional<std::size_t>& spaceLeft)
         : output_(output), spaceLeft_(spaceLeft) {}
+    ~OutputFile() override {
+        if (!closed_) {
+            ++output_.discards;
+        }
+    }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
 
     void write(const unsigned char* bytes, std::size_t count) override {
         output_.writeSizes.push_back(count);
@@ -44,9 +51,13 @@ class MemoryDrive::OutputFile : public dos::WritableFile {
             raise(ErrorCode::diskFull);
         }
     }
-    void close() override { ++output_.closes; }
+    void close() override {
+        closed_ = true;
+        ++output_.closes;
+    }
 
   private:
+    bool closed_ = false;
     Output& output_;
     std::optional<std::size_t>& spaceLeft_;
 };

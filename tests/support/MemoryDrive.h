@@ -20,6 +20,7 @@ class MemoryDrive : public dos::FileSystem {
         std::vector<unsigned char> bytes;
         std::vector<std::size_t> writeSizes;  // one entry per write handed over
         int closes = 0;
+        int discards = 0;  // let go without a close
     };
 
     void put(const Text& completedPath, std::vector<unsigned char> bytes);

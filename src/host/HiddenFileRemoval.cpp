@@ -1,0 +1,114 @@
+#include "host/HiddenFileRemoval.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "host/HostErrors.h"
+
+namespace wavecopy::host {
+
+namespace {
+
+constexpr int slotCount = 4;
+constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGINT};
+constexpr int endingSignalCount = sizeof(endingSignals) / sizeof(endingSignals[0]);
+
+struct Slot {
+    volatile std::sig_atomic_t used = 0;
+    int directory = -1;
+    char name[NAME_MAX + 1] = {};
+};
+
+Slot slots[slotCount];
+int slotsInUse = 0;
+struct sigaction previousActions[endingSignalCount];
+bool installed[endingSignalCount] = {};
+
+void removeThenTakeCourse(int signal) {
+    const int savedErrno = errno;
+    for (const Slot& slot : slots) {
+        if (slot.used != 0) {
+            ::unlinkat(slot.directory, slot.name, 0);
+        }
+    }
+    for (int i = 0; i < endingSignalCount; ++i) {
+        if (endingSignals[i] == signal && installed[i]) {
+            ::sigaction(signal, &previousActions[i], nullptr);
+        }
+    }
+    // Blocked until this handler returns; then the handler or default found at installation
+    // takes it.
+    ::raise(signal);
+    errno = savedErrno;
+}
+
+// SIGINT handled by someone else is the break key, which ends the program through its own path.
+bool endsTheProcess(int signal, const struct sigaction& action) {
+    if (action.sa_handler == SIG_IGN) {
+        return false;
+    }
+    return signal != SIGINT || action.sa_handler == SIG_DFL;
+}
+
+void installHandlers() {
+    struct sigaction action {};
+    action.sa_handler = removeThenTakeCourse;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < endingSignalCount; ++i) {
+        installed[i] = false;
+        if (::sigaction(endingSignals[i], nullptr, &previousActions[i]) != 0 ||
+            !endsTheProcess(endingSignals[i], previousActions[i])) {
+            continue;
+        }
+        installed[i] = ::sigaction(endingSignals[i], &action, nullptr) == 0;
+    }
+}
+
+void restoreHandlers() {
+    for (int i = 0; i < endingSignalCount; ++i) {
+        if (installed[i]) {
+            ::sigaction(endingSignals[i], &previousActions[i], nullptr);
+            installed[i] = false;
+        }
+    }
+}
+
+}  // namespace
+
+HiddenFileRemoval::HiddenFileRemoval(int directory, const std::string& name) : slot_(-1) {
+    for (int i = 0; i < slotCount && slot_ < 0; ++i) {
+        if (slots[i].used == 0) {
+            slot_ = i;
+        }
+    }
+    if (name.size() > NAME_MAX) {
+        raiseHostError(ENAMETOOLONG, HostOperation::createOutput);
+    }
+    if (slot_ < 0) {
+        raiseHostError(EMFILE, HostOperation::createOutput);
+    }
+    Slot& slot = slots[slot_];
+    slot.directory = directory;
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    slot.used = 1;
+    if (slotsInUse++ == 0) {
+        installHandlers();
+    }
+}
+
+HiddenFileRemoval::~HiddenFileRemoval() {
+    slots[slot_].used = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (--slotsInUse == 0) {
+        restoreHandlers();
+    }
+}
+
+}  // namespace wavecopy::host
