@@ -1,0 +1,80 @@
+#pragma once
+
+// The images the batch tests run on, and runs of the real program in its batch mode.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/HostScratch.h"
+#include "support/ImageBuilder.h"
+#include "support/ProgramRun.h"
+
+namespace wavecopy::batchtest {
+
+using test::ImageBuilder;
+
+// Sample words that differ from wave to wave and use all 16 bits.
+inline std::vector<std::uint16_t> samplesFor(std::size_t count, std::uint16_t seed) {
+    std::vector<std::uint16_t> words(count);
+    std::uint32_t state = seed;
+    for (std::uint16_t& word : words) {
+        state = state * 1664525u + 1013904223u;
+        word = static_cast<std::uint16_t>(state >> 16);
+    }
+    return words;
+}
+
+// With the header: a piano with a named wave, one too short to export and an unnamed one; a file
+// of another type; strings whose one wave has a dot in its name.
+inline ImageBuilder disk1() {
+    ImageBuilder image(true);
+    image.instrument(1, "PIANO A     ", 4)
+        .entry(2, 2, "SYSTEM FILE ", 0)
+        .instrument(3, "STRINGS     ", 40)
+        .pointers(4, {0x20, 0x40, 0x50})
+        .pointers(40, {0x20})
+        .wave(4, 0x20, 64, "PIANO C4    ", samplesFor(32, 1))
+        .wave(4, 0x40, -16, "SHORT       ")
+        .wave(4, 0x50, 16, "UNNAMED WS  ", samplesFor(8, 2))
+        .wave(40, 0x20, 32, "BOW.1       ", samplesFor(16, 3));
+    return image;
+}
+
+// Names that collide in 8 characters, a tab and a backslash, trailing NULs, a wave without a
+// name, and an instrument without waves.
+inline ImageBuilder oddNames() {
+    ImageBuilder image(false);
+    image.instrument(1, "SAW LEAD    ", 4)
+        .instrument(2, "EMPTY       ", 20)
+        .instrument(3, "KICK+SNARE  ", 30)
+        .pointers(4, {0x20, 0x40, 0x60})
+        .pointers(20, {})
+        .pointers(30, {0x20, 0x40})
+        .wave(4, 0x20, 64, "SAWTOOTH 1  ", samplesFor(32, 4))
+        .wave(4, 0x40, 32, "SAWTOOTH 2  ", samplesFor(16, 5))
+        .wave(4, 0x60, 48, "GTR\tBS\\X    ", samplesFor(24, 6))
+        .wave(30, 0x20, 16, std::string("KICK") + std::string(8, '\0'), samplesFor(8, 7))
+        .wave(30, 0x40, 32, test::nulName(), samplesFor(16, 8));
+    return image;
+}
+
+// A damaged image: pointers out of order (the one exchange step leaves them half sorted), a wave
+// whose samples run far past the end of the file and is too large for the attack field, and an
+// instrument whose block lies beyond the end.
+inline ImageBuilder damaged() {
+    ImageBuilder image(false);
+    image.instrument(1, "DAMAGED     ", 4)
+        .instrument(2, "FAR AWAY    ", 0xFFFF)
+        .pointers(4, {0x60, 0x40, 0x20})
+        .wave(4, 0x60, 600000, "FIRST       ", samplesFor(100, 9))
+        .wave(4, 0x40, 48, "SECOND      ", samplesFor(24, 10))
+        .wave(4, 0x20, 80, "THIRD       ", samplesFor(40, 11));
+    return image;
+}
+
+inline testing::ProgramResult runWavecopy(const std::vector<std::string>& arguments) {
+    return testing::runProgram(WAVECOPY_BINARY, arguments, {}, "");
+}
+
+}  // namespace wavecopy::batchtest
