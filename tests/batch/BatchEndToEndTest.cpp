@@ -1,6 +1,5 @@
 // The batch mode as a script uses it: the real binary over images built by the fixtures, its
 // standard output and error compared whole, its files compared with the dialogue's.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 namespace wavecopy {
 namespace {
 
+using batchtest::entriesOf;
 using batchtest::runWavecopy;
 using scratch::ScratchDirectory;
 
@@ -40,19 +40,6 @@ std::vector<std::string> split(const std::string& text, char separator) {
         }
     }
     return parts;
-}
-
-std::set<std::string> entriesOf(const std::string& directory) {
-    std::set<std::string> names;
-    DIR* stream = opendir(directory.c_str());
-    while (const dirent* entry = readdir(stream)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.insert(name);
-        }
-    }
-    closedir(stream);
-    return names;
 }
 
 // A scratch folder with the fixture images under images/ and an empty out/.

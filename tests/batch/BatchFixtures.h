@@ -2,7 +2,10 @@
 
 // The images the batch tests run on, and runs of the real program in its batch mode.
 
+#include <dirent.h>
+
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,6 +74,22 @@ inline ImageBuilder damaged() {
         .wave(4, 0x40, 48, "SECOND      ", samplesFor(24, 10))
         .wave(4, 0x20, 80, "THIRD       ", samplesFor(40, 11));
     return image;
+}
+
+// The names in a directory, hidden ones included.
+inline std::set<std::string> entriesOf(const std::string& directory) {
+    std::set<std::string> names;
+    DIR* stream = opendir(directory.c_str());
+    while (const dirent* entry = stream != nullptr ? readdir(stream) : nullptr) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.insert(name);
+        }
+    }
+    if (stream != nullptr) {
+        closedir(stream);
+    }
+    return names;
 }
 
 inline testing::ProgramResult runWavecopy(const std::vector<std::string>& arguments) {
