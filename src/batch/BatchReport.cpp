@@ -38,9 +38,9 @@ void BatchReport::failed(const std::string& subject, const RuntimeError& failure
     errorLine(subject + ": " + failureReason(failure));
 }
 
-void BatchReport::fileWritten() {
+void BatchReport::fileWritten(const Text& fields) {
     ++filesWritten_;
-    redrawProgress();
+    line(fields);
 }
 
 void BatchReport::showProgress(std::size_t image, std::size_t imageCount, const std::string& path) {

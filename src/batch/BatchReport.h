@@ -26,7 +26,8 @@ class BatchReport {
     void usageError(const std::string& complaint);
     // "wavecopy: SUBJECT: reason" for a failure that stops nothing but its subject.
     void failed(const std::string& subject, const RuntimeError& failure);
-    void fileWritten();
+    // The line of a file written (or one a dry run would write), counted for the progress line.
+    void fileWritten(const Text& fields);
 
     void showProgress(std::size_t image, std::size_t imageCount, const std::string& path);
     void endProgress();

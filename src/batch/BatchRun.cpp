@@ -136,9 +136,8 @@ class CollectionRun {
                 return;
             }
         }
-        report_.line(joined({fieldText(path), std::to_string(instrument.number),
-                             std::to_string(wave.number), fileName}));
-        report_.fileWritten();
+        report_.fileWritten(joined({fieldText(path), std::to_string(instrument.number),
+                                    std::to_string(wave.number), fileName}));
     }
 
     const BatchCommand& command_;

@@ -29,19 +29,6 @@ std::string escapedNuls(int count) {
     return escaped;
 }
 
-// Every piece between separators, empty ones included.
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts(1);
-    for (const char c : text) {
-        if (c == separator) {
-            parts.emplace_back();
-        } else {
-            parts.back() += c;
-        }
-    }
-    return parts;
-}
-
 // A scratch folder with the fixture images under images/ and an empty out/.
 struct Collection {
     ScratchDirectory root;
@@ -119,37 +106,29 @@ TEST(BatchExport, EveryWaveIsByteForByteWhatTheDialogueWrites) {
     collection.addDemo("DEMOT.GKH", true);
     const std::vector<std::string> names = {"DISK1.GKH", "ODDNAMES.GKH", "DAMAGED.GKH", "DEMO.GKH",
                                             "DEMOT.GKH"};
-    std::vector<std::string> listArguments = {"--list"};
-    std::vector<std::string> exportArguments = {"--export", collection.out};
+    std::vector<std::string> images;
     std::map<std::string, std::string> nameOfPath;
     for (const std::string& name : names) {
-        listArguments.push_back(collection.image(name));
-        exportArguments.push_back(collection.image(name));
+        images.push_back(collection.image(name));
         nameOfPath[collection.image(name)] = name;
     }
+    std::vector<std::string> exportArguments = {"--export", collection.out};
+    exportArguments.insert(exportArguments.end(), images.begin(), images.end());
 
-    const auto listed = runWavecopy(listArguments);
     const auto exported = runWavecopy(exportArguments);
     ASSERT_EQ(exported.exitStatus, 0) << exported.errors;
 
     std::string expectedLines;
     std::set<std::string> expectedFiles;
-    for (const std::string& line : split(listed.output, '\n')) {
-        if (line.empty()) {
-            continue;
-        }
-        const std::vector<std::string> fields = split(line, '\t');
-        ASSERT_EQ(fields.size(), 8u) << line;
-        if (fields[0] == "image" || fields[3].empty()) {
-            continue;
-        }
-        const bool unnamed = fields[4] == "UNNAMED WS" || fields[4] == escapedNuls(12);
-        const std::string written = collection.root.readFile("out/" + fields[7]);
-        EXPECT_EQ(written, dialogueExport(collection.images, nameOfPath[fields[0]], fields[1],
-                                          fields[3], unnamed))
-            << line;
-        expectedLines += fields[0] + "\t" + fields[1] + "\t" + fields[3] + "\t" + fields[7] + "\n";
-        expectedFiles.insert(fields[7]);
+    for (const auto& wave : batchtest::listedWaves(images)) {
+        const bool unnamed = wave.waveName() == "UNNAMED WS" || wave.waveName() == escapedNuls(12);
+        EXPECT_EQ(collection.root.readFile("out/" + wave.file()),
+                  dialogueExport(collection.images, nameOfPath[wave.image()], wave.instrument(),
+                                 wave.wave(), unnamed))
+            << wave.image() << " instrument " << wave.instrument() << " wave " << wave.wave();
+        expectedLines += wave.image() + "\t" + wave.instrument() + "\t" + wave.wave() + "\t" +
+                         wave.file() + "\n";
+        expectedFiles.insert(wave.file());
     }
     EXPECT_EQ(expectedFiles.size(), 21u);
     EXPECT_EQ(exported.output, expectedLines);

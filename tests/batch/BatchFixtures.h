@@ -96,4 +96,45 @@ inline testing::ProgramResult runWavecopy(const std::vector<std::string>& argume
     return testing::runProgram(WAVECOPY_BINARY, arguments, {}, "");
 }
 
+// Every piece between separators, empty ones included.
+inline std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == separator) {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
+// A wave line of --list: its fields, and the size its file has (32 + 3 x pairs).
+struct ListedWave {
+    std::vector<std::string> fields;
+    std::size_t fileSize = 0;
+
+    const std::string& image() const { return fields[0]; }
+    const std::string& instrument() const { return fields[1]; }
+    const std::string& wave() const { return fields[3]; }
+    const std::string& waveName() const { return fields[4]; }
+    const std::string& file() const { return fields[7]; }
+};
+
+// The waves --list gives for the images, in its order; instruments without waves are left out.
+inline std::vector<ListedWave> listedWaves(const std::vector<std::string>& images) {
+    std::vector<std::string> arguments = {"--list"};
+    arguments.insert(arguments.end(), images.begin(), images.end());
+    const std::vector<std::string> lines = split(runWavecopy(arguments).output, '\n');
+    std::vector<ListedWave> waves;
+    for (std::size_t index = 1; index < lines.size(); ++index) {
+        ListedWave wave{split(lines[index], '\t')};
+        if (wave.fields.size() == 8 && !wave.wave().empty()) {
+            wave.fileSize = 32 + 3 * ((std::stoull(wave.fields[5]) + 3) / 4 + 1);
+            waves.push_back(wave);
+        }
+    }
+    return waves;
+}
+
 }  // namespace wavecopy::batchtest
