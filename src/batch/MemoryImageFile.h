@@ -14,6 +14,7 @@ class MemoryImageFile final : public dos::ReadableFile {
     explicit MemoryImageFile(std::vector<unsigned char> bytes) : bytes_(std::move(bytes)) {}
 
     std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) override;
+    std::span<const unsigned char> heldInMemory() const override { return bytes_; }
 
   private:
     std::vector<unsigned char> bytes_;

@@ -1,6 +1,7 @@
 #include "export/TxWaveWriter.h"
 
 #include <string_view>
+#include <utility>
 
 #include "console/Console.h"
 #include "console/Rounding.h"
@@ -54,13 +55,9 @@ TxWaveWriter::SampleCounts TxWaveWriter::sampleCountsOf(double waveBytes) {
 }
 
 TxWaveWriter::TxWaveWriter(Console& console, dos::FileSystem& fileSystem)
-    : console_(console), fileSystem_(&fileSystem) {
-    buffer_.reserve(bufferSize);
-}
+    : console_(console), fileSystem_(&fileSystem) {}
 
-TxWaveWriter::TxWaveWriter(Console& console) : console_(console) {
-    buffer_.reserve(bufferSize);
-}
+TxWaveWriter::TxWaveWriter(Console& console) : console_(console) {}
 
 TxWaveWriter::~TxWaveWriter() = default;
 
@@ -153,7 +150,7 @@ void TxWaveWriter::writeWave(ImageReader& reader) {
 
 void TxWaveWriter::discardOutput() {
     output_.reset();
-    buffer_.clear();
+    buffered_ = 0;
 }
 
 void TxWaveWriter::publishOutput() {
@@ -172,21 +169,19 @@ void TxWaveWriter::createOutput(const Text& outputName) {
 }
 
 void TxWaveWriter::append(unsigned char byte) {
-    if (buffer_.size() == bufferSize) {
+    if (buffered_ == bufferSize) {
         flushBuffer();
     }
-    buffer_.push_back(byte);
+    buffer_[buffered_++] = byte;
 }
 
 void TxWaveWriter::flushBuffer() {
-    if (buffer_.empty()) {
+    if (buffered_ == 0) {
         return;
     }
     // Emptied first, so that bytes the system refused are not offered to it a second time.
-    const std::vector<unsigned char> pending = std::move(buffer_);
-    buffer_.clear();
-    buffer_.reserve(bufferSize);
-    output_->write(pending.data(), pending.size());
+    const std::size_t pending = std::exchange(buffered_, 0);
+    output_->write(buffer_.data(), pending);
 }
 
 }  // namespace wavecopy

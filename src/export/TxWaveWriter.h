@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "console/Text.h"
 
@@ -75,7 +74,8 @@ class TxWaveWriter {
     double dataOffset_ = 0;
 
     std::unique_ptr<dos::WritableFile> output_;
-    std::vector<unsigned char> buffer_;
+    std::array<unsigned char, bufferSize> buffer_{};
+    std::size_t buffered_ = 0;
 };
 
 }  // namespace wavecopy

@@ -38,6 +38,7 @@ void ImageReader::open(std::unique_ptr<dos::ReadableFile> file) {
         raise(ErrorCode::fileAlreadyOpen);
     }
     file_ = std::move(file);
+    memory_ = file_->heldInMemory();
     currentRecord_ = 0;
     recordBuffer_ = Text(recordSize, '\0');
 }
@@ -60,8 +61,16 @@ void ImageReader::readRecord(std::int32_t recordNumber) {
     // Record n starts at byte 2 * (n - 1), which fits in 32 unsigned bits for every valid n.
     const std::uint32_t position = 2u * (static_cast<std::uint32_t>(recordNumber) - 1u);
     unsigned char bytes[recordSize] = {0, 0};
-    file_->readAt(position, bytes, recordSize);
-    recordBuffer_.assign(reinterpret_cast<const char*>(bytes), recordSize);
+    if (memory_.data() == nullptr) {
+        file_->readAt(position, bytes, recordSize);
+    } else if (position + 1 < memory_.size()) {
+        bytes[0] = memory_[position];
+        bytes[1] = memory_[position + 1];
+    } else if (position < memory_.size()) {
+        bytes[0] = memory_[position];
+    }
+    recordBuffer_[0] = static_cast<char>(bytes[0]);
+    recordBuffer_[1] = static_cast<char>(bytes[1]);
     currentRecord_ = recordNumber;
 }
 
@@ -73,19 +82,8 @@ void ImageReader::readNext() {
 }
 
 void ImageReader::close() {
+    memory_ = {};
     file_.reset();
-}
-
-bool ImageReader::isOpen() const {
-    return file_ != nullptr;
-}
-
-const Text& ImageReader::recordBuffer() const {
-    return recordBuffer_;
-}
-
-std::int32_t ImageReader::currentRecord() const {
-    return currentRecord_;
 }
 
 }  // namespace wavecopy

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "console/Text.h"
 
@@ -31,13 +32,14 @@ class ImageReader {
     void readNext();
     void close();
 
-    bool isOpen() const;
-    const Text& recordBuffer() const;  // exactly 2 bytes
-    std::int32_t currentRecord() const;
+    bool isOpen() const { return file_ != nullptr; }
+    const Text& recordBuffer() const { return recordBuffer_; }  // exactly 2 bytes
+    std::int32_t currentRecord() const { return currentRecord_; }
 
   private:
     dos::FileSystem* fileSystem_ = nullptr;
     std::unique_ptr<dos::ReadableFile> file_;
+    std::span<const unsigned char> memory_;  // the file's bytes when it is held in memory
     Text recordBuffer_ = Text(2, '\0');
     std::int32_t currentRecord_ = 0;
 };
