@@ -31,12 +31,14 @@ inline std::vector<std::uint16_t> exportSamples() {
     return words;
 }
 
+// One instrument with one wave "LONG WAVE" of these samples (exportSamples: 600,000 bytes).
 inline std::vector<unsigned char> exportImage(const std::vector<std::uint16_t>& samples) {
     layout::EpsImageLayout image;
     image.directoryEntry(1, layout::instrumentType, "BENCH       ", instrumentBlock);
     image.pointerTable(image.instrumentOffset(instrumentBlock), {firstPointer});
     const std::size_t header = headerOffset(instrumentBlock, firstPointer);
-    image.waveHeader(header, layout::lengthPartsFor(exportWaveBytes), "LONG WAVE   ");
+    const auto waveBytes = static_cast<long long>(2 * samples.size());
+    image.waveHeader(header, layout::lengthPartsFor(waveBytes), "LONG WAVE   ");
     image.sampleWords(header + layout::sampleDataOffset, samples);
     return image.bytes();
 }

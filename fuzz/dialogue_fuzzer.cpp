@@ -3,6 +3,7 @@
 // failure must reach the error trap and every way out must return from run(); an exception that
 // escapes, a crash, a sanitizer report, a leak or a hang is a finding.
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include "console/Console.h"
 #include "console/RedirectedEntry.h"
 #include "console/StreamScreen.h"
+#include "host/StandardErrorDiagnostics.h"
 #include "session/Session.h"
 
 namespace {
@@ -51,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const fuzz::FuzzDrives drives;
     static const std::vector<unsigned char> image = fuzz::dialogueFixtureImage(false);
     static const std::vector<unsigned char> headerImage = fuzz::dialogueFixtureImage(true);
+    static const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     drives.empty();
     drives.writeSourceFile(fuzz::fixtureImageName, asBytes(image));
     drives.writeSourceFile(fuzz::fixtureHeaderImageName, asBytes(headerImage));
@@ -58,11 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int input = inputHolding(data, size);
     {
         host::PosixFileSystem fileSystem = drives.fileSystem();
+        host::StandardErrorDiagnostics diagnostics(nowhere, fileSystem, {});
         fuzz::DiscardingSink sink;
         StreamScreen screen(sink);
         RedirectedEntry entries(input);
         Console console(screen, entries);
-        Session session(console, fileSystem, "A: B:", nullptr);
+        Session session(console, fileSystem, diagnostics, "A: B:", nullptr);
         session.run();
         console.flush();
     }

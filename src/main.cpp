@@ -1,8 +1,12 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/BatchCommand.h"
@@ -14,6 +18,7 @@
 #include "host/InterruptBreak.h"
 #include "host/PosixFileSystem.h"
 #include "host/PosixHostPaths.h"
+#include "host/StandardErrorDiagnostics.h"
 #include "host/StandardOutputSink.h"
 #include "host/TerminalBackEnd.h"
 #include "host/TerminalProgressLine.h"
@@ -24,24 +29,83 @@ namespace {
 
 using namespace wavecopy;
 
+constexpr int exitUsage = 2;
+
+constexpr const char* usageLine = "Usage: wavecopy SOURCE: DESTINATION:\n";
+
+constexpr const char* helpText =
+    "Copies waves out of Ensoniq EPS disk images into Yamaha TX16W wave files, in the\n"
+    "dialogue of the MS-DOS program: it lists the disk images (*.g?\?) on drive\n"
+    "SOURCE:, opens the one you name, and writes the wave you choose to drive\n"
+    "DESTINATION: as NAME.w99.\n"
+    "\n"
+    "Drive L: is the directory named by WAVECOPY_DRIVE_L (A to Z); C: is the working\n"
+    "directory unless WAVECOPY_DRIVE_C is set. Only DOS 8.3 names are seen.\n"
+    "\n"
+    "Options:\n"
+    "  --list IMAGE...        list the instruments and waves of disk image files\n"
+    "  --export DIR IMAGE...  write waves of disk image files into DIR\n"
+    "  -h, --help             show this help and exit\n"
+    "  -V, --version          show the version and exit\n"
+    "\n"
+    "Example: WAVECOPY_DRIVE_A=~/eps WAVECOPY_DRIVE_B=~/out wavecopy A: B:\n"
+    "The manual: man wavecopy\n";
+
+// The options no DOS command line uses; everything else is the command tail. Returns the exit
+// status when an option answers the call on its own.
+std::optional<int> answerOptions(const std::vector<std::string_view>& arguments) {
+    for (const std::string_view argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(usageLine, stdout);
+            std::fputs(helpText, stdout);
+            return exitSuccess;
+        }
+        if (argument == "--version" || argument == "-V") {
+            std::fputs("wavecopy " WAVECOPY_VERSION "\n", stdout);
+            return exitSuccess;
+        }
+        if (argument.starts_with("--")) {
+            std::fprintf(stderr, "wavecopy: unknown option '%.*s'\n%s",
+                         static_cast<int>(argument.size()), argument.data(), usageLine);
+            return exitUsage;
+        }
+    }
+    return std::nullopt;
+}
+
+// Standard error shows on the terminal the dialogue draws on, where a line written meanwhile would
+// land in the middle of the screen.
+bool standardErrorIsTheScreen() {
+    struct stat output {};
+    struct stat errors {};
+    return ::isatty(STDERR_FILENO) == 1 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+           ::fstat(STDERR_FILENO, &errors) == 0 && output.st_rdev == errors.st_rdev;
+}
+
 // Standard output is a file or a pipe: the screen in reading order, answers line by line.
-int runOnStream(dos::FileSystem& fileSystem, const Text& commandTail) {
+int runOnStream(host::PosixFileSystem& fileSystem, const Text& commandTail) {
     host::treatInterruptAsBreak();
+    host::StandardErrorDiagnostics diagnostics(STDERR_FILENO, fileSystem,
+                                               {.inputIsTerminal = ::isatty(STDIN_FILENO) == 1});
     host::StandardOutputSink output;
     StreamScreen screen(output);
     RedirectedEntry entries(STDIN_FILENO, host::interruptRequested);
     Console console(screen, entries);
-    Session session(console, fileSystem, commandTail, nullptr);
+    Session session(console, fileSystem, diagnostics, commandTail, nullptr);
     const int exitStatus = session.run();
     console.flush();
+    if (output.writeError() != 0) {
+        std::fprintf(stderr, "wavecopy: write error: %s\n", std::strerror(output.writeError()));
+        return exitFailure;
+    }
     return exitStatus;
 }
 
 // Standard output is a terminal: the screen through ANSI sequences, keys from the terminal in raw
 // mode when standard input is the same terminal, else entry lines from the redirected input. The
 // terminal is given back as it was found however the run ends.
-int runOnTerminal(dos::FileSystem& fileSystem, const Text& commandTail) {
-    const bool keyboard = ::isatty(STDIN_FILENO) == 1;
+int dialogueOnTerminal(host::PosixFileSystem& fileSystem, dos::Diagnostics& diagnostics,
+                       const Text& commandTail, bool keyboard) {
     if (!keyboard) {
         host::treatInterruptAsBreak();
     }
@@ -54,8 +118,19 @@ int runOnTerminal(dos::FileSystem& fileSystem, const Text& commandTail) {
     EntrySource& entries = typed ? static_cast<EntrySource&>(*typed) : redirected;
     Console console(terminal.screen(), entries, terminal.rows());
     terminal.attach(console);
-    Session session(console, fileSystem, commandTail, terminal.keyboard());
+    Session session(console, fileSystem, diagnostics, commandTail, terminal.keyboard());
     return session.run();
+}
+
+// The diagnostics of a dialogue on the terminal reach standard error once the terminal is back.
+int runOnTerminal(host::PosixFileSystem& fileSystem, const Text& commandTail) {
+    const bool keyboard = ::isatty(STDIN_FILENO) == 1;
+    host::StandardErrorDiagnostics diagnostics(
+        STDERR_FILENO, fileSystem,
+        {.inputIsTerminal = keyboard, .keepUntilReleased = standardErrorIsTheScreen()});
+    const int exitStatus = dialogueOnTerminal(fileSystem, diagnostics, commandTail, keyboard);
+    diagnostics.release();
+    return exitStatus;
 }
 
 // --list or --export: host paths instead of drives, lines instead of the dialogue; the progress
@@ -71,7 +146,12 @@ int runBatchMode(int argc, char** argv) {
     }
     BatchHost batchHost{paths, output, errors, progress ? &*progress : nullptr,
                         host::interruptRequested};
-    return runBatch(std::vector<std::string>(argv + 1, argv + argc), batchHost);
+    const int exitStatus = runBatch(std::vector<std::string>(argv + 1, argv + argc), batchHost);
+    if (output.writeError() != 0) {
+        std::fprintf(stderr, "wavecopy: write error: %s\n", std::strerror(output.writeError()));
+        return exitStatus == batchSuccess ? batchFailure : exitStatus;
+    }
+    return exitStatus;
 }
 
 }  // namespace
@@ -79,9 +159,15 @@ int runBatchMode(int argc, char** argv) {
 int main(int argc, char** argv) {
     // A file-size limit must show as a full disk, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (argc > 1 && isBatchCommand(argv[1])) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    // A first argument --list or --export, and every argument behind it, belongs to the batch mode.
+    if (!arguments.empty() && isBatchCommand(arguments[0])) {
         return runBatchMode(argc, argv);
     }
+    if (const std::optional<int> answered = answerOptions(arguments)) {
+        return *answered;
+    }
+
     auto fileSystem = host::PosixFileSystem::fromEnvironment();
     const Text tail = commandTail(argc, argv);
     return ::isatty(STDOUT_FILENO) == 1 ? runOnTerminal(fileSystem, tail)

@@ -135,7 +135,8 @@ std::uint16_t layOutInstrument(layout::EpsImageLayout& image, std::uint16_t star
 int main(int argc, char** argv) {
     bool tddf = false;
     unsigned variant = 0;
-    bool understood = argc >= 2;
+    // The output is a plain name: an option there (--help, a misspelt --tddf) names no file.
+    bool understood = argc >= 2 && !std::string(argv[1]).starts_with("-");
     for (int index = 2; index < argc && understood; ++index) {
         const std::string option = argv[index];
         if (option == "--tddf") {
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
     }
     if (!understood) {
         std::cerr << "usage: make_demo_image OUTPUT [--tddf] [--variant N]\n";
-        return 2;
+            return 2;
     }
 
     layout::EpsImageLayout image(tddf);

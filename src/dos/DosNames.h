@@ -43,6 +43,16 @@ constexpr char upperCase(char c) {
 
 Text upperCase(const Text& text);
 
+// A file specification begins with a drive designator: any character followed by ':'.
+inline bool hasDriveDesignator(const Text& fileSpec) {
+    return fileSpec.size() >= 2 && fileSpec[1] == ':';
+}
+
+// The drive a file specification names: its designator's letter, else the current drive.
+inline char driveOf(const Text& fileSpec, char currentDrive) {
+    return hasDriveDesignator(fileSpec) ? upperCase(fileSpec[0]) : currentDrive;
+}
+
 // Whether an upper-case name is an 8.3 name a directory search may yield: one to eight base-name
 // characters, optionally '.' and one to three extension characters, none a wildcard or separator.
 bool isDosName(const Text& upperName);

@@ -1,6 +1,5 @@
 #include "dos/FileLister.h"
 
-#include <array>
 #include <vector>
 
 #include "console/Console.h"
@@ -14,45 +13,7 @@ namespace {
 constexpr std::size_t entryWidth = 18;
 constexpr std::size_t baseField = 8;
 constexpr std::size_t extensionField = 4;
-constexpr std::size_t extensionPositions = 3;
 const Text everyEntry = "*.*";
-
-// A name or pattern as the eleven positions of a DOS directory entry: base name and extension,
-// each padded with blanks; a '*' fills the rest of its part with '?'.
-using NamePositions = std::array<char, baseField + extensionPositions>;
-
-void fillPart(NamePositions& positions, std::size_t start, std::size_t width, const Text& part) {
-    for (std::size_t i = 0; i < width && i < part.size(); ++i) {
-        if (part[i] == '*') {
-            for (; i < width; ++i) {
-                positions[start + i] = '?';
-            }
-            return;
-        }
-        positions[start + i] = part[i];
-    }
-}
-
-NamePositions namePositions(const Text& name) {
-    NamePositions positions;
-    positions.fill(' ');
-    const std::size_t dot = name.find('.');
-    fillPart(positions, 0, baseField, name.substr(0, dot));
-    if (dot != Text::npos) {
-        fillPart(positions, baseField, extensionPositions, name.substr(dot + 1));
-    }
-    return positions;
-}
-
-bool matches(const NamePositions& pattern, const Text& name) {
-    const NamePositions entry = namePositions(name);
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '?' && pattern[i] != entry[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The 18 characters of a listing entry: base-name field, extension field with its '.', kind field.
 Text entryText(const dos::DirectoryEntry& entry) {
@@ -92,14 +53,8 @@ void FileLister::list(const Text& fileSpec) {
     if (lastComponent.empty()) {
         lastComponent = everyEntry;
     }
-    const NamePositions pattern = namePositions(lastComponent);
-    std::vector<dos::DirectoryEntry> found;
-    for (dos::DirectoryEntry& entry :
-         fileSystem_.listDirectory(completed.path.substr(0, completed.lastComponent))) {
-        if (matches(pattern, entry.name)) {
-            found.push_back(std::move(entry));
-        }
-    }
+    const std::vector<dos::DirectoryEntry> found =
+        fileSystem_.listDirectory(completed.path.substr(0, completed.lastComponent), lastComponent);
     if (found.empty()) {
         raise(ErrorCode::fileNotFound);
     }

@@ -51,10 +51,14 @@ class FileSystem {
     virtual ~FileSystem() = default;
 
     virtual char currentDrive() const = 0;
+    // Whether the drive exists (its current directory can be asked for); never raises.
+    virtual bool hasDrive(char drive) = 0;
     // The drive's current directory as DOS reports it, "" at the root; raises 68 for no such drive.
     virtual Text currentDirectory(char drive) = 0;
-    // The visible entries of a completed directory path ("A:\" or "A:\SUB\"), in search order.
-    virtual std::vector<DirectoryEntry> listDirectory(const Text& completedDirectory) = 0;
+    // The visible entries of a completed directory path ("A:\" or "A:\SUB\") whose names match
+    // the DOS pattern (as NamePattern: "*.G??", "PIANO.W99", "*.*"), in search order.
+    virtual std::vector<DirectoryEntry> listDirectory(const Text& completedDirectory,
+                                                      const Text& pattern) = 0;
     virtual std::uint64_t freeBytes(char drive) = 0;
     // Opens the image for reading through the access chain; the file is never written.
     virtual std::unique_ptr<ReadableFile> openImage(const Text& completedPath) = 0;

@@ -125,12 +125,8 @@ class PathBuilder {
 }  // namespace
 
 CompletedPath completePath(dos::FileSystem& fileSystem, const Text& fileSpec) {
-    char drive = fileSystem.currentDrive();
-    std::size_t next = 0;
-    if (fileSpec.size() >= 2 && fileSpec[1] == ':') {
-        drive = dos::upperCase(fileSpec[0]);
-        next = 2;
-    }
+    const char drive = dos::driveOf(fileSpec, fileSystem.currentDrive());
+    std::size_t next = dos::hasDriveDesignator(fileSpec) ? 2 : 0;
     const Text currentDirectory = fileSystem.currentDirectory(drive);
 
     PathBuilder builder(drive);

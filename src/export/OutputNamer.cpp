@@ -13,7 +13,6 @@ namespace {
 
 // The name an EPS gives a wave that nobody named.
 constexpr std::string_view unnamedWave = "UNNAMED WS  ";
-constexpr std::string_view unnamedPrompt = "This is an unnamed wave.  What name to use";
 constexpr std::string_view outputExtension = ".w99";
 constexpr std::size_t outputBaseLength = 8;
 
@@ -39,7 +38,7 @@ Text OutputNamer::announce(double waveBytes, const Text& tableName) {
     console_.printItem(" of ", Separator::Semicolon);
     console_.printItem(tableName, Separator::EndOfLine);
     if (isUnnamed(tableName)) {
-        return console_.promptText(Text(unnamedPrompt));
+        return console_.promptText(unnamedPrompt);
     }
     return cleanTableName(tableName);
 }

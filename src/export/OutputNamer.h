@@ -10,6 +10,9 @@ class Console;
 // short output file name on the destination.
 class OutputNamer {
   public:
+    // Asked when the wave has no name.
+    static constexpr const char* unnamedPrompt = "This is an unnamed wave.  What name to use";
+
     explicit OutputNamer(Console& console) : console_(console) {}
 
     // Prints "Length: <hex> of <name>" with the table's name as it is and returns the name to use:

@@ -1,5 +1,6 @@
 #include "host/HostCalls.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -177,8 +178,15 @@ int close(int fd) {
     return ::close(fd);
 }
 
-bool readDirectoryFails() {
-    return failsHere(HostCall::readDirectory);
+ssize_t readDirectory(int fd, void* into, std::size_t count) {
+    if (failsHere(HostCall::readDirectory)) {
+        return -1;
+    }
+    ssize_t got;
+    do {
+        got = ::getdents64(fd, into, count);
+    } while (got < 0 && errno == EINTR);
+    return got;
 }
 
 }  // namespace calls

@@ -54,8 +54,8 @@ int renameNoReplace(int directory, const char* from, const char* to);
 int removeAt(int directory, const char* name);
 // A failing close has still released the descriptor, as on Linux.
 int close(int fd);
-// Whether the injection wants the next directory read to fail; sets errno when it does.
-bool readDirectoryFails();
+// The next batch of directory records (getdents64, struct dirent64 each); 0 at the end.
+ssize_t readDirectory(int fd, void* into, std::size_t count);
 }  // namespace calls
 
 }  // namespace wavecopy::host

@@ -131,6 +131,13 @@ bool noUnnamedFiles(int error) {
     return error == EOPNOTSUPP || error == EISDIR;
 }
 
+// An unnamed file is named through its /proc/self/fd link; without /proc (a bare chroot) it could
+// never be named, so the hidden name serves there.
+bool unnamedFilesCanBeNamed() {
+    static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
+    return procMounted;
+}
+
 }  // namespace
 
 std::unique_ptr<dos::WritableFile> createNewFile(const Descriptor& directory,
@@ -144,13 +151,15 @@ std::unique_ptr<dos::WritableFile> createNewFile(const Descriptor& directory,
     }
     Descriptor ownDirectory = duplicate(directory);
 
-    const int unnamed = calls::openUnnamedFile(ownDirectory.get(), newFileMode);
-    if (unnamed >= 0) {
-        return std::make_unique<NewFile>(std::move(ownDirectory), Descriptor(unnamed), hostName,
-                                         std::string(), nullptr);
-    }
-    if (!noUnnamedFiles(errno)) {
-        raiseHostError(errno, HostOperation::createOutput);
+    if (unnamedFilesCanBeNamed()) {
+        const int unnamed = calls::openUnnamedFile(ownDirectory.get(), newFileMode);
+        if (unnamed >= 0) {
+            return std::make_unique<NewFile>(std::move(ownDirectory), Descriptor(unnamed), hostName,
+                                             std::string(), nullptr);
+        }
+        if (!noUnnamedFiles(errno)) {
+            raiseHostError(errno, HostOperation::createOutput);
+        }
     }
 
     std::string hiddenName = hiddenNameFor(hostName);

@@ -9,9 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 
 #include "console/RuntimeError.h"
 #include "dos/DosNames.h"
+#include "dos/NamePattern.h"
+#include "host/DirectoryScan.h"
 #include "host/HostCalls.h"
 #include "host/HostErrors.h"
 #include "host/NewFile.h"
@@ -62,71 +66,69 @@ std::uint8_t attributesOf(mode_t mode) {
     return attributes;
 }
 
-// The visible entries of an open directory, ordered by upper-cased name (host name on a tie).
-std::vector<HostEntry> readVisibleEntries(int directory, HostOperation operation) {
-    const int copy = ::fcntl(directory, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
-        raiseHostError(errno, operation);
-    }
-    DIR* stream = ::fdopendir(copy);
-    if (stream == nullptr) {
-        const int error = errno;
-        ::close(copy);
-        raiseHostError(error, operation);
-    }
-    std::unique_ptr<DIR, int (*)(DIR*)> streamGuard(stream, &::closedir);
-    ::rewinddir(stream);
+bool isVisibleKind(mode_t mode) {
+    return S_ISREG(mode) || S_ISDIR(mode);
+}
 
+// Whether d_type rules an entry out before any stat: only regular files and directories are seen.
+bool mayBeVisible(unsigned char type) {
+    return type == DT_REG || type == DT_DIR || type == DT_UNKNOWN;
+}
+
+// The visible entries of an open directory whose upper-cased names `wanted` accepts, ordered by
+// upper-cased name (host name on a tie). The directory is read once; only the entries wanted are
+// stat'ed, so a listing costs one read of the directory and a stat per match.
+std::vector<HostEntry> visibleEntries(int directory, const std::function<bool(const Text&)>& wanted,
+                                      HostOperation operation) {
     std::vector<HostEntry> entries;
-    for (;;) {
-        if (calls::readDirectoryFails()) {
-            raiseHostError(errno, operation);
+    Text dosName;
+    scanDirectory(directory, operation, [&](std::string_view name, unsigned char type) {
+        dosName.assign(name);
+        for (char& c : dosName) {
+            c = dos::upperCase(c);
         }
-        errno = 0;
-        const dirent* entry = ::readdir(stream);
-        if (entry == nullptr) {
-            if (errno != 0) {
-                raiseHostError(errno, operation);
-            }
-            break;
+        if (!mayBeVisible(type) || !dos::isDosName(dosName) || !wanted(dosName)) {
+            return;
         }
-        HostEntry visible{entry->d_name, dos::upperCase(entry->d_name)};
-        if (!dos::isDosName(visible.dosName)) {
-            continue;
-        }
+        HostEntry entry{std::string(name), dosName};
         struct stat status {};
-        if (calls::statAt(directory, entry->d_name, status) != 0) {
+        if (calls::statAt(directory, entry.hostName.c_str(), status) != 0) {
             if (errno == ENOENT) {
-                continue;  // removed while the directory was read
+                return;  // removed while the directory was read
             }
             raiseHostError(errno, operation);
         }
-        if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
-            continue;
+        if (isVisibleKind(status.st_mode)) {
+            entry.mode = status.st_mode;
+            entries.push_back(std::move(entry));
         }
-        visible.mode = status.st_mode;
-        entries.push_back(std::move(visible));
-    }
+    });
     std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) {
         return a.dosName != b.dosName ? a.dosName < b.dosName : a.hostName < b.hostName;
     });
     return entries;
 }
 
-// The entry a DOS name stands for: the one spelt exactly so, else the first that differs only in
-// case.
-const HostEntry* findEntry(const std::vector<HostEntry>& entries, const Text& dosName) {
-    for (const HostEntry& entry : entries) {
-        if (entry.hostName == dosName) {
-            return &entry;
-        }
+// The entry a DOS name stands for: the one spelt exactly so, found without reading the directory,
+// else the first in order that differs only in case, found by one read of the directory.
+std::optional<HostEntry> findEntry(int directory, const Text& dosName, HostOperation operation) {
+    if (!dos::isDosName(dosName)) {
+        return std::nullopt;
     }
-    for (const HostEntry& entry : entries) {
-        if (entry.dosName == dosName) {
-            return &entry;
+    struct stat status {};
+    if (calls::statAt(directory, dosName.c_str(), status) == 0) {
+        if (isVisibleKind(status.st_mode)) {
+            return HostEntry{dosName, dosName, status.st_mode};
         }
+    } else if (errno != ENOENT) {
+        raiseHostError(errno, operation);
     }
-    return nullptr;
+    std::vector<HostEntry> spelt = visibleEntries(
+        directory, [&dosName](const Text& name) { return name == dosName; }, operation);
+    if (spelt.empty()) {
+        return std::nullopt;
+    }
+    return std::move(spelt.front());
 }
 
 Descriptor openRoot(const PosixFileSystem::DriveMap& drives, char drive, HostOperation operation) {
@@ -150,9 +152,9 @@ Descriptor walkDirectories(Descriptor root, const std::vector<Text>& directories
                            HostOperation operation) {
     Descriptor current = std::move(root);
     for (const Text& component : directories) {
-        const std::vector<HostEntry> entries = readVisibleEntries(current.get(), operation);
-        const HostEntry* found = findEntry(entries, dos::shortenedDosName(component));
-        if (found == nullptr || !S_ISDIR(found->mode)) {
+        const std::optional<HostEntry> found =
+            findEntry(current.get(), dos::shortenedDosName(component), operation);
+        if (!found || !S_ISDIR(found->mode)) {
             raiseHostError(ENOENT, operation);
         }
         const int fd = calls::openDirectoryAt(current.get(), found->hostName.c_str());
@@ -235,12 +237,20 @@ char PosixFileSystem::currentDrive() const {
     return currentDrive_;
 }
 
+bool PosixFileSystem::hasDrive(char drive) {
+    const auto root = drives_.find(dos::upperCase(drive));
+    struct stat status {};
+    return root != drives_.end() && ::stat(root->second.c_str(), &status) == 0 &&
+           S_ISDIR(status.st_mode);
+}
+
 Text PosixFileSystem::currentDirectory(char drive) {
     openRoot(drives_, drive, HostOperation::list);
     return Text();
 }
 
-std::vector<dos::DirectoryEntry> PosixFileSystem::listDirectory(const Text& completedDirectory) {
+std::vector<dos::DirectoryEntry> PosixFileSystem::listDirectory(const Text& completedDirectory,
+                                                                const Text& pattern) {
     PathParts parts = splitCompletedPath(completedDirectory);
     if (!parts.name.empty()) {
         parts.directories.push_back(parts.name);
@@ -249,9 +259,13 @@ std::vector<dos::DirectoryEntry> PosixFileSystem::listDirectory(const Text& comp
         walkDirectories(openRoot(drives_, parts.drive, HostOperation::list), parts.directories,
                         HostOperation::list);
 
+    const dos::NamePattern wanted(pattern);
     std::vector<dos::DirectoryEntry> listed;
     if (!parts.directories.empty()) {
         for (const char* dots : {".", ".."}) {
+            if (!wanted.matches(dots)) {
+                continue;
+            }
             struct stat status {};
             if (calls::statAt(directory.get(), dots, status) != 0) {
                 raiseHostError(errno, HostOperation::list);
@@ -259,7 +273,8 @@ std::vector<dos::DirectoryEntry> PosixFileSystem::listDirectory(const Text& comp
             listed.push_back({dots, attributesOf(status.st_mode)});
         }
     }
-    for (const HostEntry& entry : readVisibleEntries(directory.get(), HostOperation::list)) {
+    const auto matching = [&wanted](const Text& name) { return wanted.matches(name); };
+    for (const HostEntry& entry : visibleEntries(directory.get(), matching, HostOperation::list)) {
         listed.push_back({entry.dosName, attributesOf(entry.mode)});
     }
     return listed;
@@ -283,14 +298,11 @@ std::unique_ptr<dos::ReadableFile> PosixFileSystem::openImage(const Text& comple
         raiseHostError(EISDIR, HostOperation::openImage);
     }
     const Text dosName = dos::shortenedDosName(parts.name);
-    const HostEntry* found = nullptr;
-    std::vector<HostEntry> entries = readVisibleEntries(directory.get(), HostOperation::openImage);
-    found = findEntry(entries, dosName);
-    if (found == nullptr) {
+    std::optional<HostEntry> found = findEntry(directory.get(), dosName, HostOperation::openImage);
+    if (!found) {
         createEmptyImage(directory, dosName);
-        entries = readVisibleEntries(directory.get(), HostOperation::openImage);
-        found = findEntry(entries, dosName);
-        if (found == nullptr) {
+        found = findEntry(directory.get(), dosName, HostOperation::openImage);
+        if (!found) {
             raise(ErrorCode::pathFileAccessError);
         }
     }
@@ -306,11 +318,10 @@ std::unique_ptr<dos::WritableFile> PosixFileSystem::createOutput(const Text& com
         raiseHostError(EISDIR, HostOperation::createOutput);
     }
     const Text dosName = dos::shortenedDosName(parts.name);
-    const std::vector<HostEntry> entries =
-        readVisibleEntries(directory.get(), HostOperation::createOutput);
     // An existing file is never replaced, in whatever case its name is spelt: not one that a
     // failed probe counted as absent, nor one made since the probe.
-    if (findEntry(entries, dosName) != nullptr || !dos::isDosName(dosName)) {
+    if (!dos::isDosName(dosName) ||
+        findEntry(directory.get(), dosName, HostOperation::createOutput)) {
         raise(ErrorCode::pathFileAccessError);
     }
     return createNewFile(directory, dosName);

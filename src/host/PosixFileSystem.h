@@ -10,9 +10,11 @@ namespace wavecopy::host {
 // The host's directories as DOS drives. Each drive letter names a host directory, the drive's root,
 // and every drive's current directory is its root. A completed path is resolved below the root one
 // component at a time, each name looked up among the directory's visible entries without regard to
-// case (an exact-case match first, else the first in search order), and each step opened with
-// O_NOFOLLOW: no path leaves the root, no symbolic link is followed, and the host never sees a name
-// as the user typed it.
+// case (the upper-case name itself first, with one stat; else one read of the directory for the
+// first in search order that differs only in case), and each step opened with O_NOFOLLOW: no path
+// leaves the root, no symbolic link is followed, and the host never sees a name as the user typed
+// it. A listing reads the directory once and stats only the entries whose names match, so folders
+// of any size cost what reading them costs.
 //
 // Visible entries are regular files and directories whose upper-cased name is an 8.3 name of
 // characters that completion accepts; symbolic links, devices, dot-names, long names and names with
@@ -28,11 +30,15 @@ class PosixFileSystem final : public dos::FileSystem {
     static PosixFileSystem fromEnvironment();
 
     char currentDrive() const override;
+    // The drive is mapped and its root is a directory.
+    bool hasDrive(char drive) override;
+    const DriveMap& drives() const { return drives_; }
     // "" for every drive whose root is an existing directory; raises 68 otherwise.
     Text currentDirectory(char drive) override;
-    // Sorted by upper-cased name; "." and ".." lead in a subdirectory. Raises 53 for a missing
-    // directory on the path.
-    std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory) override;
+    // The matching entries sorted by upper-cased name; "." and ".." lead in a subdirectory.
+    // Raises 53 for a missing directory on the path.
+    std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory,
+                                                   const Text& pattern) override;
     // Bytes available to the user on the drive's file system.
     std::uint64_t freeBytes(char drive) override;
     // Read-write, else write-only, else read-only; a missing file is first created empty.

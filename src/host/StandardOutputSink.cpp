@@ -31,8 +31,12 @@ void StandardOutputSink::flush() {
         if (result < 0 && errno == EINTR) {
             continue;
         }
-        // A closed pipe or a full disk leaves nowhere to say so: the rest is dropped.
+        // The transcript goes on without these bytes; the refusal is told at the end. A closed
+        // pipe ends the program by SIGPIPE before it gets here, unless SIGPIPE is ignored.
         if (result <= 0) {
+            if (writeError_ == 0) {
+                writeError_ = result < 0 ? errno : ENOSPC;
+            }
             break;
         }
         written += static_cast<std::size_t>(result);

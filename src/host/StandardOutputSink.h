@@ -18,9 +18,14 @@ class StandardOutputSink final : public ByteSink {
     void write(std::string_view bytes) override;
     void flush() override;
 
+    // The errno of the first write that standard output refused (a full disk, /dev/full), 0
+    // while none has been refused.
+    int writeError() const { return writeError_; }
+
   private:
     int descriptor_;
     std::string buffer_;
+    int writeError_ = 0;
 };
 
 }  // namespace wavecopy::host

@@ -15,18 +15,25 @@ constexpr const char* usageText =
 // DOS program names the code behind the failing call: the handler's segment and the step's offset.
 constexpr const char* writeProtectEntryAddress = "3000:0003";
 
+constexpr const char* writeProtectPrompt = "Write protected disk. Hit <ret>.";
+
 }  // namespace
 
-ErrorTrap::ErrorTrap(Console& console, std::function<void()> closeAllFiles, KeyboardWait* keyboard)
-    : console_(console), closeAllFiles_(std::move(closeAllFiles)), keyboard_(keyboard) {}
+ErrorTrap::ErrorTrap(Console& console, dos::Diagnostics& diagnostics,
+                     std::function<void()> closeAllFiles, KeyboardWait* keyboard)
+    : console_(console),
+      diagnostics_(diagnostics),
+      closeAllFiles_(std::move(closeAllFiles)),
+      keyboard_(keyboard) {}
 
 void ErrorTrap::arm() {
     armed_ = true;
 }
 
-ResumePoint ErrorTrap::handle(const RuntimeError& failure, DialoguePoint failedAt) {
+ResumePoint ErrorTrap::handle(const RuntimeError& failure, DialoguePoint failedAt,
+                              const dos::DiagnosticSubject& subject) {
     if (!armed_ || handling_) {
-        reportFatal(failure);
+        reportFatal(failure, subject);
     }
     handling_ = true;
     console_.setPages(0, 0);
@@ -37,22 +44,23 @@ ResumePoint ErrorTrap::handle(const RuntimeError& failure, DialoguePoint failedA
     if (failedAt != DialoguePoint::renameEntry &&
         failure.errorCode == ErrorCode::permissionDenied) {
         try {
-            console_.promptText("Write protected disk. Hit <ret>.",
-                                {.noQuestionMark = true, .stayOnLine = true});
+            console_.promptText(writeProtectPrompt, {.noQuestionMark = true, .stayOnLine = true});
         } catch (const RuntimeError& entryFailure) {
-            reportFatal(RuntimeError{entryFailure.errorCode, regionOf(DialoguePoint::handler)});
+            reportFatal(RuntimeError{entryFailure.errorCode, regionOf(DialoguePoint::handler)},
+                        {dos::DiagnosticSubject::Kind::entry, writeProtectPrompt});
         }
         handling_ = false;
         return ResumePoint::probe;
     }
-    reportAndEnd(failure);
+    reportAndEnd(failure, subject);
 }
 
-void ErrorTrap::reportAndEnd(const RuntimeError& failure) {
+void ErrorTrap::reportAndEnd(const RuntimeError& failure, const dos::DiagnosticSubject& subject) {
     console_.printItem("line:", Separator::Semicolon);
     console_.printItem(static_cast<std::int32_t>(failure.errorLine), Separator::Semicolon);
     console_.printItem("Error", Separator::Semicolon);
     console_.printItem(failure.errorCode, Separator::EndOfLine);
+    diagnostics_.failed(failure, subject);
     printUsage();
     endProgram(exitFailure);
 }
@@ -66,10 +74,11 @@ void ErrorTrap::endProgram(int exitStatus) {
     throw ProgramEnd{exitStatus};
 }
 
-void ErrorTrap::reportFatal(const RuntimeError& failure) {
+void ErrorTrap::reportFatal(const RuntimeError& failure, const dos::DiagnosticSubject& subject) {
     console_.writeDirect("\n" + errorMessage(failure.errorCode) + " in line " +
                          std::to_string(failure.errorLine) + " of module WAVECOPY at address " +
                          writeProtectEntryAddress + "\n");
+    diagnostics_.failed(failure, subject);
     failureEnding(exitFailure);
 }
 
@@ -78,7 +87,7 @@ void ErrorTrap::onBreak() {
         keyboard_->discardTypedAhead();
     }
     console_.writeDirect("*Break*");
-    failureEnding(exitSuccess);
+    failureEnding(exitInterrupted);
 }
 
 void ErrorTrap::failureEnding(int exitStatus) {

@@ -4,6 +4,8 @@
 
 #include "console/Console.h"
 #include "console/TextOps.h"
+#include "dos/DosNames.h"
+#include "dos/FileSystem.h"
 
 namespace wavecopy {
 
@@ -11,19 +13,23 @@ namespace {
 
 constexpr std::int16_t highestWaveChoice = 64;
 
+using Doing = dos::DiagnosticSubject::Kind;
+
 bool endsCommandTail(char byte) {
     return byte == '\r' || byte == '\0';
 }
 
 }  // namespace
 
-Session::Session(Console& console, dos::FileSystem& fileSystem, Text commandTail,
-                 KeyboardWait* keyboard)
+Session::Session(Console& console, dos::FileSystem& fileSystem, dos::Diagnostics& diagnostics,
+                 Text commandTail, KeyboardWait* keyboard)
     : console_(console),
+      fileSystem_(fileSystem),
+      diagnostics_(diagnostics),
       commandTail_(std::move(commandTail)),
       lister_(console, fileSystem),
       trap_(
-          console, [this] { closeAllFiles(); }, keyboard),
+          console, diagnostics, [this] { closeAllFiles(); }, keyboard),
       image_(fileSystem),
       namer_(console),
       writer_(console, fileSystem) {}
@@ -67,15 +73,19 @@ Session::Step Session::recover(RuntimeError& failure) {
     failure.errorLine = regionOf(point_);
     const DialoguePoint failedAt = point_;
     point_ = DialoguePoint::handler;
-    return trap_.handle(failure, failedAt) == ResumePoint::write ? Step::write : Step::probe;
+    return trap_.handle(failure, failedAt, subject_) == ResumePoint::write ? Step::write
+                                                                           : Step::probe;
 }
 
 Session::Step Session::selectImage() {
     trap_.arm();
     point_ = DialoguePoint::beforeProbe;
+    doing(Doing::commandLine, commandTail_);
     splitCommandTail();
+    warnAboutMissingDrives();
+    doing(Doing::imageListing, sourcePrefix_);
     lister_.list(sourcePrefix_ + "*.g??");
-    imageName_ = console_.promptText("Open");
+    imageName_ = promptText("Open");
     if (imageName_.empty()) {
         trap_.printUsage();
         trap_.endProgram(exitSuccess);
@@ -83,11 +93,45 @@ Session::Step Session::selectImage() {
     if (findText(imageName_, ".") == 0) {
         imageName_ += ".gkh";
     }
-    lister_.list(sourcePrefix_ + imageName_);
+    const Text image = sourcePrefix_ + imageName_;
+    doing(Doing::listing, image);
+    lister_.list(image);
     console_.clearScreen();
-    image_.open(sourcePrefix_ + imageName_);
+    doing(Doing::file, image);
+    image_.open(image);
     imageBase_ = image_.readHeaderBase();
     return Step::instrumentList;
+}
+
+// Once, at start-up: a prefix naming a drive that does not exist will fail where it is used; the
+// warning says so before the dialogue gets there.
+void Session::warnAboutMissingDrives() {
+    if (drivesChecked_) {
+        return;
+    }
+    drivesChecked_ = true;
+    const char source = dos::driveOf(sourcePrefix_, fileSystem_.currentDrive());
+    const char destination = dos::driveOf(trimLeading(destPrefix_), fileSystem_.currentDrive());
+    if (!fileSystem_.hasDrive(source)) {
+        diagnostics_.driveMissing(source);
+    }
+    if (destination != source && !fileSystem_.hasDrive(destination)) {
+        diagnostics_.driveMissing(destination);
+    }
+}
+
+void Session::doing(dos::DiagnosticSubject::Kind kind, const Text& name) {
+    subject_ = {kind, name};
+}
+
+Text Session::promptText(const Text& prompt) {
+    doing(Doing::entry, prompt);
+    return console_.promptText(prompt);
+}
+
+std::int16_t Session::promptInteger(const Text& prompt) {
+    doing(Doing::entry, prompt);
+    return console_.promptInteger(prompt);
 }
 
 void Session::splitCommandTail() {
@@ -108,9 +152,11 @@ void Session::splitCommandTail() {
 
 Session::Step Session::chooseInstrumentAndWave() {
     point_ = DialoguePoint::beforeProbe;
+    const auto readingImage = [this] { doing(Doing::file, sourcePrefix_ + imageName_); };
+    readingImage();
     instruments_.loadAndList(image_, console_);
     console_.printItem("", Separator::EndOfLine);
-    const std::int16_t instrument = console_.promptInteger("Which Instrument by number");
+    const std::int16_t instrument = promptInteger("Which Instrument by number");
     console_.clearScreen();
     if (instrument <= 0 || instrument >= instruments_.instrumentCount) {
         restart();
@@ -120,12 +166,13 @@ Session::Step Session::chooseInstrumentAndWave() {
     console_.printItem(instruments_.instrumentNames[instrument], Separator::EndOfLine);
     console_.printItem("", Separator::EndOfLine);
     instrumentOffset_ = instruments_.instrumentStart[instrument] + imageBase_;
+    readingImage();
     waves_.loadAndList(image_, console_, instrumentOffset_);
     console_.printItem("", Separator::EndOfLine);
     console_.printItem("", Separator::EndOfLine);
 
     for (;;) {
-        const std::int16_t wave = console_.promptInteger("What Wave by number");
+        const std::int16_t wave = promptInteger("What Wave by number");
         if (wave == 0) {
             restart();
             return Step::start;
@@ -138,7 +185,9 @@ Session::Step Session::chooseInstrumentAndWave() {
             continue;
         }
         const double waveBytes = waves_.waveLengths[wave];
+        doing(Doing::entry, OutputNamer::unnamedPrompt);
         waveName_ = namer_.announce(waveBytes, waves_.waveNames[wave]);
+        readingImage();
         writer_.prepare(
             image_, waveBytes,
             instrumentOffset_ + waves_.waveHeaderOffsets[wave] + WaveTable::sampleDataOffset);
@@ -157,12 +206,14 @@ void Session::chooseFreeName(bool buildFirst) {
         point_ = DialoguePoint::probe;
         lister_.probe(outputName_);
         point_ = DialoguePoint::renameEntry;
-        waveName_ = console_.promptText("File exists.  What new name to use?");
+        diagnostics_.renameAnswerFollows(outputName_);
+        waveName_ = promptText("File exists.  What new name to use?");
     }
 }
 
 Session::Step Session::writeWave() {
     point_ = DialoguePoint::writing;
+    doing(Doing::file, outputName_);
     writer_.write(image_, outputName_);
     console_.printItem("", Separator::EndOfLine);
     point_ = DialoguePoint::beforeProbe;

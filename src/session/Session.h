@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/Text.h"
+#include "dos/Diagnostics.h"
 #include "dos/FileLister.h"
 #include "export/OutputNamer.h"
 #include "export/TxWaveWriter.h"
@@ -21,11 +22,12 @@ class FileSystem;
 }
 
 // The program's main line: it owns every state item of the dialogue and calls each component at
-// its fixed step, from the command line to the export and back to the instrument list.
+// its fixed step, from the command line to the export and back to the instrument list. It keeps
+// what it is doing as the subject of the diagnostics, for a failure that ends the program.
 class Session {
   public:
-    Session(Console& console, dos::FileSystem& fileSystem, Text commandTail,
-            KeyboardWait* keyboard);
+    Session(Console& console, dos::FileSystem& fileSystem, dos::Diagnostics& diagnostics,
+            Text commandTail, KeyboardWait* keyboard);
 
     // Runs the whole dialogue and returns the exit status.
     int run();
@@ -40,14 +42,22 @@ class Session {
     [[noreturn]] void chooseFreeName(bool buildFirst);
     Step writeWave();
     void splitCommandTail();
+    void warnAboutMissingDrives();
+    void doing(dos::DiagnosticSubject::Kind kind, const Text& name);
+    Text promptText(const Text& prompt);
+    std::int16_t promptInteger(const Text& prompt);
     void restart();
     void closeAllFiles();
 
     Console& console_;
+    dos::FileSystem& fileSystem_;
+    dos::Diagnostics& diagnostics_;
     const Text commandTail_;
     FileLister lister_;
     ErrorTrap trap_;
     DialoguePoint point_ = DialoguePoint::beforeProbe;
+    dos::DiagnosticSubject subject_;
+    bool drivesChecked_ = false;
 
     ImageReader image_;
     OutputNamer namer_;

@@ -57,7 +57,7 @@ TEST_F(PosixFileSystemTest, ListsVisibleEntriesInUpperCaseOrderWithAttributes) {
     ASSERT_EQ(::symlink("/etc/passwd", drive.pathOf("LINK.GKH").c_str()), 0);
     ASSERT_EQ(::mkfifo(drive.pathOf("PIPE.GKH").c_str(), 0644), 0);
 
-    const std::vector<DirectoryEntry> entries = fileSystem.listDirectory("A:\\");
+    const std::vector<DirectoryEntry> entries = fileSystem.listDirectory("A:\\", "*.*");
     std::vector<std::pair<Text, int>> seen;
     for (const DirectoryEntry& entry : entries) {
         seen.emplace_back(entry.name, entry.attributes);
@@ -72,7 +72,7 @@ TEST_F(PosixFileSystemTest, ListsVisibleEntriesInUpperCaseOrderWithAttributes) {
 TEST_F(PosixFileSystemTest, SubdirectoryListingLeadsWithDotEntries) {
     drive.makeDirectory("sub");
     drive.writeFile("sub/x.w99", "x");
-    const std::vector<DirectoryEntry> entries = fileSystem.listDirectory("A:\\SUB\\");
+    const std::vector<DirectoryEntry> entries = fileSystem.listDirectory("A:\\SUB\\", "*.*");
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].name, ".");
     EXPECT_EQ(entries[0].attributes, attributeDirectory);
@@ -83,8 +83,8 @@ TEST_F(PosixFileSystemTest, SubdirectoryListingLeadsWithDotEntries) {
 
 TEST_F(PosixFileSystemTest, MissingDirectoryOfAListingIsFileNotFound) {
     drive.writeFile("FILE", "x");
-    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\NOSUCH\\"); }), 53);
-    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\FILE\\"); }), 53);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\NOSUCH\\", "*.*"); }), 53);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\FILE\\", "*.*"); }), 53);
 }
 
 TEST_F(PosixFileSystemTest, DriveExistsOnlyWhenItsRootIsADirectory) {
@@ -112,8 +112,8 @@ TEST_F(PosixFileSystemTest, DrivesComeFromTheEnvironmentWithTheWorkingDirectoryA
     std::free(previous);
     ::unsetenv("WAVECOPY_DRIVE_B");
 
-    EXPECT_EQ(fromEnvironment.listDirectory("B:\\").at(0).name, "ON.B");
-    EXPECT_EQ(fromEnvironment.listDirectory("C:\\").at(0).name, "ON.C");
+    EXPECT_EQ(fromEnvironment.listDirectory("B:\\", "*.*").at(0).name, "ON.B");
+    EXPECT_EQ(fromEnvironment.listDirectory("C:\\", "*.*").at(0).name, "ON.C");
     EXPECT_EQ(testing::raisedCode([&] { fromEnvironment.currentDirectory('E'); }), 68);
 }
 
@@ -231,13 +231,74 @@ TEST_F(PosixFileSystemTest, ReadFailuresGiveTheirCodes) {
 TEST_F(PosixFileSystemTest, ListingFailuresGiveTheirCodes) {
     drive.makeDirectory("SUB");
     injectFailure(HostCall::readDirectory, EIO);
-    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\"); }), 57);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\", "*.*"); }), 57);
     injectFailure(HostCall::openDirectory, ENOMEDIUM);
-    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\"); }), 71);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\", "*.*"); }), 71);
     injectFailure(HostCall::openDirectory, EACCES, 1);  // the root opens, SUB is refused
-    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\SUB\\"); }), 53);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.listDirectory("A:\\SUB\\", "*.*"); }), 53);
     injectFailure(HostCall::fileSystemStatus, EIO);
     EXPECT_EQ(testing::raisedCode([&] { fileSystem.freeBytes('A'); }), 57);
+}
+
+TEST_F(PosixFileSystemTest, ListingsKeepOnlyMatchingNamesDotEntriesIncluded) {
+    drive.makeDirectory("Sub");
+    for (const char* name : {"Sub/A.GKH", "Sub/b.gk", "Sub/C.W99", "Sub/PIANO", "Sub/PIANO.X"}) {
+        drive.writeFile(name, "x");
+    }
+    const auto names = [&](const Text& pattern) {
+        std::vector<Text> listed;
+        for (const DirectoryEntry& entry : fileSystem.listDirectory("A:\\SUB\\", pattern)) {
+            listed.push_back(entry.name);
+        }
+        return listed;
+    };
+    EXPECT_EQ(names("*.G??"), (std::vector<Text>{"A.GKH", "B.GK"}));
+    EXPECT_EQ(names("PIANO"), (std::vector<Text>{"PIANO"}));
+    EXPECT_EQ(names("*.*"),
+              (std::vector<Text>{".", "..", "A.GKH", "B.GK", "C.W99", "PIANO", "PIANO.X"}));
+    // The dot entries have blanks in every position, which '?' matches as DOS has it.
+    EXPECT_EQ(names("?.*"), (std::vector<Text>{".", "..", "A.GKH", "B.GK", "C.W99"}));
+    EXPECT_EQ(names("??*.*"),
+              (std::vector<Text>{".", "..", "A.GKH", "B.GK", "C.W99", "PIANO", "PIANO.X"}));
+    EXPECT_TRUE(names("NONE.*").empty());
+}
+
+// A folder of thousands of files costs one read of it: a listing stats only the entries whose
+// names match, a lookup of a name spelt in upper case stats that name alone, and only a name in
+// another case needs one read of the folder.
+TEST_F(PosixFileSystemTest, LargeFoldersAreReadOnceAndOnlyMatchesStated) {
+    constexpr int otherFiles = 3000;
+    for (int i = 0; i < otherFiles; ++i) {
+        drive.writeFile("W" + std::to_string(1000000 + i) + ".W99", "");
+    }
+    drive.writeFile("DISK1.GKH", "upper");
+    drive.writeFile("disk2.gkh", "lower");
+    drive.writeFile("Disk3.GK", "mixed");
+    ASSERT_EQ(::symlink("DISK1.GKH", drive.pathOf("LINK.GKH").c_str()), 0);
+
+    resetCallCounts();
+    const std::vector<DirectoryEntry> images = fileSystem.listDirectory("A:\\", "*.G??");
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[0].name, "DISK1.GKH");
+    EXPECT_EQ(callCount(HostCall::statEntry), 3u);  // the link is known for one by its d_type
+    const std::size_t oneRead = callCount(HostCall::readDirectory);
+    EXPECT_GE(oneRead, 2u);  // at least one batch of entries and the end
+
+    resetCallCounts();
+    EXPECT_EQ(readAll(*fileSystem.openImage("A:\\DISK1.GKH"), 8), "upper");
+    EXPECT_EQ(callCount(HostCall::readDirectory), 0u);
+    EXPECT_EQ(callCount(HostCall::statEntry), 2u);  // the name, then the opened file
+
+    resetCallCounts();
+    EXPECT_EQ(readAll(*fileSystem.openImage("A:\\DISK2.GKH"), 8), "lower");
+    EXPECT_EQ(callCount(HostCall::readDirectory), oneRead);
+    EXPECT_EQ(callCount(HostCall::statEntry), 3u);  // the upper-case name, the match, the file
+
+    resetCallCounts();
+    fileSystem.createOutput("A:\\NEW.W99")->close();
+    EXPECT_EQ(callCount(HostCall::readDirectory), oneRead);
+    EXPECT_LE(callCount(HostCall::statEntry), 2u);
+    EXPECT_EQ(drive.readFile("NEW.W99"), "");
 }
 
 TEST_F(PosixFileSystemTest, OutputIsCreatedByItsUpperCaseNameForWritingOnly) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -65,6 +66,30 @@ TEST(StandardOutputSink, AFullBufferAndTheEndWriteWithoutAFlush) {
         sink.write("tail\n");
     }
     EXPECT_EQ(output.arrived(), "tail\n");
+}
+
+TEST(StandardOutputSink, KeepsTheFirstRefusalAndGoesOn) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    ::dup2(full, 1);
+    int refused = 0;
+    {
+        StandardOutputSink sink;
+        EXPECT_EQ(sink.writeError(), 0);
+        sink.write("Open? ");
+        sink.flush();
+        sink.write("more");
+        sink.flush();
+        refused = sink.writeError();
+    }
+    ::dup2(saved, 1);
+    ::close(saved);
+    ::close(full);
+    EXPECT_EQ(refused, ENOSPC);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "host/TerminalScreen.h"
 #include "support/HostScratch.h"
 #include "support/ImageBuilder.h"
+#include "support/ProgramRun.h"
 
 namespace wavecopy::host {
 namespace {
@@ -26,6 +28,8 @@ using Rows = std::vector<std::string>;
 
 // The pause the program makes before it waits for the key that ends it.
 constexpr auto beforeLastKey = std::chrono::milliseconds(400);
+// The exit status after the break, as the shell records it.
+const std::string interrupted = "130\n";
 
 // Whether build/wavecopy takes a terminal on its standard output as a terminal: it then asks the
 // terminal where its cursor stands before it shows anything.
@@ -128,6 +132,7 @@ class TerminalRun : public ::testing::Test {
         pane().keys({"Enter"});
     }
 
+    // Ends the program with the break; it then ends with status 130.
     void breakOff() {
         pane().keys({"C-c"});
         ASSERT_TRUE(pane().waitFor("Hit any key to return to system"));
@@ -202,7 +207,7 @@ TEST_F(TerminalRun, OneExportOfTheDemoImage) {
     ASSERT_TRUE(pane().waitFor("Creating: B:OTHER.w99"));
     ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
     EXPECT_TRUE(scratch_.exists("b/OTHER.W99"));
 }
 
@@ -286,7 +291,21 @@ TEST_F(TerminalRun, CtrlCBreaksOffAndAKeyEndsTheProgram) {
     std::this_thread::sleep_for(beforeLastKey);
     EXPECT_FALSE(scratch_.exists("status"));
     pane().keys({"Up"});  // one key, though an escape sequence
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
+}
+
+// Standard error is the same terminal: its line waits until the screen is given back, and then
+// stands below the dialogue's last line instead of inside the screen.
+TEST_F(TerminalRun, TheStandardErrorLineFollowsOnceTheTerminalIsBack) {
+    makeDemoImage();
+    start();
+    answer("Open? ", "NOPE");
+    expectEndedWithTerminalRestored("1\n");
+    const Rows screen = pane().screen();
+    EXPECT_EQ(Rows(screen.begin() + 3, screen.begin() + 9),
+              Rows({"Open? NOPE", "A:\\", "line: 0 Error 53",
+                    "Usage: 'wavecopy x: y%' where x: is source drive / y: is destination drive.",
+                    "wavecopy: A:NOPE.GKH: File not found", ""}));
 }
 
 TEST_F(TerminalRun, WriteProtectedDiskAsksWithTheCursorBehindTheFullStop) {
@@ -313,7 +332,7 @@ TEST_F(TerminalRun, WriteProtectedDiskAsksWithTheCursorBehindTheFullStop) {
     EXPECT_EQ(screen[static_cast<std::size_t>(row) + 1], "Creating: B:SINE_440.w99");
     EXPECT_EQ(screen[static_cast<std::size_t>(row) + 2], prompt);
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 TEST_F(TerminalRun, TheTextAreaScrollsAboveTheKeyLabelLine) {
@@ -345,7 +364,7 @@ TEST_F(TerminalRun, TheTextAreaScrollsAboveTheKeyLabelLine) {
     EXPECT_EQ(pane().screen()[0], "Waves from SYNTH LEAD");
     EXPECT_EQ(pane().screen()[24], shownLabels);
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 TEST_F(TerminalRun, TheTextAreaFollowsALargerWindow) {
@@ -373,7 +392,7 @@ TEST_F(TerminalRun, TheTextAreaFollowsALargerWindow) {
     }
     EXPECT_EQ(pane().cursor(), std::make_pair(28, 28));
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 TEST_F(TerminalRun, SignalsFromOtherProcessesGiveTheTerminalBack) {
@@ -386,6 +405,26 @@ TEST_F(TerminalRun, SignalsFromOtherProcessesGiveTheTerminalBack) {
         pane().type("12");
         signalProgram(signal);
         expectEndedWithTerminalRestored(std::to_string(128 + signal) + "\n");
+    }
+}
+
+TEST_F(TerminalRun, EndingSignalsDuringAnExportLeaveNoFileAndTheTerminalAsItWas) {
+    test::longExportImage().writeTo(scratch_, "a/DISK1.GKH");
+    for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+        std::remove(scratch_.pathOf("status").c_str());
+        start();
+        answer("Open? ", "DISK1");
+        answer("Which Instrument by number? ", "1");
+        answer("What Wave by number? ", "1");
+        ASSERT_TRUE(pane().waitFor("Creating: B:LONG.w99"));
+        ASSERT_TRUE(
+            testing::waitForUnnamedFile(std::stoi(scratch_.readFile("pid")), scratch_.pathOf("b")));
+        signalProgram(signal);
+        expectEndedWithTerminalRestored(std::to_string(128 + signal) + "\n");
+        for (const std::string& row : pane().screen()) {
+            EXPECT_EQ(row.find("Done:"), std::string::npos) << row;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(scratch_.pathOf("b")));
     }
 }
 
@@ -402,7 +441,7 @@ TEST_F(TerminalRun, NamesWithEscAndHighBytesShowAsGlyphs) {
     ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
     EXPECT_EQ(pane().screen()[0], " 1 A\u2190[2J\u00E9\u2554\u263A\u25BAB");
     breakOff();
-    expectEndedWithTerminalRestored();
+    expectEndedWithTerminalRestored(interrupted);
 }
 
 }  // namespace

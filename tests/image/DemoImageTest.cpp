@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "host/PosixFileSystem.h"
 #include "image/ImageReader.h"
@@ -56,6 +58,26 @@ TEST_P(DemoImage, ListsItsInstrumentsAndWaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Header, DemoImage, ::testing::Bool());
+
+// A missing or unknown argument is refused with the usage line, and no file is written for it.
+TEST(DemoImageTool, RefusesAMissingOrUnknownArgument) {
+    for (const std::string arguments :
+         {"", "--help", "-h", "OUT.GKH --tdf", "OUT.GKH --tddf more", "--tddf"}) {
+        scratch::ScratchDirectory directory;
+        scratch::ScratchDirectory log;
+        const std::string command = "cd '" + directory.path() + "' && '" + WAVECOPY_BUILD_DIR +
+                                    "/make_demo_image' " + arguments + " 2>'" +
+                                    log.pathOf("errors") + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << arguments;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << arguments;
+        EXPECT_EQ(log.readFile("errors"), "usage: make_demo_image OUTPUT [--tddf] [--variant N]\n")
+            << arguments;
+        for (const char* name : {"--help", "-h", "OUT.GKH", "--tddf"}) {
+            EXPECT_FALSE(directory.exists(name)) << arguments << " wrote " << name;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace wavecopy

@@ -1,22 +1,15 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks what a user gets there: the program alone in
 # bin/, running from the prefix, and a manual page that renders without a warning.
-# Usage: check-install.sh CMAKE BUILD_DIR SOURCE_DIR
+# Usage: check-install.sh CMAKE BUILD_DIR VERSION
 set -eu
 
 cmake_command=$1
 build_dir=$2
-source_dir=$3
+version=$3
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/checks.sh"
 prefix=$work/prefix
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 "$cmake_command" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 || {
     cat "$work/install.log" >&2
@@ -31,7 +24,8 @@ installed=$(ls "$prefix/bin")
 
 page=$prefix/share/man/man1/wavecopy.1
 if [ -f "$page" ]; then
-    cmp -s "$page" "$source_dir/man/wavecopy.1" || fail "installed manual page differs from man/wavecopy.1"
+    cmp -s "$page" "$build_dir/wavecopy.1" || fail "installed manual page differs from the configured one"
+    grep -qx ".Os wavecopy $version" "$page" || fail "the manual's .Os line does not carry version $version"
 else
     fail "no manual page at share/man/man1/wavecopy.1"
 fi

@@ -1,7 +1,12 @@
 // The dialogue against real device refusals: a write-protected destination (a tmpfs remounted
-// read-only) and a full one (a small tmpfs).
+// read-only), a full one (a small tmpfs), a file-size limit, and standard output on a full device
+// or a closed pipe.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,6 +97,13 @@ TEST(DialogueDevices, InputEndingAtTheWriteProtectPromptIsAnUnrecoverableFailure
     EXPECT_FALSE(destination.directory().exists("TONE.W99"));
 }
 
+// A run whose writing the destination stops: the report of a full disk, and no file left.
+void expectDiskFullAndNoFile(const testing::ProgramResult& result, const std::string& destination) {
+    EXPECT_EQ(fromCreating(result.output), "Creating: B:TONE.w99\nline: 10020 Error 61 \n" + usage);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(std::filesystem::is_empty(destination));
+}
+
 TEST(DialogueDevices, FullDestinationLeavesNoFile) {
     ScratchDirectory source;
     writeImage(source, 65536);
@@ -99,12 +111,60 @@ TEST(DialogueDevices, FullDestinationLeavesNoFile) {
     if (!destination.mounted()) {
         GTEST_SKIP() << destination.skipReason();
     }
-    const testing::ProgramResult result =
+    expectDiskFullAndNoFile(
         testing::runProgram(WAVECOPY_BINARY, {"A:", "B:"},
-                            drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n");
-    EXPECT_EQ(fromCreating(result.output), "Creating: B:TONE.w99\nline: 10020 Error 61 \n" + usage);
+                            drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n"),
+        destination.path());
+}
+
+// A file-size limit stops the writing as a full disk does; the file it cut short is gone.
+TEST(DialogueDevices, FileSizeLimitLeavesNoFile) {
+    ScratchDirectory source;
+    writeImage(source, 65536);
+    ScratchDirectory destination;
+    expectDiskFullAndNoFile(
+        testing::runProgram("/bin/sh", {"-c", "ulimit -f 16 && exec \"$0\" A: B:", WAVECOPY_BINARY},
+                            drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n"),
+        destination.path());
+}
+
+// Standard output that takes nothing: the dialogue runs as ever, the export is made, and the end
+// says what went wrong, as coreutils do.
+TEST(DialogueDevices, StandardOutputOnAFullDeviceEndsWithStatus1AndOneLine) {
+    ScratchDirectory source;
+    writeImage(source, 64);
+    ScratchDirectory destination;
+    const testing::ProgramResult result =
+        testing::runProgram("/bin/sh", {"-c", "exec \"$0\" A: B: > /dev/full", WAVECOPY_BINARY},
+                            drivesFor(source.path(), destination.path()), "DISK1\n1\n1\n0\n\n");
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(std::filesystem::is_empty(destination.path()));
+    EXPECT_EQ(result.errors, "wavecopy: write error: No space left on device\n");
+    EXPECT_EQ(destination.readFile("TONE.W99").size(), 32u + 3 * 17);
+}
+
+// A reader that has gone away ends the program by SIGPIPE, the default, at its first write.
+TEST(DialogueDevices, AClosedPipeEndsTheProgramBySigpipe) {
+    ScratchDirectory source;
+    writeImage(source, 64);
+    ScratchDirectory destination;
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    ::close(output[0]);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::dup2(::open("/dev/null", O_RDONLY), STDIN_FILENO);
+        ::setenv("WAVECOPY_DRIVE_A", source.path().c_str(), 1);
+        ::setenv("WAVECOPY_DRIVE_B", destination.path().c_str(), 1);
+        ::execl(WAVECOPY_BINARY, WAVECOPY_BINARY, "A:", "B:", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(output[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGPIPE);
 }
 
 }  // namespace

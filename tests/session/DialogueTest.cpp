@@ -223,7 +223,7 @@ const std::vector<Scenario> scenarios = {
      "DIS\x03MORE\n",
      withDisk1,
      imageListing + "Open? DIS*Break*",
-     0,
+     130,
      {}},
     {"TwoExportsInARow",
      {"A:", "B:"},
@@ -270,7 +270,7 @@ TEST(DialogueInterrupt, SigintWhileInputIsRedirectedIsTheBreak) {
     ASSERT_TRUE(program.waitForOutput("*Break*"));
     const testing::ProgramResult result = program.finish();
     EXPECT_EQ(withFreeSpaceHidden(result.output), imageListing + "Open? DIS*Break*");
-    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.exitStatus, 130);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, Dialogue, ::testing::ValuesIn(scenarios),

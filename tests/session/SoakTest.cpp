@@ -2,6 +2,7 @@
 // process through the real host file system and redirected input, end with the descriptors they
 // began with and with no growth of the heap or of the resident size after the first round.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -19,6 +20,7 @@
 #include "console/RedirectedEntry.h"
 #include "console/StreamScreen.h"
 #include "host/PosixFileSystem.h"
+#include "host/StandardErrorDiagnostics.h"
 #include "session/Session.h"
 #include "support/HostScratch.h"
 #include "support/ImageBuilder.h"
@@ -138,13 +140,16 @@ class SoakTest : public ::testing::Test {
     int runSession(const std::string& script, std::function<void(int)> beforeEntry) {
         ScriptInput input(script);
         host::PosixFileSystem fileSystem({{'A', source_.path()}, {'B', destination_.path()}}, 'A');
+        const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        host::StandardErrorDiagnostics diagnostics(nowhere, fileSystem, {});
         DiscardingSink sink;
         StreamScreen screen(sink);
         ObservedEntry entries(input.descriptor(), std::move(beforeEntry));
         Console console(screen, entries);
-        Session session(console, fileSystem, "A: B:", nullptr);
+        Session session(console, fileSystem, diagnostics, "A: B:", nullptr);
         const int status = session.run();
         console.flush();
+        ::close(nowhere);
         return status;
     }
 

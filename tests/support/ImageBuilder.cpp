@@ -51,4 +51,11 @@ void ImageBuilder::writeTo(const scratch::ScratchDirectory& drive,
     drive.writeFile(fileName, std::string(bytes().begin(), bytes().end()));
 }
 
+ImageBuilder longExportImage() {
+    ImageBuilder image(false);
+    image.instrument(1, "LONG        ", 4).pointers(4, {0x20});
+    image.wave(4, 0x20, 16000000, "LONG        ", std::vector<std::uint16_t>(64, 0x1230));
+    return image;
+}
+
 }  // namespace wavecopy::test

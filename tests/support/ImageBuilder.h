@@ -54,6 +54,10 @@ class ImageBuilder {
     layout::EpsImageLayout layout_;
 };
 
+// One instrument "LONG" with one wave "LONG" of 16,000,000 bytes, most of them past the end of the
+// small image: an export that takes seconds, for tests that interrupt one.
+ImageBuilder longExportImage();
+
 // Twelve-byte names in tests read best with their blanks and NULs spelt out.
 inline std::string nulName() {
     return std::string(12, '\0');

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/RuntimeError.h"
+#include "dos/NamePattern.h"
 
 namespace wavecopy::test {
 
@@ -72,17 +73,20 @@ const MemoryDrive::Output* MemoryDrive::output(const Text& completedPath) const 
 }
 
 Text MemoryDrive::currentDirectory(char drive) {
-    if (drive != 'A' && drive != 'B') {
+    if (!hasDrive(drive)) {
         raise(ErrorCode::deviceUnavailable);
     }
     return "";
 }
 
-std::vector<dos::DirectoryEntry> MemoryDrive::listDirectory(const Text& completedDirectory) {
+std::vector<dos::DirectoryEntry> MemoryDrive::listDirectory(const Text& completedDirectory,
+                                                            const Text& pattern) {
+    const dos::NamePattern wanted(pattern);
     std::vector<dos::DirectoryEntry> entries;
     for (const auto& [path, bytes] : images_) {
-        if (path.rfind(completedDirectory, 0) == 0) {
-            entries.push_back({path.substr(completedDirectory.size()), 0});
+        const Text name = path.substr(std::min(completedDirectory.size(), path.size()));
+        if (path.rfind(completedDirectory, 0) == 0 && wanted.matches(name)) {
+            entries.push_back({name, 0});
         }
     }
     return entries;

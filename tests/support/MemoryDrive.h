@@ -30,8 +30,10 @@ class MemoryDrive : public dos::FileSystem {
     std::size_t imageReads() const { return imageReads_; }
 
     char currentDrive() const override { return 'A'; }
+    bool hasDrive(char drive) override { return drive == 'A' || drive == 'B'; }
     Text currentDirectory(char drive) override;
-    std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory) override;
+    std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory,
+                                                   const Text& pattern) override;
     std::uint64_t freeBytes(char drive) override;
     std::unique_ptr<dos::ReadableFile> openImage(const Text& completedPath) override;
     std::unique_ptr<dos::WritableFile> createOutput(const Text& completedPath) override;

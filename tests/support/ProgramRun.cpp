@@ -7,46 +7,49 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace wavecopy::testing {
 
 namespace {
 
-// A descriptor of an unnamed temporary file holding `contents`, positioned at its start.
-int temporaryFileHolding(const std::string& contents) {
+// A temporary file holding `bytes`, read from its start.
+int fileHolding(const std::string& bytes) {
     std::FILE* file = std::tmpfile();
     if (file == nullptr) {
         throw std::runtime_error("no temporary file for the program");
     }
-    std::fwrite(contents.data(), 1, contents.size(), file);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fflush(file);
-    const int descriptor = dup(fileno(file));
+    const int descriptor = fcntl(fileno(file), F_DUPFD_CLOEXEC, 0);
     std::fclose(file);
     lseek(descriptor, 0, SEEK_SET);
     return descriptor;
 }
 
+// The whole of a file that the program writes, read from its start whatever the offset.
 std::string contentsOf(int descriptor) {
     std::string contents;
     char buffer[4096];
-    for (off_t at = 0;;) {
-        const ssize_t count = pread(descriptor, buffer, sizeof buffer, at);
+    for (off_t offset = 0;;) {
+        const ssize_t count = pread(descriptor, buffer, sizeof buffer, offset);
         if (count <= 0) {
             return contents;
         }
         contents.append(buffer, static_cast<std::size_t>(count));
-        at += count;
+        offset += count;
     }
 }
 
-// Starts the program with the given descriptors as its standard input and output, and standard
-// error into `errors` (discarded when it is -1).
+// Starts the program with the given descriptors as its standard input, output and error.
 pid_t spawn(const std::string& program, const std::vector<std::string>& arguments,
             const std::vector<std::pair<std::string, std::string>>& environment, int input,
-            int output, int errors = -1) {
+            int output, int errors) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments) {
@@ -57,7 +60,7 @@ pid_t spawn(const std::string& program, const std::vector<std::string>& argument
     if (child == 0) {
         dup2(input, STDIN_FILENO);
         dup2(output, STDOUT_FILENO);
-        dup2(errors >= 0 ? errors : open("/dev/null", O_WRONLY), STDERR_FILENO);
+        dup2(errors, STDERR_FILENO);
         for (const auto& [name, value] : environment) {
             setenv(name.c_str(), value.c_str(), 1);
         }
@@ -78,14 +81,14 @@ int exitStatusOf(pid_t child) {
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::pair<std::string, std::string>>& environment,
                          const std::string& input) {
-    const int inputDescriptor = temporaryFileHolding(input);
-    const int errorDescriptor = temporaryFileHolding("");
+    const int inputDescriptor = fileHolding(input);
+    const int errors = fileHolding("");
     int outputPipe[2];
     if (pipe2(outputPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipe for the program's output");
     }
     const pid_t child =
-        spawn(program, arguments, environment, inputDescriptor, outputPipe[1], errorDescriptor);
+        spawn(program, arguments, environment, inputDescriptor, outputPipe[1], errors);
     close(inputDescriptor);
     close(outputPipe[1]);
     ProgramResult result;
@@ -100,8 +103,8 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     }
     close(outputPipe[0]);
     result.exitStatus = exitStatusOf(child);
-    result.errors = contentsOf(errorDescriptor);
-    close(errorDescriptor);
+    result.errors = contentsOf(errors);
+    close(errors);
     return result;
 }
 
@@ -113,7 +116,8 @@ RunningProgram::RunningProgram(
     if (pipe2(inputPipe, O_CLOEXEC) != 0 || pipe2(outputPipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipes for the program");
     }
-    pid_ = spawn(program, arguments, environment, inputPipe[0], outputPipe[1]);
+    errors_ = fileHolding("");
+    pid_ = spawn(program, arguments, environment, inputPipe[0], outputPipe[1], errors_);
     close(inputPipe[0]);
     close(outputPipe[1]);
     input_ = inputPipe[1];
@@ -172,16 +176,47 @@ void RunningProgram::sendSignal(int signalNumber) {
     kill(pid_, signalNumber);
 }
 
+std::string RunningProgram::errorsSoFar() const {
+    return contentsOf(errors_);
+}
+
 ProgramResult RunningProgram::finish() {
     close(input_);
-    while (readSome(5000)) {
+    // A program may still be busy for a while (a long export under the sanitizers) before it
+    // writes the rest: its end of output comes first unless it hangs.
+    while (readSome(60000)) {
     }
     close(output_);
     ProgramResult result;
     result.output = seen_;
     result.exitStatus = exitStatusOf(pid_);
+    result.errors = contentsOf(errors_);
+    close(errors_);
     pid_ = -1;
     return result;
+}
+
+bool waitForUnnamedFile(int pid, const std::string& directory) {
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+    const auto writesOne = [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (target.rfind(directory + "/", 0) == 0 &&
+                target.find(" (deleted)") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!writesOne()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 }  // namespace wavecopy::testing

@@ -8,7 +8,7 @@ namespace wavecopy::testing {
 
 struct ProgramResult {
     std::string output;   // everything written to standard output
-    std::string errors;   // everything written to standard error (runProgram only)
+    std::string errors;   // everything written to standard error
     int exitStatus = -1;  // the exit status, or 128 + signal number
 };
 
@@ -31,6 +31,9 @@ class RunningProgram {
     bool waitForOutput(const std::string& marker, int count = 1);
     void send(const std::string& input);
     void sendSignal(int signalNumber);
+    int pid() const { return pid_; }
+    // What the program has written to standard error so far.
+    std::string errorsSoFar() const;
     // Ends the input and collects the rest of the output and the exit status.
     ProgramResult finish();
 
@@ -40,7 +43,12 @@ class RunningProgram {
     int pid_ = -1;
     int input_ = -1;
     int output_ = -1;
+    int errors_ = -1;
     std::string seen_;
 };
+
+// Waits (seconds at most) until process `pid` holds a file open in `directory` that has no name
+// there yet: the output file of an export under way. False if it never does.
+bool waitForUnnamedFile(int pid, const std::string& directory);
 
 }  // namespace wavecopy::testing

@@ -1,0 +1,12 @@
+# A Debian package of what cmake --install installs: "cpack -G DEB" in the build directory writes
+# wavecopy_<version>_<architecture>.deb, its library dependencies computed by dpkg-shlibdeps.
+set(CPACK_PACKAGE_NAME wavecopy)
+set(CPACK_PACKAGE_VENDOR wavecopy)
+set(CPACK_PACKAGE_CONTACT "wavecopy maintainers <wavecopy@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "copy waves from Ensoniq EPS disk images into Yamaha TX16W wave files")
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)

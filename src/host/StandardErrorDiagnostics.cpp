@@ -1,0 +1,166 @@
+#include "host/StandardErrorDiagnostics.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/ErrorMessages.h"
+#include "console/TextOps.h"
+#include "dos/DosNames.h"
+#include "host/PosixFileSystem.h"
+
+namespace wavecopy::host {
+
+namespace {
+
+using Kind = dos::DiagnosticSubject::Kind;
+
+constexpr const char* program = "wavecopy: ";
+constexpr const char* imagePattern = "*.G??";
+
+Text printable(const Text& bytes) {
+    Text shown = bytes;
+    for (char& c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7F) {
+            c = '?';
+        }
+    }
+    return shown;
+}
+
+Text quoted(const Text& prompt) {
+    return "\"" + printable(prompt) + "\"";
+}
+
+// The hint after the message, where the code alone leaves the user guessing.
+Text hintFor(const RuntimeError& failure, const dos::DiagnosticSubject& subject) {
+    switch (failure.errorCode) {
+        case ErrorCode::fileNotFound:
+            if (subject.kind == Kind::imageListing) {
+                const Text prefix = dos::upperCase(subject.name);
+                return prefix.size() == 2 && dos::hasDriveDesignator(prefix)
+                           ? " (no disk images on drive " + printable(prefix) + ")"
+                           : " (no disk images in " + printable(prefix) + ")";
+            }
+            return "";
+        case ErrorCode::badFileName:
+            return " (not a DOS file name)";
+        case ErrorCode::illegalFunctionCall:
+            return subject.kind == Kind::commandLine
+                       ? " (give a source and a destination drive, as in 'wavecopy A: B:')"
+                       : "";
+        case ErrorCode::inputPastEndOfFile:
+            return subject.kind == Kind::entry ? " (no answer for " + quoted(subject.name) + ")"
+                                               : "";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
+StandardErrorDiagnostics::StandardErrorDiagnostics(int descriptor, const PosixFileSystem& drives,
+                                                   Setup setup)
+    : descriptor_(descriptor), drives_(drives), setup_(setup) {}
+
+void StandardErrorDiagnostics::failed(const RuntimeError& failure,
+                                      const dos::DiagnosticSubject& subject) {
+    Text what;
+    switch (subject.kind) {
+        case Kind::commandLine:
+            what = "command line";
+            break;
+        case Kind::entry:
+            what = failure.errorCode == ErrorCode::inputPastEndOfFile
+                       ? "standard input"
+                       : "answer to " + quoted(subject.name);
+            break;
+        case Kind::imageListing:
+        case Kind::listing:
+        case Kind::file:
+            if (failure.errorCode == ErrorCode::deviceUnavailable) {
+                what = driveText(dos::driveOf(trimLeading(subject.name), drives_.currentDrive()));
+            } else if (subject.kind == Kind::file) {
+                what = pathText(subject.name);
+            } else {
+                what = printable(dos::upperCase(trimLeading(subject.name)));
+                if (subject.kind == Kind::imageListing) {
+                    what += imagePattern;
+                }
+            }
+            break;
+    }
+    emit(what + ": " + errorMessage(failure.errorCode) + hintFor(failure, subject));
+}
+
+void StandardErrorDiagnostics::driveMissing(char drive) {
+    emit("warning: " + driveText(drive));
+}
+
+void StandardErrorDiagnostics::renameAnswerFollows(const Text& existingName) {
+    if (!setup_.inputIsTerminal) {
+        emit(pathText(existingName) + " exists; the next input line names the new file");
+    }
+}
+
+void StandardErrorDiagnostics::release() {
+    setup_.keepUntilReleased = false;
+    for (const Text& line : kept_) {
+        writeLine(line);
+    }
+    kept_.clear();
+}
+
+// Why a drive does not exist, in terms of the variable that makes it.
+Text StandardErrorDiagnostics::driveText(char drive) const {
+    const Text letter = printable(Text{dos::upperCase(drive)});
+    if (letter[0] < 'A' || letter[0] > 'Z') {
+        return "drive " + letter + ": does not exist (drives are A: to Z:)";
+    }
+    const auto root = drives_.drives().find(letter[0]);
+    if (root == drives_.drives().end()) {
+        return "drive " + letter + ": is not set (set WAVECOPY_DRIVE_" + letter +
+               " to a directory)";
+    }
+    return "drive " + letter + ": is " + printable(root->second) + ", which is not a directory";
+}
+
+// A file name as the file system completes it: drive, root (every drive's current directory),
+// upper case.
+Text StandardErrorDiagnostics::pathText(const Text& name) const {
+    const Text upper = dos::upperCase(trimLeading(name));
+    const bool designated = dos::hasDriveDesignator(upper);
+    const Text rest = designated ? upper.substr(2) : upper;
+    Text path{dos::driveOf(upper, drives_.currentDrive()), ':'};
+    if (rest.empty() || !dos::isSeparator(rest[0])) {
+        path += '\\';
+    }
+    return printable(path + rest);
+}
+
+void StandardErrorDiagnostics::emit(const Text& what) {
+    const Text line = program + what + "\n";
+    if (setup_.keepUntilReleased) {
+        kept_.push_back(line);
+    } else {
+        writeLine(line);
+    }
+}
+
+void StandardErrorDiagnostics::writeLine(const Text& line) const {
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t result = ::write(descriptor_, line.data() + written, line.size() - written);
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        // Standard error is the last place to tell anything: a line it refuses is dropped.
+        if (result <= 0) {
+            break;
+        }
+        written += static_cast<std::size_t>(result);
+    }
+}
+
+}  // namespace wavecopy::host

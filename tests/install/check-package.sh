@@ -1,0 +1,41 @@
+#!/bin/sh
+# Makes the Debian package of the build and checks what a user gets from it: the file name with the
+# version and the architecture, the program and the manual page inside, library dependencies
+# computed, and the unpacked program telling its version.
+# Usage: check-package.sh CPACK BUILD_DIR VERSION
+set -eu
+
+cpack_command=$1
+build_dir=$2
+version=$3
+
+. "$(dirname "$0")/checks.sh"
+
+"$cpack_command" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log" >&2
+    echo "FAIL: cpack -G DEB" >&2
+    exit 1
+}
+
+package=$work/out/wavecopy_${version}_$(dpkg --print-architecture).deb
+if [ ! -f "$package" ]; then
+    echo "FAIL: no $(basename "$package"); cpack wrote: $(ls "$work/out")" >&2
+    exit 1
+fi
+
+contents=$(dpkg-deb -c "$package" | awk '{ print $6 }')
+for path in ./usr/bin/wavecopy ./usr/share/man/man1/wavecopy.1; do
+    echo "$contents" | grep -qx "$path" || fail "the package holds no $path"
+done
+depends=$(dpkg-deb -f "$package" Depends)
+echo "$depends" | grep -q 'libc6' || fail "Depends '$depends' names no libc6: dependencies not computed"
+echo "$depends" | grep -q 'libstdc++6' || fail "Depends '$depends' names no libstdc++6"
+
+dpkg-deb -x "$package" "$work/root"
+said=$("$work/root/usr/bin/wavecopy" --version) || fail "the unpacked wavecopy --version failed"
+[ "$said" = "wavecopy $version" ] || fail "the unpacked wavecopy --version says '$said'"
+grep -qx ".Os wavecopy $version" "$work/root/usr/share/man/man1/wavecopy.1" ||
+    fail "the packaged manual page does not carry version $version"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "package check passed"
