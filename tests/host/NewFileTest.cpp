@@ -152,6 +152,17 @@ TEST_P(NewFileTest, FailuresOfTheClosingStepsLeaveNoFileOfThatName) {
     }
 }
 
+// Only the folder's entry may not have reached the disk: the file is whole, so it keeps its name.
+TEST_P(NewFileTest, AFailingSyncOfTheFolderIsRaisedWithTheWholeFileNamed) {
+    auto file = create("PIANO.W99");
+    writeText(*file, "whole");
+    injectFailure(HostCall::sync, EIO, 1);
+    EXPECT_EQ(testing::raisedCode([&] { file->close(); }), 57);
+    file.reset();
+    EXPECT_EQ(allEntries(drive_), std::vector<std::string>{"PIANO.W99"});
+    EXPECT_EQ(drive_.readFile("PIANO.W99"), "whole");
+}
+
 TEST_P(NewFileTest, CreationFailuresGiveTheCodesOfACreate) {
     const std::vector<std::pair<int, int>> cases{{EROFS, 70},  {EACCES, 70}, {ENOSPC, 67},
                                                  {EMFILE, 67}, {ENOENT, 76}, {EIO, 57}};
