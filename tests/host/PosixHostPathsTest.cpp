@@ -9,6 +9,7 @@
 #include "host/HostCalls.h"
 #include "host/PosixHostPaths.h"
 #include "support/HostScratch.h"
+#include "support/RaisedCode.h"
 
 namespace wavecopy::host {
 namespace {
@@ -22,12 +23,7 @@ std::string asText(const std::vector<unsigned char>& bytes) {
 // The host's errno of the failure a call raises, 0 when it raises none.
 template <typename Call>
 int raisedHostError(Call&& call) {
-    try {
-        call();
-    } catch (const RuntimeError& failure) {
-        return failure.hostError;
-    }
-    return 0;
+    return testing::raisedError(call).hostError;
 }
 
 TEST(PosixHostPaths, ReadsTheWholeFileInOneReadUpToTheLimit) {
