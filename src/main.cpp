@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "batch/BatchCommand.h"
+#include "batch/BatchRun.h"
 #include "console/Console.h"
 #include "console/KeyboardEntry.h"
 #include "console/RedirectedEntry.h"
@@ -15,9 +18,11 @@
 #include "host/InterruptBreak.h"
 #include "host/LineModeTerminal.h"
 #include "host/PosixFileSystem.h"
+#include "host/PosixHostPaths.h"
 #include "host/StandardErrorDiagnostics.h"
 #include "host/StandardOutputSink.h"
 #include "host/TerminalBackEnd.h"
+#include "host/TerminalProgressLine.h"
 #include "session/CommandTail.h"
 #include "session/Session.h"
 
@@ -46,10 +51,6 @@ constexpr const char* helpText =
     "\n"
     "Example: WAVECOPY_DRIVE_A=~/eps WAVECOPY_DRIVE_B=~/out wavecopy A: B:\n"
     "The manual: man wavecopy\n";
-
-bool startsBatch(const std::vector<std::string_view>& arguments) {
-    return !arguments.empty() && (arguments[0] == "--list" || arguments[0] == "--export");
-}
 
 // The options no DOS command line uses; everything else is the command tail. Returns the exit
 // status when an option answers the call on its own.
@@ -159,20 +160,41 @@ int runOnTerminal(host::PosixFileSystem& fileSystem, const Text& commandTail) {
     return exitStatus;
 }
 
+// --list or --export: host paths instead of drives, lines instead of the dialogue; the progress
+// line only when standard error is a terminal.
+int runBatchMode(int argc, char** argv) {
+    host::treatInterruptAsBreak();
+    host::PosixHostPaths paths;
+    host::StandardOutputSink output;
+    host::StandardOutputSink errors(STDERR_FILENO);
+    std::optional<host::TerminalProgressLine> progress;
+    if (::isatty(STDERR_FILENO) == 1) {
+        progress.emplace(STDERR_FILENO, errors);
+    }
+    BatchHost batchHost{paths, output, errors, progress ? &*progress : nullptr,
+                        host::interruptRequested};
+    const int exitStatus = runBatch(std::vector<std::string>(argv + 1, argv + argc), batchHost);
+    if (output.writeError() != 0) {
+        std::fprintf(stderr, "wavecopy: write error: %s\n", std::strerror(output.writeError()));
+        return exitStatus == batchSuccess ? batchFailure : exitStatus;
+    }
+    return exitStatus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    // A first argument --list or --export, and every argument behind it, belongs to the batch mode;
-    // its dispatch takes this place.
-    if (!startsBatch(arguments)) {
-        if (const std::optional<int> answered = answerOptions(arguments)) {
-            return *answered;
-        }
-    }
-
     // A file-size limit must show as a full disk, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    // A first argument --list or --export, and every argument behind it, belongs to the batch mode.
+    if (!arguments.empty() && isBatchCommand(arguments[0])) {
+        return runBatchMode(argc, argv);
+    }
+    if (const std::optional<int> answered = answerOptions(arguments)) {
+        return *answered;
+    }
+
     auto fileSystem = host::PosixFileSystem::fromEnvironment();
     const Text tail = commandTail(argc, argv);
     return ::isatty(STDOUT_FILENO) == 1 ? runOnTerminal(fileSystem, tail)

@@ -2,13 +2,16 @@
 // waves (a sine, a saw, a decaying tone, an unnamed wave, one too short to export and one longer
 // than the TX16W's attack limit), a non-instrument entry, on an 800 KB floppy disk.
 //
-//   make_demo_image OUTPUT [--tddf]
+//   make_demo_image OUTPUT [--tddf] [--variant N]
 //
-// With --tddf the image carries the 58-byte "TDDF" header in front of the disk.
+// With --tddf the image carries the 58-byte "TDDF" header in front of the disk. --variant N (1 and
+// up) makes the Nth disk of a made-up collection instead: 1 to 4 instruments of 1 to 5 waves of 1
+// to 33 KB, named with a sampler's usual words, so that names recur from disk to disk.
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -71,6 +74,37 @@ std::vector<DemoInstrument> demoInstruments() {
     };
 }
 
+std::string padded(std::string name) {
+    name.resize(layout::nameLength, ' ');
+    return name;
+}
+
+std::vector<DemoInstrument> variantInstruments(unsigned variant) {
+    static const char* const words[] = {"PIANO", "STRINGS", "BASS",  "KICK",  "SNARE", "HAT",
+                                        "PAD",   "LEAD",    "BRASS", "CHOIR", "FLUTE", "ORGAN"};
+    constexpr std::uint32_t wordCount = sizeof words / sizeof words[0];
+    std::uint32_t state = variant * 2654435761u;
+    const auto next = [&state](std::uint32_t range) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % range;
+    };
+    std::vector<DemoInstrument> instruments(1 + next(4));
+    for (DemoInstrument& instrument : instruments) {
+        instrument.name =
+            padded(std::string(words[next(wordCount)]) + " " + std::to_string(variant));
+        instrument.waves.resize(1 + next(5));
+        int number = 0;
+        for (DemoWave& wave : instrument.waves) {
+            const double period = 20.0 + next(200);
+            wave.name =
+                padded(std::string(words[next(wordCount)]) + " " + std::to_string(++number));
+            wave.waveBytes = 16 * (64 + static_cast<long long>(next(2048)));
+            wave.shape = [period](std::size_t i) { return 0.8 * sine(i, period); };
+        }
+    }
+    return instruments;
+}
+
 // Lays out one instrument at `startBlock`; returns the first free block behind it.
 std::uint16_t layOutInstrument(layout::EpsImageLayout& image, std::uint16_t startBlock,
                                const DemoInstrument& instrument) {
@@ -99,17 +133,31 @@ std::uint16_t layOutInstrument(layout::EpsImageLayout& image, std::uint16_t star
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool tddf = false;
+    unsigned variant = 0;
     // The output is a plain name: an option there (--help, a misspelt --tddf) names no file.
-    const bool tddf = argc == 3 && std::string(argv[2]) == "--tddf";
-    if (argc < 2 || argc > 3 || (argc == 3 && !tddf) || std::string(argv[1]).starts_with("-")) {
-        std::cerr << "usage: make_demo_image OUTPUT [--tddf]\n";
-        return 2;
+    bool understood = argc >= 2 && !std::string(argv[1]).starts_with("-");
+    for (int index = 2; index < argc && understood; ++index) {
+        const std::string option = argv[index];
+        if (option == "--tddf") {
+            tddf = true;
+        } else if (option == "--variant" && index + 1 < argc) {
+            variant = static_cast<unsigned>(std::strtoul(argv[++index], nullptr, 10));
+            understood = variant > 0;
+        } else {
+            understood = false;
+        }
+    }
+    if (!understood) {
+        std::cerr << "usage: make_demo_image OUTPUT [--tddf] [--variant N]\n";
+            return 2;
     }
 
     layout::EpsImageLayout image(tddf);
     int entry = 1;
     std::uint16_t block = firstInstrumentBlock;
-    for (const DemoInstrument& instrument : demoInstruments()) {
+    for (const DemoInstrument& instrument :
+         variant == 0 ? demoInstruments() : variantInstruments(variant)) {
         image.directoryEntry(entry++, layout::instrumentType, instrument.name, block);
         block = layOutInstrument(image, block, instrument);
         if (entry == 3) {

@@ -9,6 +9,9 @@ namespace wavecopy {
 struct RuntimeError {
     std::int16_t errorCode = 0;
     std::uint16_t errorLine = 0;
+    // The host's errno when the host refused, else 0: the dialogue shows the code only, the batch
+    // mode names the host's reason.
+    int hostError = 0;
 };
 
 namespace ErrorCode {

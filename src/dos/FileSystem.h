@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "console/Text.h"
@@ -23,6 +24,9 @@ class ReadableFile {
     virtual ~ReadableFile() = default;
     // One positioned read of up to `count` bytes; returns how many the file had there.
     virtual std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) = 0;
+    // All of the file when it is a copy held in memory, which no longer changes: a reader may
+    // take its bytes from there instead of asking readAt each time. Empty otherwise.
+    virtual std::span<const unsigned char> heldInMemory() const { return {}; }
 };
 
 // A new file that nobody sees half written: close() gives it its name once every byte is on the

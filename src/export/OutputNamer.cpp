@@ -37,7 +37,7 @@ Text OutputNamer::announce(double waveBytes, const Text& tableName) {
     console_.printItem(Console::hexText(roundToInt32(waveBytes)), Separator::Semicolon);
     console_.printItem(" of ", Separator::Semicolon);
     console_.printItem(tableName, Separator::EndOfLine);
-    if (tableName == emptyName || tableName == unnamedWave) {
+    if (isUnnamed(tableName)) {
         return console_.promptText(unnamedPrompt);
     }
     return cleanTableName(tableName);
@@ -54,6 +54,10 @@ Text OutputNamer::cleanTableName(const Text& tableName) {
         }
     }
     return name;
+}
+
+bool OutputNamer::isUnnamed(const Text& tableName) {
+    return tableName == emptyName || tableName == unnamedWave;
 }
 
 Text OutputNamer::cleanName(Text& name) {

@@ -20,6 +20,9 @@ class OutputNamer {
     // when the wave is unnamed (twelve NULs or "UNNAMED WS  ").
     Text announce(double waveBytes, const Text& tableName);
 
+    // Twelve NULs or "UNNAMED WS  ": the names of a wave nobody named.
+    static bool isUnnamed(const Text& tableName);
+
     // A name from the wave table made into a base name every 8.3 file system takes: trailing NULs
     // and blanks (any mix) dropped, cleanName, then every character an 8.3 name cannot hold (a
     // control byte, 7Fh and above, a wildcard, a separator, " + , : ; < = > [ ] |) turned into

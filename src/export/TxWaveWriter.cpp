@@ -1,6 +1,7 @@
 #include "export/TxWaveWriter.h"
 
 #include <string_view>
+#include <utility>
 
 #include "console/Console.h"
 #include "console/Rounding.h"
@@ -35,10 +36,28 @@ unsigned twelveBits(const Text& record) {
 
 }  // namespace
 
-TxWaveWriter::TxWaveWriter(Console& console, dos::FileSystem& fileSystem)
-    : console_(console), fileSystem_(fileSystem) {
-    buffer_.reserve(bufferSize);
+TxWaveWriter::SampleCounts TxWaveWriter::sampleCountsOf(double waveBytes) {
+    SampleCounts counts;
+    counts.reported = roundToInt32(waveBytes) / 2;
+    if (counts.reported > 2 * attackLimit) {
+        counts.tooLarge = true;
+        counts.reported = attackLimit;
+    }
+    // A long wave plays its first half once as the attack, then loops the part that is left, so
+    // attack and repeat together cover every sample counted.
+    if (counts.reported < attackLimit) {
+        counts.attack = counts.reported;
+    } else {
+        counts.attack = roundToInt32(counts.reported) / 2;
+        counts.repeat = counts.reported - counts.attack;
+    }
+    return counts;
 }
+
+TxWaveWriter::TxWaveWriter(Console& console, dos::FileSystem& fileSystem)
+    : console_(console), fileSystem_(&fileSystem) {}
+
+TxWaveWriter::TxWaveWriter(Console& console) : console_(console) {}
 
 TxWaveWriter::~TxWaveWriter() = default;
 
@@ -46,23 +65,14 @@ void TxWaveWriter::prepare(ImageReader& reader, double waveBytes, double dataOff
     waveBytes_ = waveBytes;
     dataOffset_ = dataOffset;
 
-    sampleCount_ = roundToInt32(waveBytes) / 2;
-    if (sampleCount_ > 2 * attackLimit) {
+    const SampleCounts counts = sampleCountsOf(waveBytes);
+    if (counts.tooLarge) {
         console_.printItem("Wave too large.  Only using first part.", Separator::EndOfLine);
-        sampleCount_ = attackLimit;
     }
     console_.printItem("Length:", Separator::Semicolon);
-    console_.printItem(sampleCount_, Separator::EndOfLine);
-
-    // A long wave plays its first half once as the attack, then loops the part that is left, so
-    // attack and repeat together cover every sample counted.
-    if (sampleCount_ < attackLimit) {
-        repeatLength_ = 0;
-    } else {
-        const double counted = sampleCount_;
-        sampleCount_ = roundToInt32(counted) / 2;
-        repeatLength_ = counted - sampleCount_;
-    }
+    console_.printItem(counts.reported, Separator::EndOfLine);
+    sampleCount_ = counts.attack;
+    repeatLength_ = counts.repeat;
     attackField_ = lengthField(roundToInt32(sampleCount_));
     repeatField_ = lengthField(roundToInt32(repeatLength_));
 
@@ -72,11 +82,26 @@ void TxWaveWriter::prepare(ImageReader& reader, double waveBytes, double dataOff
 }
 
 void TxWaveWriter::write(ImageReader& reader, const Text& outputName) {
+    announceCreation(outputName);
+    createOutput(outputName);
+    writeWave(reader);
+}
+
+void TxWaveWriter::write(ImageReader& reader, const Text& outputName,
+                         std::unique_ptr<dos::WritableFile> file) {
+    announceCreation(outputName);
+    discardOutput();
+    output_ = std::move(file);
+    writeWave(reader);
+}
+
+void TxWaveWriter::announceCreation(const Text& outputName) {
     console_.printItem("", Separator::EndOfLine);
     console_.printItem("Creating: ", Separator::Semicolon);
     console_.printItem(outputName, Separator::EndOfLine);
-    createOutput(outputName);
+}
 
+void TxWaveWriter::writeWave(ImageReader& reader) {
     // A new attempt after a failure part-way through starts again at the first sample word.
     const std::int32_t recordBeforeData = roundToInt32(dataOffset_) / 2;
     if (reader.currentRecord() != recordBeforeData) {
@@ -125,7 +150,7 @@ void TxWaveWriter::write(ImageReader& reader, const Text& outputName) {
 
 void TxWaveWriter::discardOutput() {
     output_.reset();
-    buffer_.clear();
+    buffered_ = 0;
 }
 
 void TxWaveWriter::publishOutput() {
@@ -137,25 +162,26 @@ void TxWaveWriter::publishOutput() {
 void TxWaveWriter::createOutput(const Text& outputName) {
     // A file left open by a failed attempt is let go unpublished.
     discardOutput();
-    output_ = fileSystem_.createOutput(completeFileName(fileSystem_, outputName));
+    if (fileSystem_ == nullptr) {
+        raise(ErrorCode::badFileNameOrNumber);
+    }
+    output_ = fileSystem_->createOutput(completeFileName(*fileSystem_, outputName));
 }
 
 void TxWaveWriter::append(unsigned char byte) {
-    if (buffer_.size() == bufferSize) {
+    if (buffered_ == bufferSize) {
         flushBuffer();
     }
-    buffer_.push_back(byte);
+    buffer_[buffered_++] = byte;
 }
 
 void TxWaveWriter::flushBuffer() {
-    if (buffer_.empty()) {
+    if (buffered_ == 0) {
         return;
     }
     // Emptied first, so that bytes the system refused are not offered to it a second time.
-    const std::vector<unsigned char> pending = std::move(buffer_);
-    buffer_.clear();
-    buffer_.reserve(bufferSize);
-    output_->write(pending.data(), pending.size());
+    const std::size_t pending = std::exchange(buffered_, 0);
+    output_->write(buffer_.data(), pending);
 }
 
 }  // namespace wavecopy

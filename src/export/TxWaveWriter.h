@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "console/Text.h"
 
@@ -23,7 +22,19 @@ class TxWaveWriter {
     static constexpr double attackLimit = 131072;
     static constexpr std::size_t bufferSize = 512;
 
+    // The sample counts of a wave of `waveBytes` bytes: the count reported on the "Length:" line,
+    // which attack and repeat together cover.
+    struct SampleCounts {
+        double reported = 0;
+        double attack = 0;
+        double repeat = 0;
+        bool tooLarge = false;  // above twice the attack limit, cut to it
+    };
+    static SampleCounts sampleCountsOf(double waveBytes);
+
     TxWaveWriter(Console& console, dos::FileSystem& fileSystem);
+    // A writer of files created elsewhere: only the write that is handed its file creates one.
+    explicit TxWaveWriter(Console& console);
     ~TxWaveWriter();
     TxWaveWriter(const TxWaveWriter&) = delete;
     TxWaveWriter& operator=(const TxWaveWriter&) = delete;
@@ -36,19 +47,24 @@ class TxWaveWriter {
     // Creates `outputName` (completed to its upper-case path), writes header and samples, reports
     // the byte counts and closes the file, which only then gets its name.
     void write(ImageReader& reader, const Text& outputName);
+    // The same into a new file its caller created as `outputName` (the batch mode's folder).
+    void write(ImageReader& reader, const Text& outputName,
+               std::unique_ptr<dos::WritableFile> file);
 
     // Lets go of an output file that a failure inside write() left open, unpublished: no file of
     // its name stays behind. The session's closing of every file after a failure.
     void discardOutput();
 
   private:
+    void announceCreation(const Text& outputName);
     void createOutput(const Text& outputName);
+    void writeWave(ImageReader& reader);
     void publishOutput();
     void append(unsigned char byte);
     void flushBuffer();
 
     Console& console_;
-    dos::FileSystem& fileSystem_;
+    dos::FileSystem* fileSystem_ = nullptr;
 
     double waveBytes_ = 0;
     double sampleCount_ = 0;
@@ -58,7 +74,8 @@ class TxWaveWriter {
     double dataOffset_ = 0;
 
     std::unique_ptr<dos::WritableFile> output_;
-    std::vector<unsigned char> buffer_;
+    std::array<unsigned char, bufferSize> buffer_{};
+    std::size_t buffered_ = 0;
 };
 
 }  // namespace wavecopy

@@ -55,7 +55,7 @@ std::int16_t errorCodeFor(int error, HostOperation operation) {
 }
 
 void raiseHostError(int error, HostOperation operation) {
-    raise(errorCodeFor(error, operation));
+    throw RuntimeError{errorCodeFor(error, operation), 0, error};
 }
 
 }  // namespace wavecopy::host

@@ -9,7 +9,6 @@ namespace wavecopy::host {
 namespace {
 
 constexpr std::size_t bufferLimit = 4096;
-constexpr int standardOutput = 1;
 
 }  // namespace
 
@@ -28,7 +27,7 @@ void StandardOutputSink::flush() {
     std::size_t written = 0;
     while (written < buffer_.size()) {
         const ssize_t result =
-            ::write(standardOutput, buffer_.data() + written, buffer_.size() - written);
+            ::write(descriptor_, buffer_.data() + written, buffer_.size() - written);
         if (result < 0 && errno == EINTR) {
             continue;
         }

@@ -6,11 +6,11 @@
 
 namespace wavecopy::host {
 
-// Standard output (descriptor 1) through write(2), buffered until flush(), a full buffer or the
-// end of the object.
+// Standard output (descriptor 1, or standard error when given 2) through write(2), buffered until
+// flush(), a full buffer or the end of the object.
 class StandardOutputSink final : public ByteSink {
   public:
-    StandardOutputSink() = default;
+    explicit StandardOutputSink(int descriptor = 1) : descriptor_(descriptor) {}
     ~StandardOutputSink() override;
     StandardOutputSink(const StandardOutputSink&) = delete;
     StandardOutputSink& operator=(const StandardOutputSink&) = delete;
@@ -23,6 +23,7 @@ class StandardOutputSink final : public ByteSink {
     int writeError() const { return writeError_; }
 
   private:
+    int descriptor_;
     std::string buffer_;
     int writeError_ = 0;
 };

@@ -1,6 +1,6 @@
 #include "image/ImageReader.h"
 
-#include <limits>
+#include <utility>
 
 #include "console/RuntimeError.h"
 #include "dos/FileSystem.h"
@@ -10,13 +10,14 @@ namespace wavecopy {
 
 namespace {
 
-constexpr std::size_t recordSize = 2;
 constexpr double headerImageBase = 58;
 const Text headerMark = "TDDF";
 
 }  // namespace
 
-ImageReader::ImageReader(dos::FileSystem& fileSystem) : fileSystem_(fileSystem) {}
+ImageReader::ImageReader(dos::FileSystem& fileSystem) : fileSystem_(&fileSystem) {}
+
+ImageReader::ImageReader() = default;
 
 ImageReader::~ImageReader() = default;
 
@@ -24,7 +25,18 @@ void ImageReader::open(const Text& name) {
     if (file_) {
         raise(ErrorCode::fileAlreadyOpen);
     }
-    file_ = fileSystem_.openImage(completeFileName(fileSystem_, name));
+    if (fileSystem_ == nullptr) {
+        raise(ErrorCode::badFileNameOrNumber);
+    }
+    open(fileSystem_->openImage(completeFileName(*fileSystem_, name)));
+}
+
+void ImageReader::open(std::unique_ptr<dos::ReadableFile> file) {
+    if (file_) {
+        raise(ErrorCode::fileAlreadyOpen);
+    }
+    file_ = std::move(file);
+    memory_ = file_->heldInMemory();
     currentRecord_ = 0;
     recordBuffer_ = Text(recordSize, '\0');
 }
@@ -37,42 +49,9 @@ double ImageReader::readHeaderBase() {
     return firstBytes == headerMark ? headerImageBase : 0;
 }
 
-void ImageReader::readRecord(std::int32_t recordNumber) {
-    if (recordNumber < 1) {
-        raise(ErrorCode::badRecordNumber);
-    }
-    if (!file_) {
-        raise(ErrorCode::badFileNameOrNumber);
-    }
-    // Record n starts at byte 2 * (n - 1), which fits in 32 unsigned bits for every valid n.
-    const std::uint32_t position = 2u * (static_cast<std::uint32_t>(recordNumber) - 1u);
-    unsigned char bytes[recordSize] = {0, 0};
-    file_->readAt(position, bytes, recordSize);
-    recordBuffer_.assign(reinterpret_cast<const char*>(bytes), recordSize);
-    currentRecord_ = recordNumber;
-}
-
-void ImageReader::readNext() {
-    if (currentRecord_ == std::numeric_limits<std::int32_t>::max()) {
-        raise(ErrorCode::badRecordNumber);
-    }
-    readRecord(currentRecord_ + 1);
-}
-
 void ImageReader::close() {
+    memory_ = {};
     file_.reset();
-}
-
-bool ImageReader::isOpen() const {
-    return file_ != nullptr;
-}
-
-const Text& ImageReader::recordBuffer() const {
-    return recordBuffer_;
-}
-
-std::int32_t ImageReader::currentRecord() const {
-    return currentRecord_;
 }
 
 }  // namespace wavecopy

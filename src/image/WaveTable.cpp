@@ -13,7 +13,6 @@ namespace {
 constexpr int wavePointers = 64;
 constexpr double pointerTableOffset = 136;
 constexpr double bytesPerPointer = 16;
-constexpr double sampleDataOffset = 288;
 constexpr int nameLength = 12;
 
 // The record that holds byte offset - 2 and offset - 1 when the offset is even.

@@ -15,6 +15,10 @@ class ImageReader;
 // slots it reaches, so higher slots keep what an earlier instrument left in them.
 struct WaveTable {
     static constexpr int slots = 65;
+    // A wave's samples begin this many bytes after its header.
+    static constexpr double sampleDataOffset = 288;
+    // A shorter wave is listed but never exported: the wave menu answers "not really".
+    static constexpr double shortestExportable = 10;
 
     std::array<double, slots> waveHeaderOffsets{};  // from the instrument's offset
     std::array<double, slots> waveLengths{};        // in bytes; may be negative

@@ -12,8 +12,6 @@ namespace wavecopy {
 namespace {
 
 constexpr std::int16_t highestWaveChoice = 64;
-constexpr double shortestWave = 10;
-constexpr double waveDataOffset = 288;
 
 using Doing = dos::DiagnosticSubject::Kind;
 
@@ -179,7 +177,8 @@ Session::Step Session::chooseInstrumentAndWave() {
             restart();
             return Step::start;
         }
-        if (wave < 0 || wave > highestWaveChoice || waves_.waveLengths[wave] < shortestWave) {
+        if (wave < 0 || wave > highestWaveChoice ||
+            waves_.waveLengths[wave] < WaveTable::shortestExportable) {
             console_.printItem("not really", Separator::EndOfLine);
             console_.printItem("", Separator::EndOfLine);
             console_.printItem("", Separator::EndOfLine);
@@ -189,8 +188,9 @@ Session::Step Session::chooseInstrumentAndWave() {
         doing(Doing::entry, OutputNamer::unnamedPrompt);
         waveName_ = namer_.announce(waveBytes, waves_.waveNames[wave]);
         readingImage();
-        writer_.prepare(image_, waveBytes,
-                        instrumentOffset_ + waves_.waveHeaderOffsets[wave] + waveDataOffset);
+        writer_.prepare(
+            image_, waveBytes,
+            instrumentOffset_ + waves_.waveHeaderOffsets[wave] + WaveTable::sampleDataOffset);
         chooseFreeName(true);
     }
 }

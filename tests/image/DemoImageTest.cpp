@@ -71,7 +71,8 @@ TEST(DemoImageTool, RefusesAMissingOrUnknownArgument) {
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << arguments;
         EXPECT_EQ(WEXITSTATUS(status), 2) << arguments;
-        EXPECT_EQ(log.readFile("errors"), "usage: make_demo_image OUTPUT [--tddf]\n") << arguments;
+        EXPECT_EQ(log.readFile("errors"), "usage: make_demo_image OUTPUT [--tddf] [--variant N]\n")
+            << arguments;
         for (const char* name : {"--help", "-h", "OUT.GKH", "--tddf"}) {
             EXPECT_FALSE(directory.exists(name)) << arguments << " wrote " << name;
         }

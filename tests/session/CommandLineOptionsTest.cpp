@@ -58,12 +58,15 @@ TEST(CommandLineOptions, AnyOtherDoubleDashArgumentIsRefusedWithTheUsageLine) {
 
 // The batch mode reads its own options: none of them is taken for an unknown one here.
 TEST(CommandLineOptions, ListAndExportFirstAreLeftToTheBatchMode) {
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"--list", "X.GKH"}, {"--export", "OUT", "X.GKH", "--instrument", "1", "--dry-run"}}) {
-        const testing::ProgramResult result = run(arguments);
-        EXPECT_EQ(result.errors.find("unknown option"), std::string::npos) << arguments[0];
-        EXPECT_NE(result.exitStatus, 2) << arguments[0];
-    }
+    // The batch mode answers: a missing image is a failure of the run, a missing folder a usage
+    // error, and its own options are no unknown options.
+    const testing::ProgramResult listed = run({"--list", "X.GKH", "--instrument", "1"});
+    EXPECT_EQ(listed.errors, "wavecopy: X.GKH: No such file or directory\n");
+    EXPECT_EQ(listed.exitStatus, 1);
+    const testing::ProgramResult exported =
+        run({"--export", "OUT", "X.GKH", "--instrument", "1", "--dry-run"});
+    EXPECT_EQ(exported.errors, "wavecopy: OUT: No such file or directory\n");
+    EXPECT_EQ(exported.exitStatus, 2);
 }
 
 }  // namespace

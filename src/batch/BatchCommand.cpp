@@ -1,0 +1,136 @@
+#include "batch/BatchCommand.h"
+
+#include <optional>
+
+namespace wavecopy {
+
+namespace {
+
+constexpr std::string_view listOption = "--list";
+constexpr std::string_view exportOption = "--export";
+constexpr std::string_view instrumentOption = "--instrument";
+constexpr std::string_view waveOption = "--wave";
+constexpr std::string_view dryRunOption = "--dry-run";
+constexpr std::string_view endOfOptions = "--";
+constexpr int highestNumber = 64;  // of a directory entry and of a wave pointer
+
+// A number from 1 to 64 in decimal digits.
+std::optional<std::int16_t> menuNumber(std::string_view text) {
+    if (text.empty() || text.size() > 2) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > highestNumber) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(value);
+}
+
+class Parser {
+  public:
+    explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+    ParsedBatchCommand parse() {
+        parsed_.command.mode = arguments_.front() == exportOption ? BatchCommand::Mode::exportWaves
+                                                                  : BatchCommand::Mode::list;
+        bool optionsEnded = false;
+        for (next_ = 1; next_ < arguments_.size() && parsed_.usageError.empty();) {
+            const std::string& argument = arguments_[next_++];
+            if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+                operands_.push_back(argument);
+            } else if (argument == endOfOptions) {
+                optionsEnded = true;
+            } else {
+                takeOption(argument);
+            }
+        }
+        if (parsed_.usageError.empty()) {
+            checkOperands();
+        }
+        return std::move(parsed_);
+    }
+
+  private:
+    void takeOption(std::string_view argument) {
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = argument.substr(0, equals);
+        std::optional<std::string_view> value;
+        if (equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+        }
+        BatchCommand& command = parsed_.command;
+        if (name == instrumentOption) {
+            command.instrument = numberFor(name, value);
+        } else if (name == waveOption) {
+            command.wave = numberFor(name, value);
+        } else if (name == dryRunOption && !value &&
+                   command.mode == BatchCommand::Mode::exportWaves) {
+            command.dryRun = true;
+        } else if (name == dryRunOption && !value) {
+            fail("--dry-run goes with --export only");
+        } else {
+            fail("unknown option '" + std::string(argument) + "'");
+        }
+    }
+
+    std::int16_t numberFor(std::string_view name, std::optional<std::string_view> value) {
+        if (!value && next_ < arguments_.size()) {
+            value = arguments_[next_++];
+        }
+        const std::optional<std::int16_t> number = value ? menuNumber(*value) : std::nullopt;
+        if (!number) {
+            fail(std::string(name) + " needs a number from 1 to 64");
+            return 0;
+        }
+        return *number;
+    }
+
+    void checkOperands() {
+        BatchCommand& command = parsed_.command;
+        if (command.wave != 0 && command.instrument == 0) {
+            fail("--wave needs --instrument");
+            return;
+        }
+        auto operand = operands_.begin();
+        if (command.mode == BatchCommand::Mode::exportWaves) {
+            if (operand == operands_.end()) {
+                fail("--export needs a directory and images");
+                return;
+            }
+            command.folder = *operand++;
+        }
+        command.images.assign(operand, operands_.end());
+        if (command.images.empty()) {
+            fail(std::string(arguments_.front()) + " needs at least one image");
+        }
+    }
+
+    void fail(std::string complaint) {
+        if (parsed_.usageError.empty()) {
+            parsed_.usageError = std::move(complaint);
+        }
+    }
+
+    const std::vector<std::string>& arguments_;
+    std::size_t next_ = 1;
+    std::vector<std::string> operands_;
+    ParsedBatchCommand parsed_;
+};
+
+}  // namespace
+
+bool isBatchCommand(std::string_view firstArgument) {
+    return firstArgument == listOption || firstArgument == exportOption;
+}
+
+ParsedBatchCommand parseBatchCommand(const std::vector<std::string>& arguments) {
+    return Parser(arguments).parse();
+}
+
+}  // namespace wavecopy

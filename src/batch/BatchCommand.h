@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wavecopy {
+
+// A command line of the batch mode:
+//   --list IMAGE... [--instrument N [--wave K]]
+//   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run]
+// Options may stand anywhere after the first argument, as "--instrument N" or "--instrument=N";
+// "--" ends them. Any other argument beginning with '-' ("-" alone aside) is an unknown option.
+struct BatchCommand {
+    enum class Mode { list, exportWaves };
+
+    Mode mode = Mode::list;
+    std::string folder;  // --export's DIR
+    std::vector<std::string> images;
+    std::int16_t instrument = 0;  // 0 keeps every instrument
+    std::int16_t wave = 0;        // 0 keeps every wave
+    bool dryRun = false;
+};
+
+// The command, or what is wrong with it (`usageError` not empty).
+struct ParsedBatchCommand {
+    BatchCommand command;
+    std::string usageError;
+};
+
+// Whether the first argument asks for the batch mode instead of the dialogue.
+bool isBatchCommand(std::string_view firstArgument);
+
+// `arguments` are the program's arguments after its name, the first one --list or --export.
+ParsedBatchCommand parseBatchCommand(const std::vector<std::string>& arguments);
+
+}  // namespace wavecopy

@@ -1,0 +1,86 @@
+#include "batch/BatchReport.h"
+
+#include <cstring>
+
+#include "batch/FieldText.h"
+#include "console/ByteSink.h"
+#include "console/ErrorMessages.h"
+#include "console/ProgressLine.h"
+#include "console/RuntimeError.h"
+
+namespace wavecopy {
+
+namespace {
+
+constexpr std::string_view programPrefix = "wavecopy: ";
+
+std::string counted(std::size_t count, std::string_view thing) {
+    return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string failureReason(const RuntimeError& failure) {
+    return failure.hostError != 0 ? std::strerror(failure.hostError)
+                                  : errorMessage(failure.errorCode);
+}
+
+void BatchReport::line(const Text& fields) {
+    writeAround(output_, fields + "\n");
+}
+
+void BatchReport::usageError(const std::string& complaint) {
+    errorLine(complaint);
+}
+
+void BatchReport::failed(const std::string& subject, const RuntimeError& failure) {
+    ++failures_;
+    errorLine(subject + ": " + failureReason(failure));
+}
+
+void BatchReport::fileWritten(const Text& fields) {
+    ++filesWritten_;
+    line(fields);
+}
+
+void BatchReport::showProgress(std::size_t image, std::size_t imageCount, const std::string& path) {
+    progressImage_ = "image " + std::to_string(image) + " of " + std::to_string(imageCount) + ": " +
+                     fieldText(path);
+    redrawProgress();
+}
+
+void BatchReport::endProgress() {
+    progressImage_.clear();
+    if (progress_ != nullptr) {
+        progress_->erase();
+    }
+}
+
+void BatchReport::summary(bool dryRun) {
+    errorLine(counted(filesWritten_, "file") + (dryRun ? " would be written, " : " written, ") +
+              std::to_string(failures_) + " failed");
+}
+
+void BatchReport::errorLine(const std::string& text) {
+    writeAround(errors_, std::string(programPrefix) + text + "\n");
+    errors_.flush();
+}
+
+void BatchReport::writeAround(ByteSink& sink, const std::string& text) {
+    if (progress_ == nullptr || progressImage_.empty()) {
+        sink.write(text);
+        return;
+    }
+    progress_->erase();
+    sink.write(text);
+    sink.flush();
+    redrawProgress();
+}
+
+void BatchReport::redrawProgress() {
+    if (progress_ != nullptr && !progressImage_.empty()) {
+        progress_->show(progressImage_ + ": " + counted(filesWritten_, "file") + " written");
+    }
+}
+
+}  // namespace wavecopy

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "console/Text.h"
+
+namespace wavecopy {
+
+class ByteSink;
+class ProgressLine;
+struct RuntimeError;
+
+// What a batch run tells: its lines on standard output, one line on standard error per failure and
+// a summary, and the progress line when standard error is a terminal. Standard error says
+// "wavecopy: " first, then the image path as given.
+class BatchReport {
+  public:
+    // `progress` is null when standard error is no terminal.
+    BatchReport(ByteSink& output, ByteSink& errors, ProgressLine* progress)
+        : output_(output), errors_(errors), progress_(progress) {}
+
+    // A line of fields on standard output; the fields are given joined by tabs.
+    void line(const Text& fields);
+    void usageError(const std::string& complaint);
+    // "wavecopy: SUBJECT: reason" for a failure that stops nothing but its subject.
+    void failed(const std::string& subject, const RuntimeError& failure);
+    // The line of a file written (or one a dry run would write), counted for the progress line.
+    void fileWritten(const Text& fields);
+
+    void showProgress(std::size_t image, std::size_t imageCount, const std::string& path);
+    void endProgress();
+    // "wavecopy: 412 files written, 1 failed" (or "would be written" when nothing was).
+    void summary(bool dryRun);
+
+    std::size_t failures() const { return failures_; }
+
+  private:
+    void errorLine(const std::string& text);
+    // Writes to one of the two sinks with the progress line out of the way, then puts it back.
+    void writeAround(ByteSink& sink, const std::string& text);
+    void redrawProgress();
+
+    ByteSink& output_;
+    ByteSink& errors_;
+    ProgressLine* progress_;
+    std::string progressImage_;  // "image 3 of 100: PATH", empty before the first image
+    std::size_t filesWritten_ = 0;
+    std::size_t failures_ = 0;
+};
+
+// The reason of a failure in the host's words: the errno's text, else the message of the code.
+std::string failureReason(const RuntimeError& failure);
+
+}  // namespace wavecopy

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "console/Text.h"
+
+namespace wavecopy {
+
+class Console;
+class ImageReader;
+
+// The furthest byte the tables and the writer can ask of an image: the last instrument block
+// (65535 x 512 bytes on, behind the 58-byte header), its furthest wave header (65535 x 16 bytes
+// further), the 288 bytes before that wave's samples, and the longest wave's samples with the 4 to
+// 7 bytes read past them. A copy of this much of an image serves every read the dialogue would
+// make.
+inline constexpr std::size_t reachableImageBytes =
+    65535 * 512 + 58 + 65535 * 16 + 288 + 16780752 + 8;
+
+struct CatalogueWave {
+    std::int16_t number = 0;
+    Text name;  // the table's 12 characters
+    double bytes = 0;
+    double dataOffset = 0;  // of its first sample word in the image
+};
+
+struct CatalogueInstrument {
+    std::int16_t number = 0;
+    Text name;  // the directory's 12 characters
+    std::vector<CatalogueWave> waves;
+};
+
+// The two menus of a freshly opened image as the dialogue shows them: the instruments its
+// directory lists and, for each, the waves its wave menu accepts (those listed that are at least
+// the shortest exportable length), read through the same tables in the same order.
+std::vector<CatalogueInstrument> readCatalogue(ImageReader& reader, Console& console);
+
+}  // namespace wavecopy

@@ -1,0 +1,17 @@
+#include "batch/MemoryImageFile.h"
+
+#include <algorithm>
+
+namespace wavecopy {
+
+std::size_t MemoryImageFile::readAt(std::uint64_t offset, unsigned char* into, std::size_t count) {
+    if (offset >= bytes_.size()) {
+        return 0;
+    }
+    const auto start = static_cast<std::size_t>(offset);
+    const std::size_t got = std::min(count, bytes_.size() - start);
+    std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), got, into);
+    return got;
+}
+
+}  // namespace wavecopy

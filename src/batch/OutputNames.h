@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "console/Text.h"
+
+namespace wavecopy {
+
+// The names of the files one run writes into one folder. A wave's name is the dialogue's output
+// name for it in upper case (an unnamed wave's is its instrument's); where that is taken, by an
+// entry of the folder in any case or by an earlier file of the run, it is the first free short name
+// of the DOS kind: the base cut so that "~1" to "~9" fits in 8 characters ("SAWTOO~1.W99"), then
+// "~10" and on ("SAWTO~10.W99").
+class OutputNames {
+  public:
+    explicit OutputNames(const std::vector<std::string>& folderEntries);
+
+    // The file name for a wave, taken from then on.
+    Text claim(const Text& waveName, const Text& instrumentName);
+
+  private:
+    bool isFree(const Text& fileName) const;
+
+    std::unordered_set<Text> taken_;  // upper case
+};
+
+}  // namespace wavecopy

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/Text.h"
+#include "dos/FileSystem.h"
+
+namespace wavecopy::dos {
+
+// A directory named by a host path that receives new files: the batch mode's destination.
+class OutputFolder {
+  public:
+    virtual ~OutputFolder() = default;
+    // The names of all its entries, as the host spells them.
+    virtual std::vector<std::string> entryNames() = 0;
+    // A new file that takes `name` only when it is closed whole: it never replaces a file, and
+    // dropped unclosed it leaves nothing behind.
+    virtual std::unique_ptr<WritableFile> createNew(const Text& name) = 0;
+};
+
+// Files named by host paths as the user gives them, outside the drives: the batch mode's images
+// and its destination folder. Failures are raised as RuntimeError with the host's errno.
+class HostPaths {
+  public:
+    virtual ~HostPaths() = default;
+    // The first `limit` bytes of the file (all of a shorter one), read once.
+    virtual std::vector<unsigned char> readWholeFile(const std::string& path,
+                                                     std::size_t limit) = 0;
+    // Raises for a path that is missing or not a directory.
+    virtual std::unique_ptr<OutputFolder> openFolder(const std::string& path) = 0;
+};
+
+}  // namespace wavecopy::dos

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "dos/HostPaths.h"
+
+namespace wavecopy::host {
+
+// Host paths used as given: relative to the working directory, links followed, no drive in between.
+class PosixHostPaths final : public dos::HostPaths {
+  public:
+    // One positioned read of the size fstat reports (cut to `limit`): a file that shrinks meanwhile
+    // gives what it still holds. A directory raises EISDIR.
+    std::vector<unsigned char> readWholeFile(const std::string& path, std::size_t limit) override;
+    std::unique_ptr<dos::OutputFolder> openFolder(const std::string& path) override;
+};
+
+}  // namespace wavecopy::host

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "batch/BatchCommand.h"
+
+namespace wavecopy {
+namespace {
+
+using Mode = BatchCommand::Mode;
+
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    BatchCommand expected;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AcceptedCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(AcceptedCommand, GivesModeFolderImagesAndSelection) {
+    const ParsedBatchCommand parsed = parseBatchCommand(GetParam().arguments);
+    ASSERT_EQ(parsed.usageError, "");
+    const BatchCommand& expected = GetParam().expected;
+    EXPECT_EQ(parsed.command.mode, expected.mode);
+    EXPECT_EQ(parsed.command.folder, expected.folder);
+    EXPECT_EQ(parsed.command.images, expected.images);
+    EXPECT_EQ(parsed.command.instrument, expected.instrument);
+    EXPECT_EQ(parsed.command.wave, expected.wave);
+    EXPECT_EQ(parsed.command.dryRun, expected.dryRun);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, AcceptedCommand,
+    ::testing::Values(
+        CommandCase{
+            "ListOfTwo", {"--list", "a.gkh", "b.gkh"}, {Mode::list, "", {"a.gkh", "b.gkh"}}},
+        CommandCase{"ExportFolderFirst",
+                    {"--export", "out/", "a.gkh"},
+                    {Mode::exportWaves, "out/", {"a.gkh"}}},
+        CommandCase{"OptionsAnywhere",
+                    {"--export", "--dry-run", "out", "--instrument", "2", "a", "--wave=64", "b"},
+                    {Mode::exportWaves, "out", {"a", "b"}, 2, 64, true}},
+        CommandCase{
+            "InstrumentWithEquals", {"--list", "--instrument=1", "a"}, {Mode::list, "", {"a"}, 1}},
+        CommandCase{"DoubleDashEndsOptions",
+                    {"--export", "out", "--", "--dry-run", "-"},
+                    {Mode::exportWaves, "out", {"--dry-run", "-"}}},
+        CommandCase{"LoneDashIsAnImage", {"--list", "-"}, {Mode::list, "", {"-"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string complaint;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RefusedCommand : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusedCommand, SaysWhy) {
+    EXPECT_EQ(parseBatchCommand(GetParam().arguments).usageError, GetParam().complaint);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, RefusedCommand,
+    ::testing::Values(
+        RefusalCase{"ListWithoutImages", {"--list"}, "--list needs at least one image"},
+        RefusalCase{"ExportWithoutAnything", {"--export"}, "--export needs a directory and images"},
+        RefusalCase{
+            "ExportWithoutImages", {"--export", "out"}, "--export needs at least one image"},
+        RefusalCase{
+            "UnknownLongOption", {"--list", "--verbose", "a"}, "unknown option '--verbose'"},
+        RefusalCase{"UnknownShortOption", {"--list", "-n", "a"}, "unknown option '-n'"},
+        RefusalCase{"WaveWithoutInstrument",
+                    {"--export", "out", "a", "--wave", "1"},
+                    "--wave needs --instrument"},
+        RefusalCase{"InstrumentZero",
+                    {"--list", "--instrument", "0", "a"},
+                    "--instrument needs a number from 1 to 64"},
+        RefusalCase{"InstrumentAboveTheDirectory",
+                    {"--list", "--instrument=65", "a"},
+                    "--instrument needs a number from 1 to 64"},
+        RefusalCase{"WaveNotANumber",
+                    {"--list", "--instrument", "1", "--wave", "+3", "a"},
+                    "--wave needs a number from 1 to 64"},
+        RefusalCase{"InstrumentAtTheEnd",
+                    {"--list", "a", "--instrument"},
+                    "--instrument needs a number from 1 to 64"},
+        RefusalCase{
+            "DryRunWithList", {"--list", "--dry-run", "a"}, "--dry-run goes with --export only"},
+        RefusalCase{"DryRunWithAValue",
+                    {"--export", "out", "--dry-run=yes", "a"},
+                    "unknown option '--dry-run=yes'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchCommand, OnlyListAndExportLeaveTheDialogue) {
+    EXPECT_TRUE(isBatchCommand("--list"));
+    EXPECT_TRUE(isBatchCommand("--export"));
+    EXPECT_FALSE(isBatchCommand("A:"));
+    EXPECT_FALSE(isBatchCommand("--lis"));
+    EXPECT_FALSE(isBatchCommand("--exports"));
+}
+
+}  // namespace
+}  // namespace wavecopy

@@ -1,0 +1,149 @@
+// Failures in the middle of a collection: a hostile image, images that cannot be read, a disk that
+// fills up, and the signals that end a run. The rest is still done, and no file is ever partial.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BatchFixtures.h"
+
+namespace wavecopy {
+namespace {
+
+using batchtest::entriesOf;
+using batchtest::runWavecopy;
+using scratch::ScratchDirectory;
+using test::ImageBuilder;
+
+// The largest length a wave header can hold: 16,780,752 bytes, all but 100 samples past the end of
+// the file.
+constexpr std::size_t longestWaveFile = 32 + 3 * ((16780752 + 3) / 4 + 1);
+
+ImageBuilder hostile() {
+    ImageBuilder image(false);
+    image.instrument(1, "HOSTILE     ", 4)
+        .instrument(2, "NOWHERE     ", 0xFFFF)
+        .pointers(4, {0x20, 0xFFFF})
+        .pointers(0xFFFF, {0x20})
+        .wave(4, 0x20, test::LengthParts{0xFF, 0xFF, 0xFF}, "LONGEST     ",
+              batchtest::samplesFor(100, 12));
+    return image;
+}
+
+TEST(BatchFailures, HostileAndUnreadableImagesInTheMiddleAreReportedAndTheRestIsWritten) {
+    ScratchDirectory root;
+    root.makeDirectory("out");
+    root.makeDirectory("FOLDER.GKH");
+    batchtest::disk1().writeTo(root, "DISK1.GKH");
+    hostile().writeTo(root, "HOSTILE.GKH");
+    batchtest::damaged().writeTo(root, "DAMAGED.GKH");
+    const std::vector<std::string> images = {root.pathOf("DISK1.GKH"), root.pathOf("FOLDER.GKH"),
+                                             root.pathOf("HOSTILE.GKH"), root.pathOf("GONE.GKH"),
+                                             root.pathOf("DAMAGED.GKH")};
+    std::vector<std::string> arguments = {"--export", root.pathOf("out")};
+    arguments.insert(arguments.end(), images.begin(), images.end());
+
+    const auto result = runWavecopy(arguments);
+
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.errors, "wavecopy: " + images[1] + ": Is a directory\n" +
+                                 "wavecopy: " + images[3] + ": No such file or directory\n" +
+                                 "wavecopy: 7 files written, 2 failed\n");
+    const auto waves = batchtest::listedWaves(images);
+    ASSERT_EQ(waves.size(), 7u);
+    for (const auto& wave : waves) {
+        EXPECT_EQ(root.readFile("out/" + wave.file()).size(), wave.fileSize) << wave.file();
+    }
+    EXPECT_EQ(root.readFile("out/LONGEST.W99").size(), longestWaveFile);
+    EXPECT_EQ(entriesOf(root.pathOf("out")).size(), 7u);
+}
+
+TEST(BatchFailures, AFullDiskFailsEachFileThatDoesNotFitAndLeavesNothingOfIt) {
+    ScratchDirectory images;
+    const std::string demo = images.pathOf("DEMO.GKH");
+    ASSERT_EQ(std::system((std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image " + demo).c_str()),
+              0);
+    scratch::ScratchTmpfs out(64 * 1024);
+    if (!out.mounted()) {
+        GTEST_SKIP() << out.skipReason();
+    }
+
+    const auto result = runWavecopy({"--export", out.path(), demo});
+
+    EXPECT_EQ(result.exitStatus, 1);
+    std::string expectedErrors;
+    std::size_t written = 0;
+    const auto waves = batchtest::listedWaves({demo});
+    for (const auto& wave : waves) {
+        const std::string line =
+            demo + "\t" + wave.instrument() + "\t" + wave.wave() + "\t" + wave.file() + "\n";
+        if (out.directory().exists(wave.file())) {
+            EXPECT_EQ(out.directory().readFile(wave.file()).size(), wave.fileSize) << wave.file();
+            EXPECT_NE(result.output.find(line), std::string::npos) << line;
+            ++written;
+        } else {
+            EXPECT_EQ(result.output.find(line), std::string::npos) << line;
+            expectedErrors += "wavecopy: " + demo + ": instrument " + wave.instrument() + " wave " +
+                              wave.wave() + ": No space left on device\n";
+        }
+    }
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, waves.size());
+    EXPECT_EQ(result.errors, expectedErrors + "wavecopy: " + std::to_string(written) +
+                                 (written == 1 ? " file" : " files") + " written, " +
+                                 std::to_string(waves.size() - written) + " failed\n");
+    EXPECT_EQ(entriesOf(out.path()).size(), written);
+}
+
+struct SignalCase {
+    const char* name;
+    int signalNumber;
+    int exitStatus;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EndingSignal : public ::testing::TestWithParam<SignalCase> {};
+
+// Six images of one longest wave each: long enough a run to be caught between its first file and
+// its last.
+TEST_P(EndingSignal, EndsTheRunWithItsStatusAndLeavesOnlyWholeFiles) {
+    ScratchDirectory root;
+    root.makeDirectory("out");
+    std::vector<std::string> arguments = {"--export", root.pathOf("out")};
+    for (int copy = 1; copy <= 6; ++copy) {
+        const std::string name = "HOSTILE" + std::to_string(copy) + ".GKH";
+        hostile().writeTo(root, name);
+        arguments.push_back(root.pathOf(name));
+    }
+    testing::RunningProgram program(WAVECOPY_BINARY, arguments, {});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (entriesOf(root.pathOf("out")).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(entriesOf(root.pathOf("out")).empty());
+
+    program.sendSignal(GetParam().signalNumber);
+    const auto result = program.finish();
+
+    EXPECT_EQ(result.exitStatus, GetParam().exitStatus);
+    const auto entries = entriesOf(root.pathOf("out"));
+    EXPECT_LT(entries.size(), 6u);
+    for (const std::string& name : entries) {
+        EXPECT_EQ(root.readFile("out/" + name).size(), longestWaveFile) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT, 130},
+                                           SignalCase{"Terminate", SIGTERM, 128 + SIGTERM},
+                                           SignalCase{"HangUp", SIGHUP, 128 + SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace wavecopy

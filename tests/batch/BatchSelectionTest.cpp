@@ -1,0 +1,207 @@
+// Which waves an export writes and under which names: the selection options, the dry run, names
+// taken by the folder or by the run itself, and the command lines that are refused.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "BatchFixtures.h"
+
+namespace wavecopy {
+namespace {
+
+using batchtest::runWavecopy;
+using scratch::ScratchDirectory;
+
+// DISK1's three exportable waves as files: 64, 16 and 32 bytes of wave.
+constexpr std::size_t pianoC4Size = 32 + 3 * 17;
+constexpr std::size_t pianoASize = 32 + 3 * 5;
+constexpr std::size_t bowSize = 32 + 3 * 9;
+
+struct Folder {
+    ScratchDirectory root;
+    std::string image = root.pathOf("DISK1.GKH");
+    std::string out = root.pathOf("out");
+
+    Folder() {
+        batchtest::disk1().writeTo(root, "DISK1.GKH");
+        root.makeDirectory("out");
+    }
+};
+
+struct SelectionCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::map<std::string, std::string> before;  // files in the folder before the run
+    std::vector<std::string> lines;             // "instrument<TAB>wave<TAB>FILE" after the path
+    std::string summary;
+    std::map<std::string, std::size_t> written;  // new files and their sizes
+};
+
+void PrintTo(const SelectionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Selection : public ::testing::TestWithParam<SelectionCase> {};
+
+TEST_P(Selection, WritesTheChosenWavesUnderFreeNames) {
+    const SelectionCase& c = GetParam();
+    Folder folder;
+    for (const auto& [name, contents] : c.before) {
+        folder.root.writeFile("out/" + name, contents);
+    }
+    std::vector<std::string> arguments = {"--export", folder.out, folder.image};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+
+    const auto result = runWavecopy(arguments);
+
+    std::string expectedOutput;
+    for (const std::string& line : c.lines) {
+        expectedOutput += folder.image + "\t" + line + "\n";
+    }
+    EXPECT_EQ(result.output, expectedOutput);
+    EXPECT_EQ(result.errors, "wavecopy: " + c.summary + "\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    for (const auto& [name, contents] : c.before) {
+        EXPECT_EQ(folder.root.readFile("out/" + name), contents) << name;
+    }
+    for (const auto& [name, size] : c.written) {
+        EXPECT_EQ(folder.root.readFile("out/" + name).size(), size) << name;
+    }
+    EXPECT_EQ(batchtest::entriesOf(folder.out).size(), c.before.size() + c.written.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exports, Selection,
+    ::testing::Values(
+        SelectionCase{
+            "EveryWave",
+            {},
+            {},
+            {"1\t1\tPIANO_C4.W99", "1\t3\tPIANO_A.W99", "3\t1\tBOW-1.W99"},
+            "3 files written, 0 failed",
+            {{"PIANO_C4.W99", pianoC4Size}, {"PIANO_A.W99", pianoASize}, {"BOW-1.W99", bowSize}}},
+        SelectionCase{
+            "NamesInTheFolderInAnyCaseStayAndAreSkipped",
+            {},
+            {{"PIANO_C4.W99", "keep"}, {"bow-1.w99", "mine"}},
+            {"1\t1\tPIANO_~1.W99", "1\t3\tPIANO_A.W99", "3\t1\tBOW-1~1.W99"},
+            "3 files written, 0 failed",
+            {{"PIANO_~1.W99", pianoC4Size}, {"PIANO_A.W99", pianoASize}, {"BOW-1~1.W99", bowSize}}},
+        SelectionCase{
+            "NamesTheRunTookAreSkippedToo",
+            {},
+            {{"PIANO_C4.W99", "keep"}, {"PIANO_A.W99", "keep too"}},
+            {"1\t1\tPIANO_~1.W99", "1\t3\tPIANO_~2.W99", "3\t1\tBOW-1.W99"},
+            "3 files written, 0 failed",
+            {{"PIANO_~1.W99", pianoC4Size}, {"PIANO_~2.W99", pianoASize}, {"BOW-1.W99", bowSize}}},
+        SelectionCase{"OneInstrument",
+                      {"--instrument", "1"},
+                      {},
+                      {"1\t1\tPIANO_C4.W99", "1\t3\tPIANO_A.W99"},
+                      "2 files written, 0 failed",
+                      {{"PIANO_C4.W99", pianoC4Size}, {"PIANO_A.W99", pianoASize}}},
+        SelectionCase{"OneWave",
+                      {"--instrument=1", "--wave=3"},
+                      {},
+                      {"1\t3\tPIANO_A.W99"},
+                      "1 file written, 0 failed",
+                      {{"PIANO_A.W99", pianoASize}}},
+        SelectionCase{"AWaveTooShortIsNoWave",
+                      {"--instrument", "1", "--wave", "2"},
+                      {},
+                      {},
+                      "0 files written, 0 failed",
+                      {}},
+        SelectionCase{"AnEntryThatIsNoInstrument",
+                      {"--instrument", "2"},
+                      {},
+                      {},
+                      "0 files written, 0 failed",
+                      {}},
+        SelectionCase{"DryRunWritesNothingAndNamesAsTheExportWould",
+                      {"--dry-run"},
+                      {{"PIANO_C4.W99", "keep"}},
+                      {"1\t1\tPIANO_~1.W99", "1\t3\tPIANO_A.W99", "3\t1\tBOW-1.W99"},
+                      "3 files would be written, 0 failed",
+                      {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchExport, ASecondRunOfTheSameExportKeepsTheFirstRunsFiles) {
+    Folder folder;
+    ASSERT_EQ(runWavecopy({"--export", folder.out, folder.image}).exitStatus, 0);
+    const std::string first = folder.root.readFile("out/PIANO_C4.W99");
+
+    const auto second = runWavecopy({"--export", folder.out, folder.image});
+
+    EXPECT_EQ(second.exitStatus, 0);
+    EXPECT_EQ(second.output, folder.image + "\t1\t1\tPIANO_~1.W99\n" + folder.image +
+                                 "\t1\t3\tPIANO_~2.W99\n" + folder.image + "\t3\t1\tBOW-1~1.W99\n");
+    EXPECT_EQ(folder.root.readFile("out/PIANO_C4.W99"), first);
+    EXPECT_EQ(folder.root.readFile("out/PIANO_~1.W99"), first);
+}
+
+struct UsageCase {
+    const char* name;
+    // Filled in with the folder's paths.
+    std::function<std::vector<std::string>(const Folder&)> arguments;
+    std::function<std::string(const Folder&)> complaint;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class UsageError : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageError, ExitsWithTwoAndOneLineOnStandardErrorAndWritesNothing) {
+    Folder folder;
+    folder.root.writeFile("plain-file", "not a folder");
+
+    const auto result = runWavecopy(GetParam().arguments(folder));
+
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, "wavecopy: " + GetParam().complaint(folder) + "\n");
+    EXPECT_FALSE(folder.root.exists("out/PIANO_C4.W99"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, UsageError,
+    ::testing::Values(
+        UsageCase{"UnknownOption",
+                  [](const Folder& f) {
+                      return std::vector<std::string>{"--export", f.out, f.image, "--all"};
+                  },
+                  [](const Folder&) { return std::string("unknown option '--all'"); }},
+        UsageCase{"WaveWithoutInstrument",
+                  [](const Folder& f) {
+                      return std::vector<std::string>{"--export", f.out, f.image, "--wave", "1"};
+                  },
+                  [](const Folder&) { return std::string("--wave needs --instrument"); }},
+        UsageCase{
+            "FolderMissing",
+            [](const Folder& f) {
+                return std::vector<std::string>{"--export", f.root.pathOf("nowhere"), f.image};
+            },
+            [](const Folder& f) {
+                return f.root.pathOf("nowhere") + ": No such file or directory";
+            }},
+        UsageCase{
+            "FolderIsAFile",
+            [](const Folder& f) {
+                return std::vector<std::string>{"--export", f.root.pathOf("plain-file"), f.image};
+            },
+            [](const Folder& f) { return f.root.pathOf("plain-file") + ": Not a directory"; }},
+        UsageCase{"NoImages",
+                  [](const Folder& f) {
+                      return std::vector<std::string>{"--export", f.out};
+                  },
+                  [](const Folder&) { return std::string("--export needs at least one image"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace wavecopy

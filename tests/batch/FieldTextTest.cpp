@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include "batch/FieldText.h"
+
+namespace wavecopy {
+namespace {
+
+using namespace std::string_literals;
+
+struct FieldCase {
+    Text name;
+    Text field;
+};
+
+class NameField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(NameField, SplitsOnlyAtTabs) {
+    EXPECT_EQ(nameField(GetParam().name), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NameField,
+                         ::testing::Values(FieldCase{"SINE 440    ", "SINE 440"},
+                                           FieldCase{"   LEAD     ", "   LEAD"},
+                                           FieldCase{"GTR\tBASS   ", "GTR\\x09BASS"},
+                                           FieldCase{"A\\B", "A\\x5CB"},
+                                           FieldCase{"KICK\0\0 "s, "KICK\\x00\\x00"},
+                                           FieldCase{"\x7F\x80\xFF\n", "\\x7F\\x80\\xFF\\x0A"},
+                                           FieldCase{"~!\"#$%&'()*+,-./:;<=>?@[]^_`{|}",
+                                                     "~!\"#$%&'()*+,-./:;<=>?@[]^_`{|}"},
+                                           FieldCase{Text(12, ' '), ""}));
+
+TEST(FieldText, KeepsTrailingBlanksOfAPath) {
+    EXPECT_EQ(fieldText("disks/a b .gkh  "), "disks/a b .gkh  ");
+    EXPECT_EQ(fieldText("dir\tx\ny"), "dir\\x09x\\x0Ay");
+}
+
+}  // namespace
+}  // namespace wavecopy

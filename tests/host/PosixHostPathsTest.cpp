@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "console/RuntimeError.h"
+#include "host/HostCalls.h"
+#include "host/PosixHostPaths.h"
+#include "support/HostScratch.h"
+#include "support/RaisedCode.h"
+
+namespace wavecopy::host {
+namespace {
+
+using scratch::ScratchDirectory;
+
+std::string asText(const std::vector<unsigned char>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The host's errno of the failure a call raises, 0 when it raises none.
+template <typename Call>
+int raisedHostError(Call&& call) {
+    return testing::raisedError(call).hostError;
+}
+
+TEST(PosixHostPaths, ReadsTheWholeFileInOneReadUpToTheLimit) {
+    ScratchDirectory folder;
+    folder.writeFile("IMAGE.GKH", "TDDF and the rest");
+    PosixHostPaths paths;
+    resetCallCounts();
+
+    EXPECT_EQ(asText(paths.readWholeFile(folder.pathOf("IMAGE.GKH"), 1000)), "TDDF and the rest");
+    EXPECT_EQ(callCount(HostCall::read), 1u);
+    EXPECT_EQ(asText(paths.readWholeFile(folder.pathOf("IMAGE.GKH"), 4)), "TDDF");
+    folder.writeFile("EMPTY.GKH", "");
+    EXPECT_EQ(asText(paths.readWholeFile(folder.pathOf("EMPTY.GKH"), 1000)), "");
+}
+
+TEST(PosixHostPaths, FailuresCarryTheHostsReason) {
+    ScratchDirectory folder;
+    folder.makeDirectory("FOLDER.GKH");
+    folder.writeFile("IMAGE.GKH", "bytes");
+    folder.writeFile("plain", "");
+    PosixHostPaths paths;
+
+    EXPECT_EQ(raisedHostError([&] { paths.readWholeFile(folder.pathOf("GONE.GKH"), 10); }), ENOENT);
+    EXPECT_EQ(raisedHostError([&] { paths.readWholeFile(folder.pathOf("FOLDER.GKH"), 10); }),
+              EISDIR);
+    injectFailure(HostCall::read, EIO);
+    EXPECT_EQ(raisedHostError([&] { paths.readWholeFile(folder.pathOf("IMAGE.GKH"), 10); }), EIO);
+    clearInjectedFailure();
+    EXPECT_EQ(raisedHostError([&] { paths.openFolder(folder.pathOf("gone")); }), ENOENT);
+    EXPECT_EQ(raisedHostError([&] { paths.openFolder(folder.pathOf("plain")); }), ENOTDIR);
+}
+
+TEST(PosixHostPaths, FolderNamesEveryEntryAndCreatesWithoutReplacing) {
+    ScratchDirectory folder;
+    folder.makeDirectory("out");
+    folder.writeFile("out/sine.w99", "old");
+    folder.writeFile("out/.hidden", "");
+    folder.makeDirectory("out/SUB");
+    PosixHostPaths paths;
+    const auto out = paths.openFolder(folder.pathOf("out"));
+
+    std::vector<std::string> names = out->entryNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".hidden", "SUB", "sine.w99"}));
+
+    EXPECT_EQ(raisedHostError([&] { out->createNew("sine.w99"); }), EEXIST);
+    const auto file = out->createNew("SINE.W99");
+    file->write(reinterpret_cast<const unsigned char*>("new"), 3);
+    EXPECT_FALSE(folder.exists("out/SINE.W99"));
+    file->close();
+    EXPECT_EQ(folder.readFile("out/SINE.W99"), "new");
+    EXPECT_EQ(folder.readFile("out/sine.w99"), "old");
+}
+
+}  // namespace
+}  // namespace wavecopy::host
