@@ -19,8 +19,7 @@ using scratch::ScratchDirectory;
 using scratch::ScratchTmpfs;
 using test::ImageBuilder;
 
-const std::string usage =
-    "Usage: 'wavecopy x: y%' where x: is source drive / y: is destination drive.\n";
+using testing::usage;
 const std::string imageListing = "A:\\\nDISK1   .GKH      \n N Bytes free\n";
 const std::string openDisk1 = "Open? DISK1\n" + imageListing + "\f";
 const std::string leadMenu =

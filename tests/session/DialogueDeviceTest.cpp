@@ -22,8 +22,7 @@ using scratch::ScratchDirectory;
 using scratch::ScratchTmpfs;
 using test::ImageBuilder;
 
-const std::string usage =
-    "Usage: 'wavecopy x: y%' where x: is source drive / y: is destination drive.\n";
+using testing::usage;
 const std::string writeProtectPrompt = "Write protected disk. Hit <ret>.";
 
 // One instrument with one wave of `waveBytes` bytes named "TONE".

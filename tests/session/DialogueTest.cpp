@@ -18,8 +18,7 @@ namespace {
 using scratch::ScratchDirectory;
 using test::ImageBuilder;
 
-const std::string usage =
-    "Usage: 'wavecopy x: y%' where x: is source drive / y: is destination drive.\n";
+using testing::usage;
 
 // The free-space figure changes with the machine; every other byte of a transcript is fixed.
 std::string withFreeSpaceHidden(const std::string& output) {

@@ -16,8 +16,7 @@ namespace {
 
 using scratch::ScratchDirectory;
 
-const std::string usage =
-    "Usage: 'wavecopy x: y%' where x: is source drive / y: is destination drive.\n";
+using testing::usage;
 
 class InterruptedExport : public ::testing::Test {
   protected:

@@ -6,6 +6,10 @@
 
 namespace wavecopy::testing {
 
+// The usage text as the dialogue's transcript ends with it.
+inline const std::string usage =
+    "Usage: 'wavecopy x: y%' where x: is source drive / y: is destination drive.\n";
+
 struct ProgramResult {
     std::string output;   // everything written to standard output
     std::string errors;   // everything written to standard error
