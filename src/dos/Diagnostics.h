@@ -10,7 +10,7 @@ struct DiagnosticSubject {
     enum class Kind {
         commandLine,   // splitting the command line into the two prefixes
         imageListing,  // listing the disk images; `name` is the source prefix
-        listing,       // listing a file specification; `name` is the specification
+        listing,       // listing a path or pattern; `name` is what was listed
         file,   // opening, reading, creating or writing a file; `name` as the dialogue gave it
         entry,  // waiting for an entry; `name` is its prompt
     };

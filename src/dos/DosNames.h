@@ -43,12 +43,12 @@ constexpr char upperCase(char c) {
 
 Text upperCase(const Text& text);
 
-// A file specification begins with a drive designator: any character followed by ':'.
+// A path or pattern begins with a drive designator: any character followed by ':'.
 inline bool hasDriveDesignator(const Text& fileSpec) {
     return fileSpec.size() >= 2 && fileSpec[1] == ':';
 }
 
-// The drive a file specification names: its designator's letter, else the current drive.
+// The drive a path or pattern names: its designator's letter, else the current drive.
 inline char driveOf(const Text& fileSpec, char currentDrive) {
     return hasDriveDesignator(fileSpec) ? upperCase(fileSpec[0]) : currentDrive;
 }
