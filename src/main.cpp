@@ -86,6 +86,15 @@ bool standardErrorIsTheScreen() {
            ::fstat(STDERR_FILENO, &errors) == 0 && output.st_rdev == errors.st_rdev;
 }
 
+// Output that standard output refused is a failure, told once at the end as coreutils do.
+bool toldWriteError(const host::StandardOutputSink& output) {
+    if (output.writeError() == 0) {
+        return false;
+    }
+    std::fprintf(stderr, "wavecopy: write error: %s\n", std::strerror(output.writeError()));
+    return true;
+}
+
 // Standard output is a file or a pipe: the screen in reading order, answers line by line.
 int runOnStream(host::PosixFileSystem& fileSystem, const Text& commandTail) {
     host::treatInterruptAsBreak();
@@ -98,11 +107,7 @@ int runOnStream(host::PosixFileSystem& fileSystem, const Text& commandTail) {
     Session session(console, fileSystem, diagnostics, commandTail, nullptr);
     const int exitStatus = session.run();
     console.flush();
-    if (output.writeError() != 0) {
-        std::fprintf(stderr, "wavecopy: write error: %s\n", std::strerror(output.writeError()));
-        return exitFailure;
-    }
-    return exitStatus;
+    return toldWriteError(output) ? exitFailure : exitStatus;
 }
 
 // Line mode, for a terminal that cannot show the screen: the output of a stream, and entries
@@ -177,8 +182,7 @@ int runBatchMode(int argc, char** argv) {
     BatchHost batchHost{paths, output, errors, progress ? &*progress : nullptr,
                         host::interruptRequested};
     const int exitStatus = runBatch(std::vector<std::string>(argv + 1, argv + argc), batchHost);
-    if (output.writeError() != 0) {
-        std::fprintf(stderr, "wavecopy: write error: %s\n", std::strerror(output.writeError()));
+    if (toldWriteError(output)) {
         return exitStatus == batchSuccess ? batchFailure : exitStatus;
     }
     return exitStatus;

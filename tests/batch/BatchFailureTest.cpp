@@ -61,6 +61,26 @@ TEST(BatchFailures, HostileAndUnreadableImagesInTheMiddleAreReportedAndTheRestIs
     EXPECT_EQ(entriesOf(root.pathOf("out")).size(), 7u);
 }
 
+// Lines that standard output refused: the files are still written, and the end says what went
+// wrong, as coreutils do.
+TEST(BatchFailures, StandardOutputOnAFullDeviceEndsWithStatus1AndOneLine) {
+    ScratchDirectory root;
+    root.makeDirectory("out");
+    batchtest::disk1().writeTo(root, "DISK1.GKH");
+
+    const auto result =
+        testing::runProgram("/bin/sh",
+                            {"-c", "exec \"$0\" --export \"$1\" \"$2\" > /dev/full",
+                             WAVECOPY_BINARY, root.pathOf("out"), root.pathOf("DISK1.GKH")},
+                            {}, "");
+
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.errors,
+              "wavecopy: 3 files written, 0 failed\n"
+              "wavecopy: write error: No space left on device\n");
+    EXPECT_EQ(entriesOf(root.pathOf("out")).size(), 3u);
+}
+
 TEST(BatchFailures, AFullDiskFailsEachFileThatDoesNotFitAndLeavesNothingOfIt) {
     ScratchDirectory images;
     const std::string demo = images.pathOf("DEMO.GKH");
