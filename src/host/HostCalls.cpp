@@ -40,6 +40,16 @@ bool failsHere(HostCall call) {
     return true;
 }
 
+// Makes the call again for as long as a signal cuts it short.
+template <typename Call>
+auto retriedWhileInterrupted(Call call) {
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
 }  // namespace
 
 void injectFailure(HostCall call, int error, int callsToSkip, int count) {
@@ -78,22 +88,16 @@ int openFileAt(int directory, const char* name, int flags, mode_t mode) {
     if (failsHere(HostCall::openFile)) {
         return -1;
     }
-    int fd;
-    do {
-        fd = ::openat(directory, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return retriedWhileInterrupted(
+        [&] { return ::openat(directory, name, flags | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode); });
 }
 
 int openUnnamedFile(int directory, mode_t mode) {
     if (failsHere(HostCall::openUnnamed)) {
         return -1;
     }
-    int fd;
-    do {
-        fd = ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return retriedWhileInterrupted(
+        [&] { return ::openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
 }
 
 int statAt(int directory, const char* name, struct stat& status) {
@@ -121,33 +125,21 @@ ssize_t readAt(int fd, void* into, std::size_t count, off_t offset) {
     if (failsHere(HostCall::read)) {
         return -1;
     }
-    ssize_t got;
-    do {
-        got = ::pread(fd, into, count, offset);
-    } while (got < 0 && errno == EINTR);
-    return got;
+    return retriedWhileInterrupted([&] { return ::pread(fd, into, count, offset); });
 }
 
 ssize_t write(int fd, const void* bytes, std::size_t count) {
     if (failsHere(HostCall::write)) {
         return -1;
     }
-    ssize_t put;
-    do {
-        put = ::write(fd, bytes, count);
-    } while (put < 0 && errno == EINTR);
-    return put;
+    return retriedWhileInterrupted([&] { return ::write(fd, bytes, count); });
 }
 
 int sync(int fd) {
     if (failsHere(HostCall::sync)) {
         return -1;
     }
-    int result;
-    do {
-        result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    return result;
+    return retriedWhileInterrupted([&] { return ::fsync(fd); });
 }
 
 int linkUnnamed(int fd, int directory, const char* name) {
@@ -182,11 +174,7 @@ ssize_t readDirectory(int fd, void* into, std::size_t count) {
     if (failsHere(HostCall::readDirectory)) {
         return -1;
     }
-    ssize_t got;
-    do {
-        got = ::getdents64(fd, into, count);
-    } while (got < 0 && errno == EINTR);
-    return got;
+    return retriedWhileInterrupted([&] { return ::getdents64(fd, into, count); });
 }
 
 }  // namespace calls
