@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a file under src/ includes a header of a floor it does not stand on, printing each
 # offending include. The floors and what each may include, bottom to top:
-#   console  dos  image  export  session | batch  (session and batch are siblings)
+#   console  dos  disk  image  export  session | batch  (session and batch are siblings)
 #   host stands on console and dos only; main.cpp alone may include everything.
 set -u
 src=${1:-"$(dirname "$0")/../src"}
@@ -9,10 +9,11 @@ src=${1:-"$(dirname "$0")/../src"}
 declare -A allowed=(
     [console]="console"
     [dos]="console dos"
-    [image]="console dos image"
-    [export]="console dos image export"
-    [session]="console dos image export session"
-    [batch]="console dos image export batch"
+    [disk]="console dos disk"
+    [image]="console dos disk image"
+    [export]="console dos disk image export"
+    [session]="console dos disk image export session"
+    [batch]="console dos disk image export batch"
     [host]="console dos host"
 )
 

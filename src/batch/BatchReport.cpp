@@ -34,8 +34,16 @@ void BatchReport::usageError(const std::string& complaint) {
 }
 
 void BatchReport::failed(const std::string& subject, const RuntimeError& failure) {
+    failed(subject, failureReason(failure));
+}
+
+void BatchReport::failed(const std::string& subject, const std::string& reason) {
     ++failures_;
-    errorLine(subject + ": " + failureReason(failure));
+    errorLine(subject + ": " + reason);
+}
+
+void BatchReport::note(const std::string& subject, const std::string& note) {
+    errorLine(subject + ": " + note);
 }
 
 void BatchReport::fileWritten(const Text& fields) {

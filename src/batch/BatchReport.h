@@ -26,6 +26,10 @@ class BatchReport {
     void usageError(const std::string& complaint);
     // "wavecopy: SUBJECT: reason" for a failure that stops nothing but its subject.
     void failed(const std::string& subject, const RuntimeError& failure);
+    // The same for a failure the program tells in its own words.
+    void failed(const std::string& subject, const std::string& reason);
+    // "wavecopy: SUBJECT: note" for what the user should know but fails nothing.
+    void note(const std::string& subject, const std::string& note);
     // The line of a file written (or one a dry run would write), counted for the progress line.
     void fileWritten(const Text& fields);
 

@@ -7,12 +7,14 @@
 #include "batch/BatchReport.h"
 #include "batch/FieldText.h"
 #include "batch/ImageCatalogue.h"
-#include "batch/MemoryImageFile.h"
+#include "batch/MultiDiskParts.h"
 #include "batch/OutputNames.h"
 #include "batch/QuietConsole.h"
 #include "batch/WholeFileOutput.h"
 #include "console/ByteSink.h"
 #include "console/RuntimeError.h"
+#include "disk/DiskLayout.h"
+#include "disk/MemoryFile.h"
 #include "dos/HostPaths.h"
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
@@ -21,7 +23,8 @@ namespace wavecopy {
 
 namespace {
 
-const Text listHeader = "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile";
+const Text listHeader =
+    "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder";
 
 Text joined(std::initializer_list<Text> fields) {
     Text line;
@@ -38,6 +41,18 @@ Text decimal(double value) {
     return std::to_string(static_cast<long long>(value));
 }
 
+Text folderField(const std::vector<Text>& folder) {
+    Text path = "/";
+    for (const Text& name : folder) {
+        path += nameField(name) + "/";
+    }
+    return path;
+}
+
+Text instrumentSubject(const std::string& path, int number) {
+    return fieldText(path) + ": instrument " + std::to_string(number);
+}
+
 // One run over the images of a command, in the order given.
 class CollectionRun {
   public:
@@ -47,7 +62,8 @@ class CollectionRun {
           host_(host),
           report_(report),
           folder_(std::move(folder)),
-          names_(std::move(names)) {}
+          names_(std::move(names)),
+          parts_(host.paths, command.images) {}
 
     // False when SIGINT stopped it.
     bool run() {
@@ -62,8 +78,7 @@ class CollectionRun {
             if (command_.mode == BatchCommand::Mode::exportWaves) {
                 report_.showProgress(index + 1, command_.images.size(), path);
             }
-            std::optional<std::vector<CatalogueInstrument>> catalogue = open(path);
-            if (catalogue && !runImage(path, *catalogue)) {
+            if (!runImage(path)) {
                 return false;
             }
         }
@@ -71,46 +86,133 @@ class CollectionRun {
     }
 
   private:
-    // Reads the image once into memory and its menus from that copy; nothing when it fails.
-    std::optional<std::vector<CatalogueInstrument>> open(const std::string& path) {
+    // What makes a wave's samples lie past the end of its instrument's file.
+    enum class ShortFile { none, damaged, otherDisks };
+
+    bool runImage(const std::string& path) {
         reader_.close();
         try {
-            reader_.open(std::make_unique<MemoryImageFile>(
-                host_.paths.readWholeFile(path, reachableImageBytes)));
-            return readCatalogue(reader_, quiet_.console());
-        } catch (const RuntimeError& failure) {
-            report_.failed(path, failure);
-            return std::nullopt;
-        }
-    }
-
-    bool runImage(const std::string& path, const std::vector<CatalogueInstrument>& catalogue) {
-        for (const CatalogueInstrument& instrument : catalogue) {
-            if (command_.instrument != 0 && instrument.number != command_.instrument) {
-                continue;
+            reader_.open(host_.paths.openImage(path));
+            if (!reader_.containerDamage().empty()) {
+                report_.failed(fieldText(path), "damaged image: " + reader_.containerDamage());
+                return true;
             }
-            bool anyWave = false;
-            for (const CatalogueWave& wave : instrument.waves) {
-                if (command_.wave != 0 && wave.number != command_.wave) {
+            if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
+                return runDisk(path, *disk);
+            }
+            // An image of the fixed layout is read once into memory and its menus from that copy.
+            reader_.close();
+            reader_.open(std::make_unique<disk::MemoryFile>(
+                host_.paths.readWholeFile(path, reachableImageBytes)));
+            const std::vector<CatalogueInstrument> catalogue =
+                readFixedLayoutCatalogue(reader_, quiet_.console());
+            if (catalogue.empty()) {
+                report_.failed(fieldText(path), "not an Ensoniq disk image");
+                return true;
+            }
+            for (const CatalogueInstrument& instrument : catalogue) {
+                if (command_.instrument != 0 && instrument.number != command_.instrument) {
                     continue;
                 }
-                anyWave = true;
-                if (host_.interrupted()) {
+                if (!runInstrument(path, instrument, 0, ShortFile::none)) {
                     return false;
                 }
-                const Text fileName = names_.claim(wave.name, instrument.name);
-                if (command_.mode == BatchCommand::Mode::list) {
-                    listWave(path, instrument, wave, fileName);
-                } else {
-                    exportWave(path, instrument, wave, fileName);
-                }
             }
-            if (!anyWave && command_.mode == BatchCommand::Mode::list) {
-                report_.line(joined({fieldText(path), std::to_string(instrument.number),
-                                     nameField(instrument.name), "", "", "", "", ""}));
+        } catch (const RuntimeError& failure) {
+            report_.failed(fieldText(path), failure);
+        }
+        return true;
+    }
+
+    // The instruments of a real disk, one file in memory at a time. The later parts of an
+    // instrument saved over several disks come with its first part.
+    bool runDisk(const std::string& path, disk::EnsoniqDisk& disk) {
+        for (const disk::DiskFile& file : disk.instruments()) {
+            if (file.part >= 2 ||
+                (command_.instrument != 0 && file.number != command_.instrument)) {
+                continue;
+            }
+            if (host_.interrupted()) {
+                return false;
+            }
+            const disk::FileChain chain = disk.chainOf(file);
+            if (!chain.damage.empty()) {
+                report_.note(instrumentSubject(path, file.number) + " " + nameField(file.name),
+                             "damaged file: " + chain.damage);
+            }
+            ShortFile shortFile = chain.damage.empty() ? ShortFile::none : ShortFile::damaged;
+            std::uint64_t fileBytes = 0;
+            if (file.part == 1) {
+                std::vector<unsigned char> bytes = disk.readFile(chain);
+                std::optional<std::vector<unsigned char>> joined = parts_.join(file, bytes);
+                if (!joined) {
+                    shortFile = ShortFile::otherDisks;
+                }
+                std::vector<unsigned char> whole = joined ? std::move(*joined) : std::move(bytes);
+                fileBytes = whole.size();
+                reader_.selectFile(std::make_unique<disk::MemoryFile>(std::move(whole)));
+            } else if (command_.mode == BatchCommand::Mode::list) {
+                // A listing reads only the blocks its tables reach.
+                fileBytes = std::uint64_t{chain.blocks.size()} * disk::blockSize;
+                reader_.selectFile(disk.openFile(chain));
+            } else {
+                std::vector<unsigned char> bytes = disk.readFile(chain);
+                fileBytes = bytes.size();
+                reader_.selectFile(std::make_unique<disk::MemoryFile>(std::move(bytes)));
+            }
+            const CatalogueInstrument instrument =
+                readInstrumentFile(reader_, quiet_.console(), file, fileBytes);
+            if (!runInstrument(path, instrument, fileBytes, shortFile)) {
+                return false;
             }
         }
         return true;
+    }
+
+    bool runInstrument(const std::string& path, const CatalogueInstrument& instrument,
+                       std::uint64_t fileBytes, ShortFile shortFile) {
+        const bool exporting = command_.mode == BatchCommand::Mode::exportWaves;
+        bool anyWave = false;
+        for (const CatalogueWave& wave : instrument.waves) {
+            if (command_.wave != 0 && wave.number != command_.wave) {
+                continue;
+            }
+            anyWave = true;
+            if (host_.interrupted()) {
+                return false;
+            }
+            if (exporting && shortFile != ShortFile::none && runsPastEnd(wave, fileBytes)) {
+                failPastEnd(path, instrument.number, wave.number, shortFile);
+                continue;
+            }
+            const Text fileName = names_.claim(wave.name, instrument.name);
+            if (exporting) {
+                exportWave(path, instrument, wave, fileName);
+            } else {
+                listWave(path, instrument, wave, fileName);
+            }
+        }
+        if (exporting && shortFile != ShortFile::none) {
+            for (const std::int16_t slot : instrument.slotsPastEnd) {
+                if (command_.wave == 0 || slot == command_.wave) {
+                    failPastEnd(path, instrument.number, slot, shortFile);
+                }
+            }
+        }
+        if (!anyWave && !exporting) {
+            report_.line(joined({fieldText(path), std::to_string(instrument.number),
+                                 nameField(instrument.name), "", "", "", "", "",
+                                 folderField(instrument.folder)}));
+        }
+        return true;
+    }
+
+    void failPastEnd(const std::string& path, int instrument, int wave, ShortFile shortFile) {
+        report_.failed(instrumentSubject(path, instrument) + " wave " + std::to_string(wave),
+                       shortFile == ShortFile::damaged
+                           ? "lies past the end of its damaged file"
+                           : "lies past the part on this disk; its other parts are not among "
+                             "the images");
     }
 
     void listWave(const std::string& path, const CatalogueInstrument& instrument,
@@ -118,7 +220,8 @@ class CollectionRun {
         report_.line(
             joined({fieldText(path), std::to_string(instrument.number), nameField(instrument.name),
                     std::to_string(wave.number), nameField(wave.name), decimal(wave.bytes),
-                    decimal(TxWaveWriter::sampleCountsOf(wave.bytes).reported), fileName}));
+                    decimal(TxWaveWriter::sampleCountsOf(wave.bytes).reported), fileName,
+                    folderField(instrument.folder)}));
     }
 
     void exportWave(const std::string& path, const CatalogueInstrument& instrument,
@@ -130,8 +233,8 @@ class CollectionRun {
                 writer.write(reader_, fileName,
                              std::make_unique<WholeFileOutput>(folder_->createNew(fileName)));
             } catch (const RuntimeError& failure) {
-                report_.failed(path + ": instrument " + std::to_string(instrument.number) +
-                                   " wave " + std::to_string(wave.number),
+                report_.failed(instrumentSubject(path, instrument.number) + " wave " +
+                                   std::to_string(wave.number),
                                failure);
                 return;
             }
@@ -145,6 +248,7 @@ class CollectionRun {
     BatchReport& report_;
     std::unique_ptr<dos::OutputFolder> folder_;
     OutputNames names_;
+    MultiDiskParts parts_;
     QuietConsole quiet_;
     ImageReader reader_;
 };

@@ -7,7 +7,25 @@
 
 namespace wavecopy {
 
-std::vector<CatalogueInstrument> readCatalogue(ImageReader& reader, Console& console) {
+namespace {
+
+// The waves of a freshly listed table that the wave menu accepts.
+std::vector<CatalogueWave> acceptedWaves(const WaveTable& waves, double instrumentOffset) {
+    std::vector<CatalogueWave> accepted;
+    for (std::int16_t wave = 1; wave <= waves.waveCount; ++wave) {
+        if (waves.waveLengths[wave] < WaveTable::shortestExportable) {
+            continue;
+        }
+        accepted.push_back(
+            {wave, waves.waveNames[wave], waves.waveLengths[wave],
+             instrumentOffset + waves.waveHeaderOffsets[wave] + WaveTable::sampleDataOffset});
+    }
+    return accepted;
+}
+
+}  // namespace
+
+std::vector<CatalogueInstrument> readFixedLayoutCatalogue(ImageReader& reader, Console& console) {
     const double imageBase = reader.readHeaderBase();
     InstrumentDirectory directory;
     directory.loadAndList(reader, console);
@@ -18,21 +36,39 @@ std::vector<CatalogueInstrument> readCatalogue(ImageReader& reader, Console& con
         if (directory.instrumentNames[number].size() != imageNameLength) {
             continue;
         }
-        CatalogueInstrument instrument{number, directory.instrumentNames[number], {}};
         const double instrumentOffset = directory.instrumentStart[number] + imageBase;
         WaveTable waves;
         waves.loadAndList(reader, console, instrumentOffset);
-        for (std::int16_t wave = 1; wave <= waves.waveCount; ++wave) {
-            if (waves.waveLengths[wave] < WaveTable::shortestExportable) {
-                continue;
-            }
-            instrument.waves.push_back(
-                {wave, waves.waveNames[wave], waves.waveLengths[wave],
-                 instrumentOffset + waves.waveHeaderOffsets[wave] + WaveTable::sampleDataOffset});
-        }
-        instruments.push_back(std::move(instrument));
+        instruments.push_back({number,
+                               directory.instrumentNames[number],
+                               {},
+                               acceptedWaves(waves, instrumentOffset),
+                               {}});
     }
     return instruments;
+}
+
+CatalogueInstrument readInstrumentFile(ImageReader& reader, Console& console,
+                                       const disk::DiskFile& file, std::uint64_t fileBytes) {
+    WaveTable waves;
+    waves.loadAndList(reader, console, 0, WaveTableRule::instrumentFile);
+    CatalogueInstrument instrument{static_cast<std::int16_t>(file.number),
+                                   file.name,
+                                   file.folder,
+                                   acceptedWaves(waves, 0),
+                                   {}};
+    for (std::int16_t slot = 1; slot <= waves.waveCount; ++slot) {
+        const double header = waves.waveHeaderOffsets[slot];
+        if (header != 0 && waves.waveLengths[slot] < WaveTable::shortestExportable &&
+            header + WaveTable::sampleDataOffset > static_cast<double>(fileBytes)) {
+            instrument.slotsPastEnd.push_back(slot);
+        }
+    }
+    return instrument;
+}
+
+bool runsPastEnd(const CatalogueWave& wave, std::uint64_t fileBytes) {
+    return wave.dataOffset + wave.bytes > static_cast<double>(fileBytes);
 }
 
 }  // namespace wavecopy

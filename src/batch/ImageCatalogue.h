@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "console/Text.h"
+#include "disk/EnsoniqDisk.h"
 
 namespace wavecopy {
 
 class Console;
 class ImageReader;
 
-// The furthest byte the tables and the writer can ask of an image: the last instrument block
-// (65535 x 512 bytes on, behind the 58-byte header), its furthest wave header (65535 x 16 bytes
-// further), the 288 bytes before that wave's samples, and the longest wave's samples with the 4 to
-// 7 bytes read past them. A copy of this much of an image serves every read the dialogue would
-// make.
+// The furthest byte the tables and the writer can ask of an image of the fixed layout: the last
+// instrument block (65535 x 512 bytes on, behind the 58-byte header), its furthest wave header
+// (65535 x 16 bytes further), the 288 bytes before that wave's samples, and the longest wave's
+// samples with the 4 to 7 bytes read past them. A copy of this much of an image serves every read
+// the dialogue would make.
 inline constexpr std::size_t reachableImageBytes =
     65535 * 512 + 58 + 65535 * 16 + 288 + 16780752 + 8;
 
@@ -23,18 +24,30 @@ struct CatalogueWave {
     std::int16_t number = 0;
     Text name;  // the table's 12 characters
     double bytes = 0;
-    double dataOffset = 0;  // of its first sample word in the image
+    double dataOffset = 0;  // of its first sample word in what the records address
 };
 
 struct CatalogueInstrument {
     std::int16_t number = 0;
-    Text name;  // the directory's 12 characters
+    Text name;                 // the directory's 12 characters
+    std::vector<Text> folder;  // on a real disk, the subdirectories it lies in
     std::vector<CatalogueWave> waves;
+    // On a real disk, the slots whose wave header lies past the end of the instrument's file.
+    std::vector<std::int16_t> slotsPastEnd;
 };
 
-// The two menus of a freshly opened image as the dialogue shows them: the instruments its
-// directory lists and, for each, the waves its wave menu accepts (those listed that are at least
-// the shortest exportable length), read through the same tables in the same order.
-std::vector<CatalogueInstrument> readCatalogue(ImageReader& reader, Console& console);
+// The two menus of a freshly opened image of the fixed layout as the dialogue shows them: the
+// instruments its directory lists and, for each, the waves its wave menu accepts (those listed
+// that are at least the shortest exportable length), read through the same tables in the same
+// order.
+std::vector<CatalogueInstrument> readFixedLayoutCatalogue(ImageReader& reader, Console& console);
+
+// The wave menu of an instrument of a real disk, whose file of `fileBytes` bytes the reader has
+// selected.
+CatalogueInstrument readInstrumentFile(ImageReader& reader, Console& console,
+                                       const disk::DiskFile& file, std::uint64_t fileBytes);
+
+// Whether the wave's samples run past the end of a file of `fileBytes` bytes.
+bool runsPastEnd(const CatalogueWave& wave, std::uint64_t fileBytes);
 
 }  // namespace wavecopy

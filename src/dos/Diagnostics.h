@@ -30,6 +30,9 @@ class Diagnostics {
     virtual void driveMissing(char drive) = 0;
     // The rename prompt is about to read its answer: a file named `existingName` exists.
     virtual void renameAnswerFollows(const Text& existingName) = 0;
+    // Something the user should know of the image `image` that ends nothing: a damaged file on
+    // the disk, an instrument whose other parts are on other disks.
+    virtual void imageNote(const Text& image, const Text& note) = 0;
 };
 
 }  // namespace wavecopy::dos

@@ -24,6 +24,8 @@ class ReadableFile {
     virtual ~ReadableFile() = default;
     // One positioned read of up to `count` bytes; returns how many the file had there.
     virtual std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) = 0;
+    // Its length in bytes.
+    virtual std::uint64_t size() = 0;
     // All of the file when it is a copy held in memory, which no longer changes: a reader may
     // take its bytes from there instead of asking readAt each time. Empty otherwise.
     virtual std::span<const unsigned char> heldInMemory() const { return {}; }

@@ -1,7 +1,9 @@
 #include "host/PosixFiles.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -39,6 +41,14 @@ std::size_t PosixReadableFile::readAt(std::uint64_t offset, unsigned char* into,
         raiseHostError(errno, HostOperation::readImage);
     }
     return static_cast<std::size_t>(got);
+}
+
+std::uint64_t PosixReadableFile::size() {
+    struct stat status {};
+    if (calls::statFile(file_.get(), status) != 0) {
+        raiseHostError(errno, HostOperation::readImage);
+    }
+    return static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
 }
 
 }  // namespace wavecopy::host

@@ -30,6 +30,7 @@ class PosixReadableFile final : public dos::ReadableFile {
   public:
     explicit PosixReadableFile(Descriptor file) : file_(std::move(file)) {}
     std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) override;
+    std::uint64_t size() override;
 
   private:
     Descriptor file_;

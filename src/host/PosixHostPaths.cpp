@@ -13,21 +13,34 @@
 
 namespace wavecopy::host {
 
-std::vector<unsigned char> PosixHostPaths::readWholeFile(const std::string& path,
-                                                         std::size_t limit) {
-    // Non-blocking, so that a FIFO named as an image fails its read instead of waiting for a
-    // writer.
+namespace {
+
+// Non-blocking, so that a FIFO named as an image fails its read instead of waiting for a writer.
+Descriptor openForReading(const std::string& path, struct stat& status) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file) {
         raiseHostError(errno, HostOperation::openImage);
     }
-    struct stat status {};
     if (calls::statFile(file.get(), status) != 0) {
         raiseHostError(errno, HostOperation::openImage);
     }
     if (S_ISDIR(status.st_mode)) {
         raiseHostError(EISDIR, HostOperation::readImage);
     }
+    return file;
+}
+
+}  // namespace
+
+std::unique_ptr<dos::ReadableFile> PosixHostPaths::openImage(const std::string& path) {
+    struct stat status {};
+    return std::make_unique<PosixReadableFile>(openForReading(path, status));
+}
+
+std::vector<unsigned char> PosixHostPaths::readWholeFile(const std::string& path,
+                                                         std::size_t limit) {
+    struct stat status {};
+    const Descriptor file = openForReading(path, status);
     const auto size = std::min(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), limit);
     std::vector<unsigned char> bytes(size);
     std::size_t got = 0;

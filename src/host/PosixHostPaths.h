@@ -10,6 +10,8 @@ class PosixHostPaths final : public dos::HostPaths {
     // One positioned read of the size fstat reports (cut to `limit`): a file that shrinks meanwhile
     // gives what it still holds. A directory raises EISDIR.
     std::vector<unsigned char> readWholeFile(const std::string& path, std::size_t limit) override;
+    // A directory raises EISDIR.
+    std::unique_ptr<dos::ReadableFile> openImage(const std::string& path) override;
     std::unique_ptr<dos::OutputFolder> openFolder(const std::string& path) override;
 };
 

@@ -104,6 +104,10 @@ void StandardErrorDiagnostics::renameAnswerFollows(const Text& existingName) {
     }
 }
 
+void StandardErrorDiagnostics::imageNote(const Text& image, const Text& note) {
+    emit(pathText(image) + ": " + printable(note));
+}
+
 void StandardErrorDiagnostics::release() {
     setup_.keepUntilReleased = false;
     for (const Text& line : kept_) {

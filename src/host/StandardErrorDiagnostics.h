@@ -29,6 +29,7 @@ class StandardErrorDiagnostics final : public dos::Diagnostics {
     void failed(const RuntimeError& failure, const dos::DiagnosticSubject& subject) override;
     void driveMissing(char drive) override;
     void renameAnswerFollows(const Text& existingName) override;
+    void imageNote(const Text& image, const Text& note) override;
 
     // Writes the lines kept so far; later lines are written at once. Called once the terminal has
     // been given back.

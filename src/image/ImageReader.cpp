@@ -22,7 +22,7 @@ ImageReader::ImageReader() = default;
 ImageReader::~ImageReader() = default;
 
 void ImageReader::open(const Text& name) {
-    if (file_) {
+    if (image_) {
         raise(ErrorCode::fileAlreadyOpen);
     }
     if (fileSystem_ == nullptr) {
@@ -32,16 +32,34 @@ void ImageReader::open(const Text& name) {
 }
 
 void ImageReader::open(std::unique_ptr<dos::ReadableFile> file) {
-    if (file_) {
+    if (image_) {
         raise(ErrorCode::fileAlreadyOpen);
     }
-    file_ = std::move(file);
-    memory_ = file_->heldInMemory();
+    // A read that fails while the disk is looked for leaves the reader closed.
+    std::string damage;
+    std::unique_ptr<disk::EnsoniqDisk> found = disk::EnsoniqDisk::find(*file, damage);
+    image_ = std::move(file);
+    disk_ = std::move(found);
+    containerDamage_ = std::move(damage);
+    readFrom(*image_);
+}
+
+void ImageReader::selectFile(std::unique_ptr<dos::ReadableFile> file) {
+    selectedFile_ = std::move(file);
+    readFrom(*selectedFile_);
+}
+
+void ImageReader::readFrom(dos::ReadableFile& file) {
+    file_ = &file;
+    memory_ = file.heldInMemory();
     currentRecord_ = 0;
     recordBuffer_ = Text(recordSize, '\0');
 }
 
 double ImageReader::readHeaderBase() {
+    if (disk_) {
+        return 0;
+    }
     readNext();
     Text firstBytes = recordBuffer_;
     readNext();
@@ -51,7 +69,11 @@ double ImageReader::readHeaderBase() {
 
 void ImageReader::close() {
     memory_ = {};
-    file_.reset();
+    file_ = nullptr;
+    selectedFile_.reset();
+    disk_.reset();
+    containerDamage_.clear();
+    image_.reset();
 }
 
 }  // namespace wavecopy

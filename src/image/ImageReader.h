@@ -7,12 +7,15 @@
 
 #include "console/RuntimeError.h"
 #include "console/Text.h"
+#include "disk/EnsoniqDisk.h"
 #include "dos/FileSystem.h"
 
 namespace wavecopy {
 
 // The only door to the image file: 2-byte records by number or as the next one, and the header
-// rule.
+// rule. An image that holds a real Ensoniq disk is read through the disk's file system: its
+// directories list the instruments, and once one is selected the records address that file's
+// bytes, from its first byte, wherever its blocks lie.
 class ImageReader {
   public:
     static constexpr std::size_t recordSize = 2;
@@ -27,18 +30,34 @@ class ImageReader {
     void open(const Text& name);
     // Reads from a file its caller opened (the batch mode's copy of an image in memory).
     void open(std::unique_ptr<dos::ReadableFile> file);
+    // 58 when a fixed-layout image begins "TDDF", otherwise 0; 0 on a real disk, whose offsets
+    // count from the first byte of a file.
     double readHeaderBase();
     void readRecord(std::int32_t recordNumber);
     void readNext();
     void close();
 
-    bool isOpen() const { return file_ != nullptr; }
+    // The disk inside the open image, or null for an image of the fixed layout.
+    disk::EnsoniqDisk* realDisk() { return disk_.get(); }
+    // Why the image's container cannot hold a disk; empty when it can, or holds none.
+    const std::string& containerDamage() const { return containerDamage_; }
+    // From here on the records address `file`, a file of the real disk (record 1 is its first two
+    // bytes), until another is selected or the image is closed.
+    void selectFile(std::unique_ptr<dos::ReadableFile> file);
+
+    bool isOpen() const { return image_ != nullptr; }
     const Text& recordBuffer() const { return recordBuffer_; }  // exactly 2 bytes
     std::int32_t currentRecord() const { return currentRecord_; }
 
   private:
+    void readFrom(dos::ReadableFile& file);
+
     dos::FileSystem* fileSystem_ = nullptr;
-    std::unique_ptr<dos::ReadableFile> file_;
+    std::unique_ptr<dos::ReadableFile> image_;
+    std::unique_ptr<disk::EnsoniqDisk> disk_;
+    std::string containerDamage_;
+    std::unique_ptr<dos::ReadableFile> selectedFile_;
+    dos::ReadableFile* file_ = nullptr;  // what the records address: the image or a selected file
     std::span<const unsigned char> memory_;  // the file's bytes when it is held in memory
     Text recordBuffer_ = Text(recordSize, '\0');
     std::int32_t currentRecord_ = 0;

@@ -1,5 +1,8 @@
 #include "image/InstrumentDirectory.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "console/Console.h"
 #include "image/EmptyName.h"
 #include "image/ImageReader.h"
@@ -24,6 +27,40 @@ unsigned char byteAt(const Text& record, std::size_t index) {
 }  // namespace
 
 void InstrumentDirectory::loadAndList(ImageReader& reader, Console& console) {
+    if (const disk::EnsoniqDisk* disk = reader.realDisk()) {
+        loadDisk(*disk, console);
+    } else {
+        loadFixedLayout(reader, console);
+    }
+}
+
+const disk::DiskFile* InstrumentDirectory::fileOf(int number) const {
+    const auto found = diskFiles.find(number);
+    return found == diskFiles.end() ? nullptr : &found->second;
+}
+
+void InstrumentDirectory::loadDisk(const disk::EnsoniqDisk& disk, Console& console) {
+    diskFiles.clear();
+    int highest = 0;
+    for (const disk::DiskFile& file : disk.instruments()) {
+        // Beyond the menu's 16-bit numbers no choice could reach it.
+        if (file.number > std::numeric_limits<std::int16_t>::max() - 1) {
+            break;
+        }
+        diskFiles.emplace(file.number, file);
+        highest = file.number;
+    }
+    instrumentNames.assign(static_cast<std::size_t>(std::max(highest + 1, slots)), Text{});
+    instrumentStart.assign(instrumentNames.size(), 0.0);
+    for (const auto& [number, file] : diskFiles) {
+        console.printItem(static_cast<std::int16_t>(number), Separator::Semicolon);
+        console.printItem(file.name, Separator::Comma);
+        instrumentNames[static_cast<std::size_t>(number)] = file.name;
+    }
+    instrumentCount = static_cast<std::int16_t>(highest + 1);
+}
+
+void InstrumentDirectory::loadFixedLayout(ImageReader& reader, Console& console) {
     reader.readRecord(recordBeforeDirectory);
     for (std::int16_t entry = 1; entry <= directoryEntries; ++entry) {
         reader.readNext();

@@ -11,7 +11,7 @@ namespace wavecopy {
 
 namespace {
 
-constexpr std::int16_t highestWaveChoice = 64;
+constexpr std::int16_t highestWaveChoice = WaveTable::slots - 1;
 
 using Doing = dos::DiagnosticSubject::Kind;
 
@@ -100,6 +100,9 @@ Session::Step Session::selectImage() {
     doing(Doing::file, image);
     image_.open(image);
     imageBase_ = image_.readHeaderBase();
+    if (!image_.containerDamage().empty()) {
+        diagnostics_.imageNote(image, "damaged image: " + image_.containerDamage());
+    }
     return Step::instrumentList;
 }
 
@@ -158,7 +161,11 @@ Session::Step Session::chooseInstrumentAndWave() {
     console_.printItem("", Separator::EndOfLine);
     const std::int16_t instrument = promptInteger("Which Instrument by number");
     console_.clearScreen();
-    if (instrument <= 0 || instrument >= instruments_.instrumentCount) {
+    // On a real disk only an instrument's number is a choice.
+    disk::EnsoniqDisk* disk = image_.realDisk();
+    const disk::DiskFile* file = disk != nullptr ? instruments_.fileOf(instrument) : nullptr;
+    if (instrument <= 0 || instrument >= instruments_.instrumentCount ||
+        (disk != nullptr && file == nullptr)) {
         restart();
         return Step::start;
     }
@@ -167,7 +174,12 @@ Session::Step Session::chooseInstrumentAndWave() {
     console_.printItem("", Separator::EndOfLine);
     instrumentOffset_ = instruments_.instrumentStart[instrument] + imageBase_;
     readingImage();
-    waves_.loadAndList(image_, console_, instrumentOffset_);
+    WaveTableRule rule = WaveTableRule::fixedLayout;
+    if (disk != nullptr) {
+        selectDiskFile(*disk, *file);
+        rule = WaveTableRule::instrumentFile;
+    }
+    waves_.loadAndList(image_, console_, instrumentOffset_, rule);
     console_.printItem("", Separator::EndOfLine);
     console_.printItem("", Separator::EndOfLine);
 
@@ -192,6 +204,24 @@ Session::Step Session::chooseInstrumentAndWave() {
             image_, waveBytes,
             instrumentOffset_ + waves_.waveHeaderOffsets[wave] + WaveTable::sampleDataOffset);
         chooseFreeName(true);
+    }
+}
+
+// The records address the instrument's file from here on. What keeps the file from being whole
+// is told on standard error; the dialogue reads what there is.
+void Session::selectDiskFile(disk::EnsoniqDisk& disk, const disk::DiskFile& file) {
+    const disk::FileChain chain = disk.chainOf(file);
+    image_.selectFile(disk.openFile(chain));
+    const Text image = sourcePrefix_ + imageName_;
+    const Text instrument =
+        "instrument " + std::to_string(file.number) + " " + trimTrailing(file.name);
+    if (file.part != 0) {
+        diagnostics_.imageNote(image, instrument + ": part " + std::to_string(file.part) +
+                                          " of an instrument saved over several disks; the "
+                                          "other parts are on other disks");
+    }
+    if (!chain.damage.empty()) {
+        diagnostics_.imageNote(image, instrument + ": damaged file: " + chain.damage);
     }
 }
 

@@ -39,6 +39,7 @@ class Session {
     Step recover(RuntimeError& failure);
     Step selectImage();
     Step chooseInstrumentAndWave();
+    void selectDiskFile(disk::EnsoniqDisk& disk, const disk::DiskFile& file);
     [[noreturn]] void chooseFreeName(bool buildFirst);
     Step writeWave();
     void splitCommandTail();

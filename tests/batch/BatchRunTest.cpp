@@ -12,6 +12,7 @@
 #include "BatchFixtures.h"
 #include "batch/BatchRun.h"
 #include "console/ByteSink.h"
+#include "disk/MemoryFile.h"
 #include "console/RuntimeError.h"
 #include "dos/HostPaths.h"
 
@@ -69,6 +70,9 @@ struct MemoryPaths final : dos::HostPaths {
             throw RuntimeError{ErrorCode::permissionDenied, 0, EACCES};
         }
         return image->second;
+    }
+    std::unique_ptr<dos::ReadableFile> openImage(const std::string& path) override {
+        return std::make_unique<disk::MemoryFile>(readWholeFile(path, 0));
     }
     std::unique_ptr<dos::OutputFolder> openFolder(const std::string&) override {
         auto folder = std::make_unique<MemoryFolder>(files);

@@ -22,6 +22,7 @@ class MemoryDrive::Image : public dos::ReadableFile {
         std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(start), taken, into);
         return taken;
     }
+    std::uint64_t size() override { return bytes_.size(); }
 
   private:
     const std::vector<unsigned char>& bytes_;

@@ -1,10 +1,10 @@
-#include "batch/MemoryImageFile.h"
+#include "disk/MemoryFile.h"
 
 #include <algorithm>
 
-namespace wavecopy {
+namespace wavecopy::disk {
 
-std::size_t MemoryImageFile::readAt(std::uint64_t offset, unsigned char* into, std::size_t count) {
+std::size_t MemoryFile::readAt(std::uint64_t offset, unsigned char* into, std::size_t count) {
     if (offset >= bytes_.size()) {
         return 0;
     }
@@ -14,4 +14,4 @@ std::size_t MemoryImageFile::readAt(std::uint64_t offset, unsigned char* into, s
     return got;
 }
 
-}  // namespace wavecopy
+}  // namespace wavecopy::disk

@@ -1,0 +1,160 @@
+#include "disk/ContainerReading.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "disk/DiskLayout.h"
+#include "dos/FileSystem.h"
+
+namespace wavecopy::disk {
+
+namespace {
+
+using Container = BlockMap::Container;
+
+constexpr std::size_t headerBytes = 512;
+using Header = std::array<unsigned char, headerBytes>;
+
+// GKH: "TDDFI", a byte, the tag count (little-endian), then tags of 10 bytes from byte 8.
+constexpr char gkhMark[] = "TDDFI";
+constexpr std::size_t gkhTagCountOffset = 6;
+constexpr std::size_t gkhFirstTag = 8;
+constexpr std::size_t gkhTagSize = 10;
+constexpr unsigned char gkhLocationTag = 0x0B;
+// Without a location tag the data follow a header of five tags.
+constexpr std::uint64_t gkhUsualDataOffset = 58;
+
+// Giebler: CR LF, a description, CR LF at 0x4E, a label, CR LF 1A and the map of blocks left out.
+constexpr std::size_t gieblerSecondLineEnd = 0x4E;
+constexpr std::size_t gieblerKindByte = 0x1FF;
+constexpr std::size_t efeEndOfText = 0x31;  // an EFE file also starts with CR LF; it has 1A here
+struct GieblerLayout {
+    std::size_t mapOffset;
+    std::size_t mapBytes;
+};
+constexpr GieblerLayout gieblerDoubleDensity{0xA0, 200};
+constexpr GieblerLayout gieblerHighDensity{0x60, 400};
+
+constexpr std::uint64_t cdSectorSize = 2352;
+
+std::uint32_t littleEndian32(const unsigned char* bytes) {
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+bool lineEndAt(const Header& header, std::size_t offset) {
+    return header[offset] == '\r' && header[offset + 1] == '\n';
+}
+
+ContainerReading sound(BlockMap map) {
+    return {std::move(map), {}};
+}
+
+ContainerReading damaged(BlockMap map, std::string damage) {
+    return {std::move(map), std::move(damage)};
+}
+
+ContainerReading readGkh(dos::ReadableFile& file, const Header& header, std::uint64_t fileSize) {
+    const std::size_t tags = header[gkhTagCountOffset] | header[gkhTagCountOffset + 1] << 8;
+    std::uint64_t dataOffset = gkhUsualDataOffset;
+    std::array<unsigned char, gkhTagSize> tag{};
+    for (std::size_t index = 0; index < tags; ++index) {
+        const std::uint64_t at = gkhFirstTag + index * gkhTagSize;
+        if (at + gkhTagSize > fileSize) {
+            return damaged(BlockMap::sequential(Container::gkh, dataOffset),
+                           "its tag list runs past the end of the file");
+        }
+        file.readAt(at, tag.data(), tag.size());
+        if (tag[0] == gkhLocationTag && tag[1] == gkhLocationTag) {
+            dataOffset = littleEndian32(&tag[6]);
+        }
+    }
+    BlockMap map = BlockMap::sequential(Container::gkh, dataOffset);
+    if (dataOffset >= fileSize) {
+        return damaged(std::move(map),
+                       "its disk data would start at byte " + std::to_string(dataOffset) +
+                           ", past the end of the file (" + std::to_string(fileSize) + " bytes)");
+    }
+    return sound(std::move(map));
+}
+
+const GieblerLayout* gieblerLayoutOf(const Header& header) {
+    if (!lineEndAt(header, 0) || !lineEndAt(header, gieblerSecondLineEnd) ||
+        header[efeEndOfText] == 0x1A) {
+        return nullptr;
+    }
+    // The kind byte tells the density; where a tool left it blank, the map's lead-in does.
+    const unsigned char kind = header[gieblerKindByte];
+    const auto leadsIn = [&header](const GieblerLayout& layout) {
+        const std::size_t at = layout.mapOffset - 3;
+        return lineEndAt(header, at) && header[at + 2] == 0x1A;
+    };
+    const GieblerLayout* layout = nullptr;
+    if (kind == 0x03 || kind == 0x07) {
+        layout = &gieblerDoubleDensity;
+    } else if (kind == 0xCB || kind == 0xCC) {
+        layout = &gieblerHighDensity;
+    } else if (leadsIn(gieblerDoubleDensity)) {
+        return &gieblerDoubleDensity;
+    } else if (leadsIn(gieblerHighDensity)) {
+        return &gieblerHighDensity;
+    }
+    return layout != nullptr && leadsIn(*layout) ? layout : nullptr;
+}
+
+ContainerReading readGiebler(const Header& header, const GieblerLayout& layout,
+                             std::uint64_t fileSize) {
+    std::vector<bool> leftOut(layout.mapBytes * 8);
+    std::uint64_t stored = 0;
+    for (std::size_t block = 0; block < leftOut.size(); ++block) {
+        // The first block's bit is the first byte's highest.
+        leftOut[block] = (header[layout.mapOffset + block / 8] >> (7 - block % 8) & 1) != 0;
+        stored += leftOut[block] ? 0 : 1;
+    }
+    BlockMap map = BlockMap::storedBlocks(leftOut, headerBytes);
+    const std::uint64_t held = fileSize > headerBytes ? (fileSize - headerBytes) / blockSize : 0;
+    if (stored > held) {
+        return damaged(std::move(map), "its map lists " + std::to_string(stored) +
+                                           " stored blocks, but the file holds only " +
+                                           std::to_string(held));
+    }
+    return sound(std::move(map));
+}
+
+bool cdSyncAt(const Header& header) {
+    static constexpr unsigned char sync[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    return std::memcmp(header.data(), sync, sizeof sync) == 0;
+}
+
+ContainerReading readCd(std::uint64_t fileSize) {
+    if (fileSize % cdSectorSize != 0) {
+        return damaged(BlockMap::cdSectors(), "it ends inside CD-ROM sector " +
+                                                  std::to_string(fileSize / cdSectorSize) + " (" +
+                                                  std::to_string(fileSize % cdSectorSize) + " of " +
+                                                  std::to_string(cdSectorSize) + " bytes)");
+    }
+    return sound(BlockMap::cdSectors());
+}
+
+}  // namespace
+
+ContainerReading readContainer(dos::ReadableFile& file) {
+    Header header{};
+    file.readAt(0, header.data(), header.size());
+    const std::uint64_t fileSize = file.size();
+
+    if (std::memcmp(header.data(), gkhMark, std::strlen(gkhMark)) == 0) {
+        return readGkh(file, header, fileSize);
+    }
+    if (const GieblerLayout* layout = gieblerLayoutOf(header)) {
+        return readGiebler(header, *layout, fileSize);
+    }
+    if (cdSyncAt(header)) {
+        return readCd(fileSize);
+    }
+    return sound(BlockMap::sequential(Container::plain, 0));
+}
+
+}  // namespace wavecopy::disk

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wavecopy::disk {
+
+// The Ensoniq disk as the sampler formats it: 512-byte blocks, the ID, OS and directory blocks
+// first, then the FAT, then the files.
+inline constexpr std::size_t blockSize = 512;
+inline constexpr std::uint32_t idBlock = 1;
+inline constexpr std::uint32_t osBlock = 2;
+inline constexpr std::uint32_t rootDirectoryBlock = 3;
+inline constexpr std::uint32_t firstFatBlock = 5;
+inline constexpr std::size_t fatEntriesPerBlock = 170;
+inline constexpr std::size_t fatEntrySize = 3;
+
+// A freshly formatted block holds these two bytes over and over; an image may leave such blocks
+// out.
+inline constexpr unsigned char formatPattern[2] = {0x6D, 0xB6};
+
+// Where the ID block keeps the disk's size in blocks (big-endian, 32 bits).
+inline constexpr std::size_t idBlockCountOffset = 14;
+
+// A directory: two blocks holding 39 entries of 26 bytes, "DR" in its last two bytes.
+inline constexpr std::size_t directoryBlocks = 2;
+inline constexpr int directoryEntries = 39;
+inline constexpr std::size_t directoryEntrySize = 26;
+
+// The FAT's entry values that are no block number.
+inline constexpr std::uint32_t fatFree = 0;
+inline constexpr std::uint32_t fatEndOfFile = 1;
+inline constexpr std::uint32_t fatBadBlock = 2;
+
+// The directory's file types this program acts on.
+inline constexpr std::uint8_t typeFree = 0;
+inline constexpr std::uint8_t typeSubdirectory = 2;
+inline constexpr std::uint8_t typeInstrument = 3;
+inline constexpr std::uint8_t typeParentLink = 8;
+
+// Subdirectories nested deeper than this are not followed: a damaged disk may nest them forever.
+inline constexpr int deepestFolder = 16;
+
+// The largest disk taken for real, in blocks (16 GiB): an ID block claiming more is damaged.
+inline constexpr std::uint32_t largestDisk = 1u << 25;
+
+inline constexpr std::uint32_t fatBlocksFor(std::uint32_t diskBlocks) {
+    return static_cast<std::uint32_t>((diskBlocks + fatEntriesPerBlock - 1) / fatEntriesPerBlock);
+}
+
+// The first block behind the FAT: files start here.
+inline constexpr std::uint32_t firstDataBlock(std::uint32_t diskBlocks) {
+    return firstFatBlock + fatBlocksFor(diskBlocks);
+}
+
+}  // namespace wavecopy::disk

@@ -1,0 +1,127 @@
+#include "disk/EnsoniqDisk.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "disk/ChainedFile.h"
+#include "disk/ContainerReading.h"
+#include "disk/DiskLayout.h"
+
+namespace wavecopy::disk {
+
+namespace {
+
+using Block = std::array<unsigned char, blockSize>;
+
+constexpr std::size_t idMarkOffset = 38;
+constexpr std::size_t osMarkOffset = 28;
+constexpr std::size_t closingMarkOffset = 510;  // "DR" and "FB" close their blocks
+
+bool markAt(const Block& block, std::size_t offset, const char* mark) {
+    return std::memcmp(block.data() + offset, mark, 2) == 0;
+}
+
+std::uint32_t bigEndian16(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 8 | bytes[1];
+}
+
+std::uint32_t bigEndian32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
+}
+
+}  // namespace
+
+EnsoniqDisk::EnsoniqDisk(BlockDevice device, std::uint32_t blockCount)
+    : device_(std::move(device)), blockCount_(blockCount), fat_(device_) {}
+
+std::unique_ptr<EnsoniqDisk> EnsoniqDisk::find(dos::ReadableFile& image,
+                                               std::string& containerDamage) {
+    ContainerReading container = readContainer(image);
+    if (!container.damage.empty()) {
+        containerDamage = container.damage;
+        return nullptr;
+    }
+    BlockDevice device(image, std::move(container.map));
+    Block id{}, os{}, rootEnd{}, fatStart{};
+    device.read(idBlock, id.data());
+    device.read(osBlock, os.data());
+    device.read(rootDirectoryBlock + 1, rootEnd.data());
+    device.read(firstFatBlock, fatStart.data());
+    if (!markAt(id, idMarkOffset, "ID") || !markAt(os, osMarkOffset, "OS") ||
+        !markAt(rootEnd, closingMarkOffset, "DR") || !markAt(fatStart, closingMarkOffset, "FB")) {
+        return nullptr;
+    }
+    const std::uint32_t blocks = bigEndian32(id.data() + idBlockCountOffset);
+    if (blocks <= firstDataBlock(blocks) || blocks > largestDisk) {
+        containerDamage = "its ID block gives a disk of " + std::to_string(blocks) + " blocks";
+        return nullptr;
+    }
+
+    std::unique_ptr<EnsoniqDisk> disk(new EnsoniqDisk(std::move(device), blocks));
+    std::vector<std::uint32_t> visited{rootDirectoryBlock};
+    int nextFolderNumber = directoryEntries + 1;
+    disk->readDirectory({rootDirectoryBlock, rootDirectoryBlock + 1}, {}, visited,
+                        nextFolderNumber);
+    std::stable_sort(disk->instruments_.begin(), disk->instruments_.end(),
+                     [](const DiskFile& a, const DiskFile& b) { return a.number < b.number; });
+    return disk;
+}
+
+void EnsoniqDisk::readDirectory(const std::vector<std::uint32_t>& blocks,
+                                const std::vector<Text>& folder,
+                                std::vector<std::uint32_t>& visited, int& nextFolderNumber) {
+    std::array<unsigned char, directoryBlocks * blockSize> bytes{};
+    for (std::size_t i = 0; i < std::min(blocks.size(), directoryBlocks); ++i) {
+        device_.read(blocks[i], bytes.data() + i * blockSize);
+    }
+    for (int index = 0; index < directoryEntries; ++index) {
+        const unsigned char* entry = bytes.data() + index * directoryEntrySize;
+        DiskFile file;
+        file.folder = folder;
+        file.entry = index;
+        file.type = entry[1];
+        file.name = Text(reinterpret_cast<const char*>(entry + 2), 12);
+        file.sizeBlocks = static_cast<std::uint16_t>(bigEndian16(entry + 14));
+        file.contiguousBlocks = static_cast<std::uint16_t>(bigEndian16(entry + 16));
+        file.firstBlock = bigEndian32(entry + 18);
+        file.part = entry[22];
+
+        if (file.type == typeInstrument) {
+            file.number = folder.empty() ? index + 1 : nextFolderNumber++;
+            instruments_.push_back(std::move(file));
+        } else if (file.type == typeSubdirectory) {
+            // A folder met before, or nested past any real disk's depth, is a damaged disk's loop.
+            if (folder.size() >= static_cast<std::size_t>(deepestFolder) ||
+                std::find(visited.begin(), visited.end(), file.firstBlock) != visited.end()) {
+                continue;
+            }
+            visited.push_back(file.firstBlock);
+            const FileChain chain =
+                followChain(fat_, file.firstBlock, directoryBlocks, blockCount_);
+            std::vector<Text> inner = folder;
+            inner.push_back(file.name);
+            readDirectory(chain.blocks, inner, visited, nextFolderNumber);
+        }
+    }
+}
+
+FileChain EnsoniqDisk::chainOf(const DiskFile& file) {
+    // A size of 0 leaves the length to the contiguous count, as the sampler's own tools read it.
+    const std::uint32_t expected = file.sizeBlocks != 0 ? file.sizeBlocks : file.contiguousBlocks;
+    return followChain(fat_, file.firstBlock, expected, blockCount_);
+}
+
+std::vector<unsigned char> EnsoniqDisk::readFile(const FileChain& chain) const {
+    std::vector<unsigned char> bytes(chain.blocks.size() * blockSize);
+    for (std::size_t i = 0; i < chain.blocks.size(); ++i) {
+        device_.read(chain.blocks[i], bytes.data() + i * blockSize);
+    }
+    return bytes;
+}
+
+std::unique_ptr<dos::ReadableFile> EnsoniqDisk::openFile(const FileChain& chain) const {
+    return std::make_unique<ChainedFile>(device_, chain.blocks);
+}
+
+}  // namespace wavecopy::disk

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/Text.h"
+#include "disk/BlockDevice.h"
+#include "disk/FileAllocationTable.h"
+#include "disk/FileChain.h"
+
+namespace wavecopy::dos {
+class ReadableFile;
+}
+
+namespace wavecopy::disk {
+
+// A file as a directory of the disk lists it.
+struct DiskFile {
+    std::vector<Text> folder;  // the names of the subdirectories it lies in, outermost first
+    int entry = 0;             // its place in its directory, 0 to 38
+    // The instrument's number in the menus: its entry number (1 to 39) in the root directory,
+    // 40 on for the instruments of subdirectories in the order of a depth-first walk.
+    int number = 0;
+    std::uint8_t type = 0;
+    Text name;  // 12 bytes as stored
+    std::uint16_t sizeBlocks = 0;
+    std::uint16_t contiguousBlocks = 0;
+    std::uint32_t firstBlock = 0;
+    std::uint8_t part = 0;  // of a file saved over several disks; 0 for a whole file
+};
+
+// A disk as the sampler formatted it, found inside an image by its signatures: "ID" in block 1,
+// "OS" in block 2, "DR" closing the root directory, "FB" closing the first FAT block.
+class EnsoniqDisk {
+  public:
+    // The disk in `image` (which must outlive it), or nothing when the image holds none. A
+    // container that cannot hold a disk sets `containerDamage` and holds none.
+    static std::unique_ptr<EnsoniqDisk> find(dos::ReadableFile& image,
+                                             std::string& containerDamage);
+
+    std::uint32_t blockCount() const { return blockCount_; }
+    BlockMap::Container container() const { return device_.container(); }
+    // Every instrument in every directory, in the order of their numbers.
+    const std::vector<DiskFile>& instruments() const { return instruments_; }
+
+    FileChain chainOf(const DiskFile& file);
+    // The file's bytes through its chain, read at once.
+    std::vector<unsigned char> readFile(const FileChain& chain) const;
+    // The file's bytes through its chain, read a block at a time as they are asked for. The disk
+    // must outlive it.
+    std::unique_ptr<dos::ReadableFile> openFile(const FileChain& chain) const;
+
+  private:
+    EnsoniqDisk(BlockDevice device, std::uint32_t blockCount);
+    void readDirectory(const std::vector<std::uint32_t>& blocks, const std::vector<Text>& folder,
+                       std::vector<std::uint32_t>& visited, int& nextFolderNumber);
+
+    BlockDevice device_;
+    std::uint32_t blockCount_;
+    FileAllocationTable fat_;
+    std::vector<DiskFile> instruments_;
+};
+
+}  // namespace wavecopy::disk

@@ -1,0 +1,18 @@
+#include "disk/FileAllocationTable.h"
+
+#include "disk/BlockDevice.h"
+
+namespace wavecopy::disk {
+
+std::uint32_t FileAllocationTable::entryOf(std::uint32_t block) {
+    const std::uint32_t fatBlock = firstFatBlock + block / fatEntriesPerBlock;
+    auto found = blocks_.find(fatBlock);
+    if (found == blocks_.end()) {
+        found = blocks_.emplace(fatBlock, std::array<unsigned char, blockSize>{}).first;
+        device_.read(fatBlock, found->second.data());
+    }
+    const unsigned char* entry = found->second.data() + block % fatEntriesPerBlock * fatEntrySize;
+    return static_cast<std::uint32_t>(entry[0]) << 16 | entry[1] << 8 | entry[2];
+}
+
+}  // namespace wavecopy::disk

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+
+#include "disk/DiskLayout.h"
+
+namespace wavecopy::disk {
+
+class BlockDevice;
+
+// The disk's FAT: for every block, the next block of its file or a mark. Its blocks are read
+// when a chain first needs them, so that a CD-ROM's long FAT is read only where files lie.
+class FileAllocationTable {
+  public:
+    explicit FileAllocationTable(const BlockDevice& device) : device_(device) {}
+
+    // The entry of `block`, which must lie on the disk.
+    std::uint32_t entryOf(std::uint32_t block);
+
+  private:
+    const BlockDevice& device_;
+    std::unordered_map<std::uint32_t, std::array<unsigned char, blockSize>> blocks_;
+};
+
+}  // namespace wavecopy::disk

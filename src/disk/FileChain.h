@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wavecopy::disk {
+
+class FileAllocationTable;
+
+// The blocks of one file in their order, as its FAT chain links them.
+struct FileChain {
+    std::vector<std::uint32_t> blocks;
+    // What is wrong with the chain where it breaks off or runs on; empty for a whole file.
+    std::string damage;
+};
+
+// Follows the chain from `firstBlock` for a file the directory says is `expectedBlocks` long (0
+// when it does not say). The chain ends at its end mark; where it breaks (a free or bad block, a
+// block outside the data area, a block met before) or runs past the expected length, the file
+// ends there and the damage is told. The walk never takes more steps than the disk has blocks.
+FileChain followChain(FileAllocationTable& fat, std::uint32_t firstBlock,
+                      std::uint32_t expectedBlocks, std::uint32_t diskBlocks);
+
+}  // namespace wavecopy::disk
