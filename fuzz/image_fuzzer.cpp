@@ -1,5 +1,6 @@
 // The bytes are an image file. It is opened on A:, its directory listed, every entry's waves listed
-// and every wave long enough exported to B:, through the components the dialogue uses. A failure
+// (on a real disk through each instrument's file) and every wave long enough exported to B:,
+// through the components the dialogue uses. A failure
 // raised as RuntimeError is the image being refused and ends that step; anything else (a crash, a
 // sanitizer report, a leak, a hang) is a finding.
 
@@ -58,10 +59,20 @@ void exportEverything(Components& parts) {
     // what the instrument before left there.
     WaveTable waves;
     int exports = 0;
+    disk::EnsoniqDisk* disk = parts.reader.realDisk();
     for (std::int16_t entry = 1; entry < directory.instrumentCount; ++entry) {
         const double instrumentOffset = directory.instrumentStart[entry] + imageBase;
+        WaveTableRule rule = WaveTableRule::fixedLayout;
         try {
-            waves.loadAndList(parts.reader, parts.console, instrumentOffset);
+            if (disk != nullptr) {
+                const disk::DiskFile* file = directory.fileOf(entry);
+                if (file == nullptr) {
+                    continue;
+                }
+                parts.reader.selectFile(disk->openFile(disk->chainOf(*file)));
+                rule = WaveTableRule::instrumentFile;
+            }
+            waves.loadAndList(parts.reader, parts.console, instrumentOffset, rule);
         } catch (const RuntimeError&) {
             continue;
         }
