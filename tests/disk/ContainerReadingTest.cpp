@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disk/ContainerReading.h"
+#include "disk/MemoryFile.h"
+
+namespace wavecopy::disk {
+namespace {
+
+using Container = BlockMap::Container;
+using Bytes = std::vector<unsigned char>;
+
+void put(Bytes& bytes, std::size_t at, std::initializer_list<unsigned char> values) {
+    if (bytes.size() < at + values.size()) {
+        bytes.resize(at + values.size());
+    }
+    std::copy(values.begin(), values.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void putText(Bytes& bytes, std::size_t at, const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        put(bytes, at + i, {static_cast<unsigned char>(text[i])});
+    }
+}
+
+// "TDDFI", the tag count, the format and image-type tags and, when given, the location tag.
+Bytes gkh(std::optional<std::uint32_t> location, std::size_t fileSize) {
+    Bytes bytes(fileSize);
+    putText(bytes, 0, "TDDFI");
+    const unsigned char tags = location ? 3 : 2;
+    put(bytes, 6, {tags, 0});
+    put(bytes, 8, {0x01, 0x04, 0x01, 0, 0, 0, 0x01, 0, 0, 0});
+    put(bytes, 18, {0x0A, 0x05, 0x50, 0, 0x02, 0, 0, 0, 0, 0});
+    if (location) {
+        const std::uint32_t at = *location;
+        put(bytes, 28,
+            {0x0B, 0x0B, 0, 0x80, 0x0C, 0, static_cast<unsigned char>(at),
+             static_cast<unsigned char>(at >> 8), static_cast<unsigned char>(at >> 16),
+             static_cast<unsigned char>(at >> 24)});
+    }
+    bytes.resize(fileSize);
+    return bytes;
+}
+
+// A double-density Giebler header whose map leaves out `leftOut` blocks from block 0 on.
+Bytes giebler(int leftOut, std::size_t storedBlocks, unsigned char kind = 0x03) {
+    Bytes bytes(512 + storedBlocks * 512);
+    put(bytes, 0, {'\r', '\n'});
+    putText(bytes, 2, "EPS-16 Disk");
+    put(bytes, 0x4E, {'\r', '\n'});
+    put(bytes, 0x9D, {'\r', '\n', 0x1A});
+    for (int block = 0; block < leftOut; ++block) {
+        bytes[0xA0 + static_cast<std::size_t>(block / 8)] |=
+            static_cast<unsigned char>(0x80 >> (block % 8));
+    }
+    bytes[0x1FF] = kind;
+    return bytes;
+}
+
+ContainerReading read(const Bytes& bytes) {
+    MemoryFile file(bytes);
+    return readContainer(file);
+}
+
+TEST(Containers, AGkhsDataStartWhereItsLocationTagSays) {
+    const ContainerReading reading = read(gkh(86, 100000));
+    EXPECT_EQ(reading.map.container(), Container::gkh);
+    EXPECT_EQ(reading.damage, "");
+    EXPECT_EQ(reading.map.offsetOf(3), 86u + 3 * 512);
+}
+
+TEST(Containers, AGkhWithoutALocationTagHasItsDataAt58) {
+    const ContainerReading reading = read(gkh(std::nullopt, 100000));
+    EXPECT_EQ(reading.map.offsetOf(0), 58u);
+}
+
+TEST(Containers, AGkhLocationPastTheEndOfTheFileIsDamage) {
+    EXPECT_EQ(read(gkh(900000, 819258)).damage,
+              "its disk data would start at byte 900000, past the end of the file (819258 "
+              "bytes)");
+}
+
+TEST(Containers, AGkhWhoseTagsRunPastTheFileIsDamage) {
+    Bytes bytes = gkh(std::nullopt, 40);
+    bytes[6] = 0xFF;
+    EXPECT_EQ(read(bytes).damage, "its tag list runs past the end of the file");
+}
+
+TEST(Containers, AGieblerImageStoresOnlyTheBlocksItsMapKeeps) {
+    // Block 0 is left out; blocks 1 on follow the header.
+    const ContainerReading reading = read(giebler(1, 1599));
+    EXPECT_EQ(reading.map.container(), Container::giebler);
+    EXPECT_EQ(reading.damage, "");
+    EXPECT_EQ(reading.map.offsetOf(0), std::nullopt);
+    EXPECT_EQ(reading.map.offsetOf(1), 512u);
+    EXPECT_EQ(reading.map.offsetOf(3), 512u + 2 * 512);
+}
+
+TEST(Containers, AGieblerMapClaimingMoreThanTheFileHoldsIsDamage) {
+    EXPECT_EQ(read(giebler(1, 100)).damage,
+              "its map lists 1599 stored blocks, but the file holds only 100");
+}
+
+TEST(Containers, AnEfeFileIsNoGieblerImage) {
+    Bytes bytes = giebler(1, 1599);
+    bytes[0x31] = 0x1A;
+    EXPECT_EQ(read(bytes).map.container(), Container::plain);
+}
+
+TEST(Containers, AModeOneCdHasFourBlocksInEachSector) {
+    Bytes bytes(2352 * 3);
+    put(bytes, 0, {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
+    const ContainerReading reading = read(bytes);
+    EXPECT_EQ(reading.map.container(), Container::cdMode1);
+    EXPECT_EQ(reading.damage, "");
+    EXPECT_EQ(reading.map.offsetOf(0), 16u);
+    EXPECT_EQ(reading.map.offsetOf(5), 2352u + 16 + 512);
+}
+
+TEST(Containers, ACdCutInsideASectorIsDamage) {
+    Bytes bytes(2352 * 3 + 1000);
+    put(bytes, 0, {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
+    EXPECT_EQ(read(bytes).damage, "it ends inside CD-ROM sector 3 (1000 of 2352 bytes)");
+}
+
+TEST(Containers, AnythingElseIsBlocksFromTheFirstByte) {
+    for (const Bytes& bytes : {Bytes{}, Bytes{'T', 'D', 'D', 'F'}, Bytes(819200, 0x6D)}) {
+        const ContainerReading reading = read(bytes);
+        EXPECT_EQ(reading.map.container(), Container::plain);
+        EXPECT_EQ(reading.damage, "");
+        EXPECT_EQ(reading.map.offsetOf(2), 1024u);
+    }
+}
+
+}  // namespace
+}  // namespace wavecopy::disk
