@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -270,6 +271,27 @@ TEST(DialogueInterrupt, SigintWhileInputIsRedirectedIsTheBreak) {
     const testing::ProgramResult result = program.finish();
     EXPECT_EQ(withFreeSpaceHidden(result.output), imageListing + "Open? DIS*Break*");
     EXPECT_EQ(result.exitStatus, 130);
+}
+
+// A quoted answer keeps its trailing blank: "IMG .gkh" is the listed IMG.GKH, padded in its 8.3
+// form, and the open reads that image; nothing is made on the source drive.
+TEST(DialogueSourceDrive, AQuotedNameWithATrailingBlankOpensTheImageTheListingFound) {
+    Drives drives;
+    disk1().writeTo(drives.a, "IMG.GKH");
+    const testing::ProgramResult result = testing::runProgram(
+        WAVECOPY_BINARY, {"A:", "B:"},
+        {{"WAVECOPY_DRIVE_A", drives.a.path()}, {"WAVECOPY_DRIVE_B", drives.b.path()}},
+        "\"IMG \n0\n\n");
+    const std::string images = listing("A", {"IMG     .GKH      "});
+    EXPECT_EQ(withFreeSpaceHidden(result.output), images + "Open? \"IMG \n" + images + "\f" +
+                                                      instrumentMenu + "0\n\f" + images +
+                                                      "Open? \n" + usage);
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<std::string> sourceNames;
+    for (const auto& entry : std::filesystem::directory_iterator(drives.a.path())) {
+        sourceNames.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(sourceNames, std::vector<std::string>{"IMG.GKH"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, Dialogue, ::testing::ValuesIn(scenarios),
