@@ -239,7 +239,7 @@ Text PosixFileSystem::currentDirectory(char drive) {
 }
 
 std::vector<dos::DirectoryEntry> PosixFileSystem::listDirectory(const Text& completedDirectory,
-                                                                const Text& pattern) {
+                                                                std::span<const Text> patterns) {
     PathParts parts = splitCompletedPath(completedDirectory);
     if (!parts.name.empty()) {
         parts.directories.push_back(parts.name);
@@ -248,7 +248,7 @@ std::vector<dos::DirectoryEntry> PosixFileSystem::listDirectory(const Text& comp
         walkDirectories(openRoot(drives_, parts.drive, HostOperation::list), parts.directories,
                         HostOperation::list);
 
-    const dos::NamePattern wanted(pattern);
+    const dos::NamePatterns wanted(patterns);
     std::vector<dos::DirectoryEntry> listed;
     if (!parts.directories.empty()) {
         for (const char* dots : {".", ".."}) {

@@ -40,7 +40,8 @@ class PosixFileSystem final : public dos::FileSystem {
     // The matching entries sorted by upper-cased name; "." and ".." lead in a subdirectory.
     // Raises 53 for a missing directory on the path.
     std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory,
-                                                   const Text& pattern) override;
+                                                   std::span<const Text> patterns) override;
+    using dos::FileSystem::listDirectory;
     // Bytes available to the user on the drive's file system.
     std::uint64_t freeBytes(char drive) override;
     // Read-write, else write-only, else read-only; a missing file raises 53 and nothing is made.
