@@ -49,7 +49,7 @@ void putLength(std::vector<unsigned char>& out, std::size_t at, std::uint32_t n)
 // The TX16W file of the wave of `waveBytes` bytes whose samples start at `data`.
 std::vector<unsigned char> txWave(const Image& image, std::size_t data, std::int64_t waveBytes) {
     std::uint32_t samples = static_cast<std::uint32_t>(waveBytes / 2);
-    if (samples > 262144) {
+    if (samples >= 262144) {
         samples = 131072;
     }
     std::uint32_t attack = samples;

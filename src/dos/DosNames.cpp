@@ -9,8 +9,10 @@ bool isPlainNameCharacter(char c) {
            c != '.' && !isSeparator(c);
 }
 
+// A blank at the end of a part is padding in the 8.3 form, so a part ending in one is the name of
+// the entry without it, not a name of its own.
 bool isNamePart(const Text& part, std::size_t limit) {
-    if (part.empty() || part.size() > limit) {
+    if (part.empty() || part.size() > limit || part.back() == ' ') {
         return false;
     }
     for (char c : part) {
@@ -19,6 +21,10 @@ bool isNamePart(const Text& part, std::size_t limit) {
         }
     }
     return true;
+}
+
+void dropPaddingBlanks(Text& part) {
+    part.erase(part.find_last_not_of(' ') + 1);
 }
 
 }  // namespace
@@ -41,17 +47,14 @@ bool isDosName(const Text& upperName) {
 }
 
 Text shortenedDosName(const Text& component) {
-    Text upper = upperCase(component);
+    const Text upper = upperCase(component);
     const std::size_t dot = upper.find('.');
-    if (dot == Text::npos) {
-        return upper;
-    }
-    if (dot + 1 == upper.size()) {
-        upper.pop_back();  // "ABC." is ABC without an extension
-    } else if (upper.size() - dot - 1 > extensionLimit) {
-        upper.resize(dot + 1 + extensionLimit);
-    }
-    return upper;
+    Text base = upper.substr(0, dot);
+    Text extension = dot == Text::npos ? Text() : upper.substr(dot + 1, extensionLimit);
+    dropPaddingBlanks(base);
+    dropPaddingBlanks(extension);
+    // "ABC." and "ABC.   " are ABC without an extension.
+    return extension.empty() ? base : base + '.' + extension;
 }
 
 }  // namespace wavecopy::dos

@@ -54,11 +54,13 @@ inline char driveOf(const Text& fileSpec, char currentDrive) {
 }
 
 // Whether an upper-case name is an 8.3 name a directory search may yield: one to eight base-name
-// characters, optionally '.' and one to three extension characters, none a wildcard or separator.
+// characters, optionally '.' and one to three extension characters, none a wildcard or separator,
+// and neither part ending in a blank (there a blank is the padding of the 8.3 form).
 bool isDosName(const Text& upperName);
 
-// The name DOS makes of a completed component: an extension longer than three characters is cut,
-// and a '.' with nothing behind it is dropped.
+// The name DOS makes of a completed component, as its 8.3 form holds it: upper case, an extension
+// longer than three characters cut, the blanks that pad the base name or the extension dropped
+// ("IMG .GKH" is IMG.GKH), and a '.' with nothing behind it dropped.
 Text shortenedDosName(const Text& component);
 
 }  // namespace wavecopy::dos

@@ -1,10 +1,12 @@
 #include "dos/FileLister.h"
 
+#include <span>
 #include <vector>
 
 #include "console/Console.h"
 #include "console/RuntimeError.h"
 #include "dos/FileSystem.h"
+#include "dos/NamePattern.h"
 
 namespace wavecopy {
 
@@ -44,22 +46,62 @@ CompletedPath FileLister::completePath(const Text& fileSpec) {
 }
 
 void FileLister::list(const Text& fileSpec) {
-    const CompletedPath completed = completePath(fileSpec);
-    const char drive = completed.path[0];
-    const Text currentDirectory = fileSystem_.currentDirectory(drive);
-    console_.printItem(Text{drive, ':', '\\'} + currentDirectory, Separator::EndOfLine);
+    listGroups(fileSpec, {{Text()}});
+}
 
-    Text lastComponent = completed.path.substr(completed.lastComponent);
-    if (lastComponent.empty()) {
-        lastComponent = everyEntry;
+void FileLister::listGroups(const Text& prefix,
+                            const std::vector<std::vector<Text>>& patternGroups) {
+    Text directory;
+    std::vector<Text> patterns;
+    std::vector<std::size_t> groupEnds;
+    for (const std::vector<Text>& group : patternGroups) {
+        for (const Text& pattern : group) {
+            const CompletedPath completed = completePath(prefix + pattern);
+            directory = completed.path.substr(0, completed.lastComponent);
+            const Text lastComponent = completed.path.substr(completed.lastComponent);
+            patterns.push_back(lastComponent.empty() ? everyEntry : lastComponent);
+        }
+        groupEnds.push_back(patterns.size());
     }
-    const std::vector<dos::DirectoryEntry> found =
-        fileSystem_.listDirectory(completed.path.substr(0, completed.lastComponent), lastComponent);
-    if (found.empty()) {
+    const char drive = directory[0];
+    const Text header = Text{drive, ':', '\\'} + fileSystem_.currentDirectory(drive);
+
+    std::vector<dos::DirectoryEntry> found;
+    try {
+        found = fileSystem_.listDirectory(directory, patterns);
+    } catch (const RuntimeError&) {
+        // A listing shows its header before it searches, so a failed search still shows it.
+        console_.printItem(header, Separator::EndOfLine);
+        throw;
+    }
+
+    bool listed = false;
+    std::size_t groupStart = 0;
+    for (const std::size_t groupEnd : groupEnds) {
+        const dos::NamePatterns group(
+            std::span<const Text>(patterns).subspan(groupStart, groupEnd - groupStart));
+        std::vector<dos::DirectoryEntry> entries;
+        for (const dos::DirectoryEntry& entry : found) {
+            if (group.matches(entry.name)) {
+                entries.push_back(entry);
+            }
+        }
+        if (!entries.empty()) {
+            show(header, entries, drive);
+            listed = true;
+        }
+        groupStart = groupEnd;
+    }
+    if (!listed) {
+        console_.printItem(header, Separator::EndOfLine);
         raise(ErrorCode::fileNotFound);
     }
+}
 
-    for (const dos::DirectoryEntry& entry : found) {
+void FileLister::show(const Text& header, const std::vector<dos::DirectoryEntry>& entries,
+                      char drive) {
+    console_.printItem(header, Separator::EndOfLine);
+    for (const dos::DirectoryEntry& entry : entries) {
         console_.printItem(entryText(entry), Separator::Semicolon);
         if (static_cast<std::size_t>(console_.printPosition()) + entryWidth >=
             static_cast<std::size_t>(Console::lineWidth)) {

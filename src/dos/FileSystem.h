@@ -58,9 +58,13 @@ class FileSystem {
     // The drive's current directory as DOS reports it, "" at the root; raises 68 for no such drive.
     virtual Text currentDirectory(char drive) = 0;
     // The visible entries of a completed directory path ("A:\" or "A:\SUB\") whose names match
-    // the DOS pattern (as NamePattern: "*.G??", "PIANO.W99", "*.*"), in search order.
+    // any of the DOS patterns (as NamePattern: "*.G??", "PIANO.W99", "*.*"), each once, in search
+    // order: several patterns cost one search.
     virtual std::vector<DirectoryEntry> listDirectory(const Text& completedDirectory,
-                                                      const Text& pattern) = 0;
+                                                      std::span<const Text> patterns) = 0;
+    std::vector<DirectoryEntry> listDirectory(const Text& completedDirectory, const Text& pattern) {
+        return listDirectory(completedDirectory, std::span<const Text>(&pattern, 1));
+    }
     virtual std::uint64_t freeBytes(char drive) = 0;
     // Opens the image for reading through the access chain; the file is never written.
     virtual std::unique_ptr<ReadableFile> openImage(const Text& completedPath) = 0;

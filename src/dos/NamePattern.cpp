@@ -44,4 +44,16 @@ bool NamePattern::matches(std::string_view upperName) const {
     return true;
 }
 
+NamePatterns::NamePatterns(std::span<const Text> patterns)
+    : patterns_(patterns.begin(), patterns.end()) {}
+
+bool NamePatterns::matches(std::string_view upperName) const {
+    for (const NamePattern& pattern : patterns_) {
+        if (pattern.matches(upperName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace wavecopy::dos

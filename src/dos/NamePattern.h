@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "console/Text.h"
 
@@ -23,6 +25,17 @@ class NamePattern {
     static Positions positionsOf(std::string_view name);
 
     Positions positions_;
+};
+
+// Several patterns searched for at once: a name matches when any of them matches it.
+class NamePatterns {
+  public:
+    explicit NamePatterns(std::span<const Text> patterns);
+
+    bool matches(std::string_view upperName) const;
+
+  private:
+    std::vector<NamePattern> patterns_;
 };
 
 }  // namespace wavecopy::dos

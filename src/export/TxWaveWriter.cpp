@@ -39,7 +39,10 @@ unsigned twelveBits(const Text& record) {
 TxWaveWriter::SampleCounts TxWaveWriter::sampleCountsOf(double waveBytes) {
     SampleCounts counts;
     counts.reported = roundToInt32(waveBytes) / 2;
-    if (counts.reported > 2 * attackLimit) {
+    // From twice the limit on, each half would need an 18th bit the header's fields lack: the
+    // original let 262144 samples through as two lengths of 131072, which a 17-bit reader takes
+    // for 0.
+    if (counts.reported >= 2 * attackLimit) {
         counts.tooLarge = true;
         counts.reported = attackLimit;
     }

@@ -28,7 +28,7 @@ class TxWaveWriter {
         double reported = 0;
         double attack = 0;
         double repeat = 0;
-        bool tooLarge = false;  // above twice the attack limit, cut to it
+        bool tooLarge = false;  // twice the attack limit or more, cut to it
     };
     static SampleCounts sampleCountsOf(double waveBytes);
 

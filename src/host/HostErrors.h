@@ -9,7 +9,6 @@ namespace wavecopy::host {
 enum class HostOperation {
     list,          // walking to a listed directory, reading it, asking its free space
     openImage,     // walking to the image and the access chain of its open
-    createImage,   // creating a missing image file before opening it
     readImage,     // one record read
     createOutput,  // creating a new output file, and giving it its name
     writeOutput,   // handing bytes of the output file to the host, syncing it, and its close

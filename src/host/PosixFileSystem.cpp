@@ -176,22 +176,8 @@ void requireRegularFile(const Descriptor& file, HostOperation operation) {
     }
 }
 
-// Creates a missing image as an ordinary empty file and closes it again.
-void createEmptyImage(const Descriptor& directory, const Text& dosName) {
-    if (!dos::isDosName(dosName)) {
-        raise(ErrorCode::pathFileAccessError);
-    }
-    const int fd =
-        calls::openFileAt(directory.get(), dosName.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) {
-        raiseHostError(errno, HostOperation::createImage);
-    }
-    if (calls::close(fd) != 0) {
-        raiseHostError(errno, HostOperation::createImage);
-    }
-}
-
-// Asks for read-write access, then write-only, then read-only; the file is never written.
+// Asks for read-write access, then write-only, then read-only; the file is never written. A file
+// gone since it was looked up is not found, whatever access is asked.
 std::unique_ptr<dos::ReadableFile> openThroughAccessChain(const Descriptor& directory,
                                                           const std::string& hostName) {
     int refusal = 0;
@@ -203,6 +189,9 @@ std::unique_ptr<dos::ReadableFile> openThroughAccessChain(const Descriptor& dire
             return std::make_unique<PosixReadableFile>(std::move(file));
         }
         refusal = errno;
+        if (refusal == ENOENT) {
+            raise(ErrorCode::fileNotFound);
+        }
     }
     raiseHostError(refusal, HostOperation::openImage);
 }
@@ -250,7 +239,7 @@ Text PosixFileSystem::currentDirectory(char drive) {
 }
 
 std::vector<dos::DirectoryEntry> PosixFileSystem::listDirectory(const Text& completedDirectory,
-                                                                const Text& pattern) {
+                                                                std::span<const Text> patterns) {
     PathParts parts = splitCompletedPath(completedDirectory);
     if (!parts.name.empty()) {
         parts.directories.push_back(parts.name);
@@ -259,7 +248,7 @@ std::vector<dos::DirectoryEntry> PosixFileSystem::listDirectory(const Text& comp
         walkDirectories(openRoot(drives_, parts.drive, HostOperation::list), parts.directories,
                         HostOperation::list);
 
-    const dos::NamePattern wanted(pattern);
+    const dos::NamePatterns wanted(patterns);
     std::vector<dos::DirectoryEntry> listed;
     if (!parts.directories.empty()) {
         for (const char* dots : {".", ".."}) {
@@ -297,14 +286,12 @@ std::unique_ptr<dos::ReadableFile> PosixFileSystem::openImage(const Text& comple
     if (parts.name.empty()) {
         raiseHostError(EISDIR, HostOperation::openImage);
     }
-    const Text dosName = dos::shortenedDosName(parts.name);
-    std::optional<HostEntry> found = findEntry(directory.get(), dosName, HostOperation::openImage);
+    // The name is looked up by the rule the listing matches it by, and an image that is not
+    // there is never made: the original program created it empty and read that as an image.
+    const std::optional<HostEntry> found =
+        findEntry(directory.get(), dos::shortenedDosName(parts.name), HostOperation::openImage);
     if (!found) {
-        createEmptyImage(directory, dosName);
-        found = findEntry(directory.get(), dosName, HostOperation::openImage);
-        if (!found) {
-            raise(ErrorCode::pathFileAccessError);
-        }
+        raise(ErrorCode::fileNotFound);
     }
     return openThroughAccessChain(directory, found->hostName);
 }

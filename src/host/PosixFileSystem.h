@@ -17,8 +17,10 @@ namespace wavecopy::host {
 // of any size cost what reading them costs.
 //
 // Visible entries are regular files and directories whose upper-cased name is an 8.3 name of
-// characters that completion accepts; symbolic links, devices, dot-names, long names and names with
-// several dots are not listed and match nothing.
+// characters that completion accepts; symbolic links, devices, dot-names, long names, names with
+// several dots and names whose base name or extension ends in a blank are not listed and match
+// nothing. A name asked for loses the blanks that pad its parts first ("IMG .GKH" is IMG.GKH), as
+// the listing's pattern matches it, for the open and the creation alike.
 class PosixFileSystem final : public dos::FileSystem {
   public:
     // Drive letter 'A' to 'Z' to the host directory that is its root.
@@ -38,10 +40,11 @@ class PosixFileSystem final : public dos::FileSystem {
     // The matching entries sorted by upper-cased name; "." and ".." lead in a subdirectory.
     // Raises 53 for a missing directory on the path.
     std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory,
-                                                   const Text& pattern) override;
+                                                   std::span<const Text> patterns) override;
+    using dos::FileSystem::listDirectory;
     // Bytes available to the user on the drive's file system.
     std::uint64_t freeBytes(char drive) override;
-    // Read-write, else write-only, else read-only; a missing file is first created empty.
+    // Read-write, else write-only, else read-only; a missing file raises 53 and nothing is made.
     std::unique_ptr<dos::ReadableFile> openImage(const Text& completedPath) override;
     // A new file by the completed upper-case name that appears only whole (createNewFile); a
     // visible entry of that name in any case refuses it with 75 and stays as it is.

@@ -1,6 +1,7 @@
 #include "session/Session.h"
 
 #include <utility>
+#include <vector>
 
 #include "console/Console.h"
 #include "console/TextOps.h"
@@ -14,6 +15,11 @@ namespace {
 constexpr std::int16_t highestWaveChoice = WaveTable::slots - 1;
 
 using Doing = dos::DiagnosticSubject::Kind;
+
+// The images the "Open" listing shows: the original program's *.G?? (GKH), then, in a listing of
+// their own, the plain and the Giebler images (IMG, EDE, EDA, EDT) that it left out.
+const std::vector<std::vector<Text>> imageListings = {{"*.g??"},
+                                                      {"*.img", "*.ede", "*.eda", "*.edt"}};
 
 bool endsCommandTail(char byte) {
     return byte == '\r' || byte == '\0';
@@ -84,7 +90,7 @@ Session::Step Session::selectImage() {
     splitCommandTail();
     warnAboutMissingDrives();
     doing(Doing::imageListing, sourcePrefix_);
-    lister_.list(sourcePrefix_ + "*.g??");
+    lister_.listGroups(sourcePrefix_, imageListings);
     imageName_ = promptText("Open");
     if (imageName_.empty()) {
         trap_.printUsage();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "console/RuntimeError.h"
 #include "console/ScreenFixtures.h"
 #include "dos/FileLister.h"
+#include "host/HostCalls.h"
 #include "host/PosixFileSystem.h"
 #include "support/HostScratch.h"
 
@@ -176,6 +178,61 @@ TEST_F(FileListerTest, FreeSpaceOfTwoGigabytesOrMorePrintsInFull) {
     FileLister onLarge(stream.console, drives);
     onLarge.list("B:");
     EXPECT_EQ(stream.sink.written, "B:\\\nDISK1   .GKH      \n 8589934592 Bytes free\n");
+}
+
+// The "Open" listing's two groups: the GKH images, then the plain and Giebler ones.
+const std::vector<std::vector<Text>> imageGroups = {{"*.g??"},
+                                                    {"*.img", "*.ede", "*.eda", "*.edt"}};
+
+class ListGroupsTest : public FileListerTest {
+  protected:
+    void TearDown() override { host::clearInjectedFailure(); }
+};
+
+TEST_F(ListGroupsTest, EachMatchingGroupGetsAListingInSearchOrderFromOneSearch) {
+    addFiles({"B.EDE", "a.img", "X.GKH", "C.EDT", "A.EDA", "NOTE.TXT", "D.ED"});
+    host::resetCallCounts();
+    lister.listGroups("A:", imageGroups);
+    EXPECT_EQ(stream.sink.written,
+              "A:\\\nX       .GKH      \n" + drive.freeLine(fileSystem) +
+                  "A:\\\nA       .EDA      A       .IMG      B       .EDE      C       .EDT      \n"
+                  "\n" +
+                  drive.freeLine(fileSystem));
+    const std::size_t groupedReads = host::callCount(host::HostCall::readDirectory);
+
+    host::resetCallCounts();
+    stream.sink.written.clear();
+    lister.list("A:*.g??");
+    EXPECT_EQ(host::callCount(host::HostCall::readDirectory), groupedReads);
+}
+
+TEST_F(ListGroupsTest, AGroupWithoutAMatchShowsNothing) {
+    addFiles({"DISK1.IMG", "README"});
+    lister.listGroups("A:", imageGroups);
+    EXPECT_EQ(stream.sink.written, "A:\\\nDISK1   .IMG      \n" + drive.freeLine(fileSystem));
+    addFiles({"DISK1.GKH"});
+    stream.sink.written.clear();
+    lister.listGroups("A:", {imageGroups[0], {"*.xyz"}});
+    EXPECT_EQ(stream.sink.written, "A:\\\nDISK1   .GKH      \n" + drive.freeLine(fileSystem));
+}
+
+// As list() has it: the header, then 53, also when the search itself fails.
+TEST_F(ListGroupsTest, NoMatchOrAFailedSearchShowsTheFirstHeaderAndRaises) {
+    addFiles({"README", "DISK1.IM"});
+    const std::vector<std::pair<Text, int>> cases{{"A:", 53}, {"A:\\NOSUCH\\", 53}};
+    for (const auto& [prefix, code] : cases) {
+        stream.sink.written.clear();
+        EXPECT_EQ(raisedCode([&] { lister.listGroups(prefix, imageGroups); }), code) << prefix;
+        EXPECT_EQ(stream.sink.written, "A:\\\n") << prefix;
+    }
+    addFiles({"DISK1.GKH"});
+    stream.sink.written.clear();
+    host::injectFailure(host::HostCall::readDirectory, EIO);
+    EXPECT_EQ(raisedCode([&] { lister.listGroups("A:", imageGroups); }), 57);
+    EXPECT_EQ(stream.sink.written, "A:\\\n");
+    stream.sink.written.clear();
+    EXPECT_EQ(raisedCode([&] { lister.listGroups("Q:", imageGroups); }), 68);
+    EXPECT_EQ(stream.sink.written, "");
 }
 
 // The probe lists on the hidden page: page 0 keeps its cells and cursor in every outcome.

@@ -115,11 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {0x01, 0x00, 0x01},
                    196646,
                    "Done:30007    40002"},
-        // Up to twice the limit nothing is cut off; beyond it the count is capped.
+        // Below twice the limit nothing is cut off; from it on the count is capped, so that 262144
+        // samples do not get two lengths of 131072, which need an 18th bit. An odd count (no image
+        // gives one: wave lengths are multiples of 16 bytes) puts the odd sample in the repeat.
+        LengthCase{524286,
+                   "Length: 262143 \n",
+                   {0xFF, 0xFF, 0x01},
+                   {0x00, 0x00, 0x02},
+                   393251,
+                   "Done:60004    7FFFE"},
         LengthCase{524288,
-                   "Length: 262144 \n",
-                   {0x00, 0x00, 0x02},
-                   {0x00, 0x00, 0x02},
+                   "Wave too large.  Only using first part.\nLength: 131072 \n",
+                   {0x00, 0x00, 0x01},
+                   {0x00, 0x00, 0x01},
                    393251,
                    "Done:60004    80000"},
         LengthCase{524290,

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -34,6 +35,16 @@ void writeText(WritableFile& file, const std::string& bytes) {
 class PosixFileSystemTest : public ::testing::Test {
   protected:
     void TearDown() override { clearInjectedFailure(); }
+
+    // Every name in the drive's host directory and its subdirectories, sorted.
+    std::vector<std::string> hostNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(drive.path())) {
+            names.push_back(std::filesystem::relative(entry.path(), drive.path()).string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     ScratchDirectory drive;
     PosixFileSystem fileSystem{{{'A', drive.path()}}};
@@ -151,10 +162,76 @@ TEST_F(PosixFileSystemTest, ReadOnlyImageOpens) {
     EXPECT_EQ(readAll(*fileSystem.openImage("A:\\RO.GKH"), 4), "ab");
 }
 
-TEST_F(PosixFileSystemTest, MissingImageIsCreatedEmptyByItsUpperCaseName) {
-    auto image = fileSystem.openImage("A:\\NEW.GKH");
-    EXPECT_EQ(readAll(*image, 4), "");
-    EXPECT_TRUE(drive.exists("NEW.GKH"));
+TEST_F(PosixFileSystemTest, MissingImageIsFileNotFoundAndNothingIsMade) {
+    drive.writeFile("DISK1.GKH", "image");
+    drive.makeDirectory("SUB");
+    const std::vector<std::string> before = hostNames();
+    for (const char* path : {"A:\\NEW.GKH", "A:\\SUB\\NEW.GKH", "A:\\DISK1", "A:\\.GKH"}) {
+        EXPECT_EQ(testing::raisedCode([&] { fileSystem.openImage(path); }), 53) << path;
+    }
+    // Gone between the lookup and the open, as when it vanishes after the listing.
+    injectFailure(HostCall::openFile, ENOENT);
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.openImage("A:\\DISK1.GKH"); }), 53);
+    EXPECT_EQ(hostNames(), before);
+    EXPECT_EQ(drive.readFile("DISK1.GKH"), "image");
+}
+
+// Blanks that end the base name or the extension pad the 8.3 form: the listing's pattern, the
+// image's open and the output's creation all take "IMG .GKH" for IMG.GKH. A host name that ends a
+// part in a blank has no 8.3 form of its own and is not seen.
+TEST_F(PosixFileSystemTest, BlanksThatPadANamePartNameTheEntryWithoutThem) {
+    drive.writeFile("img.gkh", "image");
+    drive.writeFile("TONE.GK", "tone");
+    drive.writeFile("README", "plain");
+    drive.writeFile("MY FILE", "inner blank");
+    drive.writeFile("PAD .W99", "host only");
+    drive.makeDirectory("sub");
+    drive.writeFile("sub/X.GKH", "in sub");
+    struct Case {
+        Text directory;
+        Text name;
+        Text listed;  // "" when nothing matches
+        std::string opened;
+    };
+    const std::vector<Case> cases{
+        {"A:\\", "IMG .GKH", "IMG.GKH", "image"},
+        {"A:\\", "IMG     .GKH", "IMG.GKH", "image"},
+        {"A:\\", "TONE.GK ", "TONE.GK", "tone"},
+        {"A:\\", "README.   ", "README", "plain"},
+        {"A:\\", "README  ", "README", "plain"},
+        {"A:\\", "MY FILE", "MY FILE", "inner blank"},
+        {"A:\\SUB \\", "X.GKH", "X.GKH", "in sub"},
+        {"A:\\", " IMG.GKH", "", ""},
+        {"A:\\", "MYFILE", "", ""},
+        {"A:\\", "PAD .W99", "", ""},
+        {"A:\\", "PAD.W99", "", ""},
+    };
+    const std::vector<std::string> before = hostNames();
+    for (const Case& c : cases) {
+        const std::vector<DirectoryEntry> listed = fileSystem.listDirectory(c.directory, c.name);
+        const Text path = c.directory + c.name;
+        if (c.listed.empty()) {
+            EXPECT_TRUE(listed.empty()) << path;
+            EXPECT_EQ(testing::raisedCode([&] { fileSystem.openImage(path); }), 53) << path;
+            continue;
+        }
+        ASSERT_EQ(listed.size(), 1u) << path;
+        EXPECT_EQ(listed[0].name, c.listed) << path;
+        EXPECT_EQ(readAll(*fileSystem.openImage(path), 16), c.opened) << path;
+        // What the listing finds the creation finds too, and leaves as it is.
+        EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput(path); }), 75) << path;
+    }
+    EXPECT_EQ(hostNames(), before);
+    EXPECT_EQ(drive.readFile("img.gkh"), "image");
+
+    fileSystem.createOutput("A:\\NEW .W9 ")->close();
+    EXPECT_TRUE(drive.exists("NEW.W9"));
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput("A:\\NEW.W9"); }), 75);
+    // The host's "PAD .W99" is no DOS entry, so the DOS name PAD.W99 is free beside it.
+    fileSystem.createOutput("A:\\PAD .W99")->close();
+    EXPECT_EQ(drive.readFile("PAD.W99"), "");
+    EXPECT_EQ(drive.readFile("PAD .W99"), "host only");
+    EXPECT_EQ(testing::raisedCode([&] { fileSystem.createOutput("A:\\   .W99"); }), 75);
 }
 
 TEST_F(PosixFileSystemTest, ImageRefusalsGiveTheirCodes) {
@@ -169,8 +246,7 @@ TEST_F(PosixFileSystemTest, ImageRefusalsGiveTheirCodes) {
         {"A:\\OUT\\X.GKH", 76},     // a link to a directory outside the drive
         {"A:\\DISK1.GKH", 75},      // a directory named like the file
         {"A:\\", 75},               // the root itself
-        {"A:\\LINK.GKH", 75},       // a link is neither followed nor replaced
-        {"A:\\.GKH", 75},           // no base name: no such file can be made
+        {"A:\\LINK.GKH", 53},       // a link matches nothing and is not followed
         {"Q:\\X.GKH", 68},
     };
     for (const auto& [path, code] : cases) {
@@ -204,16 +280,6 @@ TEST_F(PosixFileSystemTest, AccessChainRefusedThreeTimesGivesTheLastReason) {
         EXPECT_EQ(testing::raisedCode([&] { fileSystem.openImage("A:\\DISK.GKH"); }), code)
             << error;
     }
-}
-
-TEST_F(PosixFileSystemTest, MissingImageThatCannotBeCreated) {
-    const std::vector<std::pair<int, int>> cases{{EROFS, 70},  {EACCES, 70}, {ENOSPC, 67},
-                                                 {EDQUOT, 67}, {EMFILE, 75}, {EIO, 57}};
-    for (const auto& [error, code] : cases) {
-        injectFailure(HostCall::openFile, error);
-        EXPECT_EQ(testing::raisedCode([&] { fileSystem.openImage("A:\\NEW.GKH"); }), code) << error;
-    }
-    EXPECT_FALSE(drive.exists("NEW.GKH"));
 }
 
 TEST_F(PosixFileSystemTest, ReadFailuresGiveTheirCodes) {
@@ -430,8 +496,8 @@ TEST_F(PosixFileSystemTest, WriteProtectedDiskRefusesTheCreateAndKeepsNothingOpe
     EXPECT_EQ(testing::raisedCode([&] { drives.createOutput("B:\\PIANO.W99"); }), 70);
     // An existing file refuses the create before the disk is asked: it is never replaced.
     EXPECT_EQ(testing::raisedCode([&] { drives.createOutput("B:\\OLD.W99"); }), 75);
-    // An image that does not exist cannot be made there either; one that does opens read-only.
-    EXPECT_EQ(testing::raisedCode([&] { drives.openImage("B:\\NEW.GKH"); }), 70);
+    // A missing image is not found, as anywhere; one that exists opens read-only.
+    EXPECT_EQ(testing::raisedCode([&] { drives.openImage("B:\\NEW.GKH"); }), 53);
     EXPECT_EQ(readAll(*drives.openImage("B:\\OLD.W99"), 8), "old");
     EXPECT_EQ(scratch::openDescriptorCount(), descriptors);
     EXPECT_EQ(disk.directory().readFile("OLD.W99"), "old");

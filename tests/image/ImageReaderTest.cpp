@@ -168,12 +168,10 @@ TEST_F(ImageReaderTest, OpeningWhileOpenIsRefusedAndCloseAllowsANewOpen) {
     EXPECT_EQ(reader.recordBuffer(), "WX");
 }
 
-TEST_F(ImageReaderTest, MissingImageIsCreatedEmptyAndReadsAsZeros) {
-    reader.open("A:new.gkh");
-    EXPECT_EQ(reader.readHeaderBase(), 0);
-    reader.readRecord(7);
-    EXPECT_EQ(reader.recordBuffer(), Text(2, '\0'));
-    EXPECT_EQ(drive.readFile("NEW.GKH"), "");
+TEST_F(ImageReaderTest, MissingImageIsNotFoundAndNotMade) {
+    EXPECT_EQ(testing::raisedCode([&] { reader.open("A:new.gkh"); }), 53);
+    EXPECT_FALSE(reader.isOpen());
+    EXPECT_FALSE(drive.exists("NEW.GKH"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <string>
@@ -48,6 +49,7 @@ const std::string pianoWaves =
     " 3 UNNAMED WS   10\n\n\nWhat Wave by number? ";
 const std::string exportPianoC4 = "Length: 40 of PIANO C4    \nLength: 32 \nLocated at B5A\n";
 const std::string writtenPianoC4 = "\nCreating: B:PIANO_C4.w99\n\nDone:34       40\n\n";
+const std::string plainDisk1Listing = listing("A", {"DISK1   .IMG      "});
 const std::string restartAndLeave = "\f" + imageListing + "Open? \n" + usage;
 
 // Two instruments and a file of another type; the piano's waves: a named one, one too short to
@@ -142,10 +144,58 @@ const std::vector<Scenario> scenarios = {
          withDisk1(drives);
          ImageBuilder(false).instrument(1, "ONLY IN IMG ", 4).writeTo(drives.a, "DISK1.IMG");
      },
-     imageListing + "Open? DISK1.IMG\n" + listing("A", {"DISK1   .IMG      "}) +
-         "\f 1 ONLY IN IMG " + std::string(13, ' ') + "\nWhich Instrument by number? 0\n" +
-         restartAndLeave,
+     imageListing + plainDisk1Listing + "Open? DISK1.IMG\n" + plainDisk1Listing +
+         "\f 1 ONLY IN IMG " + std::string(13, ' ') + "\nWhich Instrument by number? 0\n\f" +
+         imageListing + plainDisk1Listing + "Open? \n" + usage,
      0,
+     {}},
+    // Names near the image patterns but outside them leave the listing of a GKH drive as it was.
+    {"OtherFilesBesideAGkhImage",
+     {"A:", "B:"},
+     "\n",
+     [](Drives& drives) {
+         withDisk1(drives);
+         for (const char* name : {"README", "DISK1.IM", "DISK1.EDX", "SONG.W99", "EDE", "IMG.X"}) {
+             drives.a.writeFile(name, "x");
+         }
+     },
+     imageListing + "Open? \n" + usage,
+     0,
+     {}},
+    // The second listing holds the plain and Giebler images in the directory's order, not in the
+    // order of their patterns.
+    {"ImagesOfEveryKindInTwoListings",
+     {"A:", "B:"},
+     "\n",
+     [](Drives& drives) {
+         withDisk1(drives);
+         for (const char* name : {"PIANO.EDE", "DRUMS.IMG", "ASR.EDA", "TS.EDT", "BASS.GK"}) {
+             drives.a.writeFile(name, "");
+         }
+     },
+     listing("A", {"BASS    .GK       ", "DISK1   .GKH      "}) +
+         listing("A", {"ASR     .EDA      ", "DRUMS   .IMG      ", "PIANO   .EDE      ",
+                       "TS      .EDT      "}) +
+         "Open? \n" + usage,
+     0,
+     {}},
+    {"OnlyAPlainImage",
+     {"A:", "B:"},
+     "DISK1.IMG\n0\n\n",
+     [](Drives& drives) { disk1().writeTo(drives.a, "DISK1.IMG"); },
+     plainDisk1Listing + "Open? DISK1.IMG\n" + plainDisk1Listing + "\f" + instrumentMenu + "0\n\f" +
+         plainDisk1Listing + "Open? \n" + usage,
+     0,
+     {}},
+    {"NoImageAmongOtherFiles",
+     {"A:", "B:"},
+     "",
+     [](Drives& drives) {
+         drives.a.writeFile("README", "x");
+         drives.a.writeFile("DISK1.IM", "x");
+     },
+     "A:\\\nline: 0 Error 53 \n" + usage,
+     1,
      {}},
     {"ZeroAtTheWaveMenuRestarts",
      {"A:", "B:"},
@@ -270,6 +320,27 @@ TEST(DialogueInterrupt, SigintWhileInputIsRedirectedIsTheBreak) {
     const testing::ProgramResult result = program.finish();
     EXPECT_EQ(withFreeSpaceHidden(result.output), imageListing + "Open? DIS*Break*");
     EXPECT_EQ(result.exitStatus, 130);
+}
+
+// A quoted answer keeps its trailing blank: "IMG .gkh" is the listed IMG.GKH, padded in its 8.3
+// form, and the open reads that image; nothing is made on the source drive.
+TEST(DialogueSourceDrive, AQuotedNameWithATrailingBlankOpensTheImageTheListingFound) {
+    Drives drives;
+    disk1().writeTo(drives.a, "IMG.GKH");
+    const testing::ProgramResult result = testing::runProgram(
+        WAVECOPY_BINARY, {"A:", "B:"},
+        {{"WAVECOPY_DRIVE_A", drives.a.path()}, {"WAVECOPY_DRIVE_B", drives.b.path()}},
+        "\"IMG \n0\n\n");
+    const std::string images = listing("A", {"IMG     .GKH      "});
+    EXPECT_EQ(withFreeSpaceHidden(result.output), images + "Open? \"IMG \n" + images + "\f" +
+                                                      instrumentMenu + "0\n\f" + images +
+                                                      "Open? \n" + usage);
+    EXPECT_EQ(result.exitStatus, 0);
+    std::vector<std::string> sourceNames;
+    for (const auto& entry : std::filesystem::directory_iterator(drives.a.path())) {
+        sourceNames.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(sourceNames, std::vector<std::string>{"IMG.GKH"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, Dialogue, ::testing::ValuesIn(scenarios),

@@ -81,8 +81,8 @@ Text MemoryDrive::currentDirectory(char drive) {
 }
 
 std::vector<dos::DirectoryEntry> MemoryDrive::listDirectory(const Text& completedDirectory,
-                                                            const Text& pattern) {
-    const dos::NamePattern wanted(pattern);
+                                                            std::span<const Text> patterns) {
+    const dos::NamePatterns wanted(patterns);
     std::vector<dos::DirectoryEntry> entries;
     for (const auto& [path, bytes] : images_) {
         const Text name = path.substr(std::min(completedDirectory.size(), path.size()));

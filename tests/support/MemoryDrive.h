@@ -33,7 +33,8 @@ class MemoryDrive : public dos::FileSystem {
     bool hasDrive(char drive) override { return drive == 'A' || drive == 'B'; }
     Text currentDirectory(char drive) override;
     std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory,
-                                                   const Text& pattern) override;
+                                                   std::span<const Text> patterns) override;
+    using dos::FileSystem::listDirectory;
     std::uint64_t freeBytes(char drive) override;
     std::unique_ptr<dos::ReadableFile> openImage(const Text& completedPath) override;
     std::unique_ptr<dos::WritableFile> createOutput(const Text& completedPath) override;
