@@ -176,7 +176,7 @@ void expectExportMatchesDecoder(const ScratchDirectory& root, const std::string&
     EXPECT_EQ(written, expected);
 }
 
-class RealDisks : public testing::TestWithParam<DiskCase> {};
+class RealDisks : public ::testing::TestWithParam<DiskCase> {};
 
 TEST_P(RealDisks, EveryWaveIsExportedAsTheDecoderReadsIt) {
     const Bytes image = caseImage(GetParam());
@@ -195,7 +195,7 @@ TEST_P(RealDisks, EveryWaveIsExportedAsTheDecoderReadsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     ContainersAndStorage, RealDisks,
-    testing::Values(DiskCase{"PlainImage", Kind::img, Storage::contiguous},
+    ::testing::Values(DiskCase{"PlainImage", Kind::img, Storage::contiguous},
                     DiskCase{"PlainImageFragmented", Kind::img, Storage::fragmented},
                     DiskCase{"PlainImageInASubdirectory", Kind::img, Storage::subdirectory},
                     DiskCase{"HighDensityImage", Kind::hdImg, Storage::fragmented},
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DiskCase{"Eda", Kind::eda, Storage::subdirectory},
                     DiskCase{"CdRom", Kind::cd, Storage::fragmented},
                     DiskCase{"CdRomInASubdirectory", Kind::cd, Storage::subdirectory}),
-    [](const testing::TestParamInfo<DiskCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DiskCase>& info) { return std::string(info.param.name); });
 
 TEST(RealDiskList, NumbersSubdirectoryInstrumentsFrom40AndNamesTheirFolder) {
     ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
@@ -235,6 +235,251 @@ TEST(RealDiskList, NumbersSubdirectoryInstrumentsFrom40AndNamesTheirFolder) {
               (std::vector<std::string>{"8 ROOT /", "40 A ONE /A/", "41 B ONE /A/B/",
                                         "42 A TWO /A/", "43 C ONE /C/"}));
 }
+
+}  // namespace
+}  // namespace wavecopy
+
+namespace wavecopy {
+namespace {
+
+// A wave whose header lies past the first mebibyte of its instrument: its offset needs the high
+// nibble of the slot's last byte.
+TEST(RealDiskExport, AWavePastTheFirstMebibyteIsFoundThroughTheOffsetsHighBits) {
+    ensoniq::InstrumentSpec spec;
+    spec.name = "BIG";
+    spec.waves[1].name = "LONG ONE";
+    spec.waves[1].samples = tone(560000, 4);
+    spec.waves[2].name = "BEYOND";
+    spec.waves[2].samples = tone(400, 5);
+    ensoniq::Disk disk(ensoniq::highDensityBlocks);
+    disk.addFile("/", ensoniq::instrumentFile(spec));
+    const Bytes image = ensoniq::plainImage(disk);
+    const std::optional<reference::Disk> decoded = reference::decodeDisk(image);
+    ASSERT_TRUE(decoded);
+    ASSERT_GT(decoded->instruments[0].waves[1].offset, 1u << 20);
+
+    ScratchDirectory root;
+    root.makeDirectory("out");
+    root.writeFile("BIG.IMG", text(image));
+    const auto result = runWavecopy({"--export", root.pathOf("out"), root.pathOf("BIG.IMG")});
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    expectExportMatchesDecoder(root, root.pathOf("BIG.IMG"), *decoded, result.output);
+}
+
+// Two disks holding the halves of one instrument, and a third disk of its own.
+struct SplitInstrument {
+    ScratchDirectory root;
+    std::vector<Bytes> images;
+    std::vector<std::string> paths;
+
+    SplitInstrument() {
+        const ensoniq::FileSpec whole = ensoniq::instrumentFile(pianoSpec("SPLIT", 60000));
+        const std::vector<ensoniq::FileSpec> parts =
+            ensoniq::splitIntoParts(whole, ensoniq::evenParts(whole.blocks(), 2));
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+            disk.addFile("/", ensoniq::instrumentFile(pianoSpec("OWN " + std::to_string(k), 64)));
+            disk.addFile("/", parts[k]);
+            images.push_back(ensoniq::plainImage(disk));
+            paths.push_back(root.pathOf("PART" + std::to_string(k + 1) + ".IMG"));
+            root.writeFile("PART" + std::to_string(k + 1) + ".IMG", text(images.back()));
+        }
+        root.makeDirectory("out");
+    }
+};
+
+TEST(RealDiskMultiDisk, PartsGivenInAnyOrderAreJoinedAndListedOnceUnderTheFirst) {
+    SplitInstrument split;
+    const auto result = runWavecopy({"--export", split.root.pathOf("out"), split.paths[1],
+                                     split.paths[0]});
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+
+    std::vector<reference::Instrument> parts;
+    for (const Bytes& image : split.images) {
+        parts.push_back(reference::decodeDisk(image)->instruments[1]);
+    }
+    const std::optional<reference::Instrument> joined = reference::joinParts(parts);
+    ASSERT_TRUE(joined);
+    reference::Disk disk;
+    disk.instruments = {*joined};
+    disk.instruments[0].entryIndex = 1;
+
+    // The lines of the joined instrument name the first part's image and entry.
+    std::string joinedLines;
+    for (const std::string& line : batchtest::split(result.output, '\n')) {
+        const std::vector<std::string> fields = batchtest::split(line, '\t');
+        if (fields.size() == 4 && fields[1] == "2") {
+            EXPECT_EQ(fields[0], split.paths[0]) << line;
+            joinedLines += line + "\n";
+        }
+    }
+    expectExportMatchesDecoder(split.root, split.paths[0], disk, joinedLines);
+}
+
+TEST(RealDiskMultiDisk, AFirstPartAloneIsListedAndItsWavesPastThePartFailTheExport) {
+    SplitInstrument split;
+    const auto listing = runWavecopy({"--list", split.paths[0]});
+    EXPECT_EQ(listing.exitStatus, 0);
+    EXPECT_NE(listing.output.find("\t2\tSPLIT\t1\tPIANO C4\t"), std::string::npos);
+
+    const auto result = runWavecopy({"--export", split.root.pathOf("out"), split.paths[0]});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_NE(result.errors.find(split.paths[0] +
+                                 ": instrument 2 wave 3: lies past the part on this disk; its "
+                                 "other parts are not among the images\n"),
+              std::string::npos)
+        << result.errors;
+    EXPECT_NE(result.output.find(split.paths[0] + "\t2\t1\t"), std::string::npos);
+}
+
+// A disk whose second instrument's chain is broken after its first block: every wave of it lies
+// past that block, the copy in slot 4 included.
+struct DamageCase {
+    const char* name;
+    std::function<std::uint32_t(const ensoniq::FileRef&)> nextOfFirst;
+    // What breaks the chain, after "its chain ends after 1 of N blocks".
+    std::function<std::string(const ensoniq::FileRef&)> why;
+};
+
+class DamagedChains : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedChains, AreToldAndFailOnlyTheWavesPastTheirEnd) {
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    disk.addFile("/", ensoniq::instrumentFile(pianoSpec("SOUND", 64)));
+    const ensoniq::FileRef broken =
+        disk.addFile("/", ensoniq::instrumentFile(pianoSpec("BROKEN", 3000)));
+    disk.setFatEntry(broken.firstBlock(), GetParam().nextOfFirst(broken));
+    ScratchDirectory root;
+    root.makeDirectory("out");
+    root.writeFile("DAMAGED.IMG", text(ensoniq::plainImage(disk)));
+
+    const auto result =
+        runWavecopy({"--export", root.pathOf("out"), root.pathOf("DAMAGED.IMG")});
+    const std::string subject = "wavecopy: " + root.pathOf("DAMAGED.IMG") + ": instrument 2";
+    std::string expected = subject + " BROKEN: damaged file: its chain ends after 1 of " +
+                           std::to_string(broken.blockCount()) + " blocks" +
+                           GetParam().why(broken) + "\n";
+    for (const int wave : {1, 3, 4, 5}) {
+        expected += subject + " wave " + std::to_string(wave) +
+                    ": lies past the end of its damaged file\n";
+    }
+    EXPECT_EQ(result.errors, expected + "wavecopy: 3 files written, 4 failed\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(entriesOf(root.pathOf("out")).size(), 3u);
+
+    const auto listing = runWavecopy({"--list", root.pathOf("DAMAGED.IMG")});
+    EXPECT_EQ(listing.exitStatus, 0);
+    // The header, the first instrument's three waves and the broken one's line without a wave.
+    EXPECT_EQ(split(listing.output, '\n').size(), 5 + 1u);
+    EXPECT_NE(listing.output.find("\t2\tBROKEN\t\t\t\t\t\t/\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, DamagedChains,
+    ::testing::Values(
+        DamageCase{"EndsAfterOneBlock", [](const ensoniq::FileRef&) { return 1u; },
+                   [](const ensoniq::FileRef&) { return std::string(); }},
+        DamageCase{"FreeEntry", [](const ensoniq::FileRef&) { return 0u; },
+                   [](const ensoniq::FileRef&) { return std::string(" (a free block follows)"); }},
+        DamageCase{"BadBlock", [](const ensoniq::FileRef&) { return 2u; },
+                   [](const ensoniq::FileRef&) { return std::string(" (a bad block follows)"); }},
+        DamageCase{"OutsideTheDisk", [](const ensoniq::FileRef&) { return 99999u; },
+                   [](const ensoniq::FileRef&) {
+                       return std::string(" (it points to block 99999, outside the data area)");
+                   }},
+        DamageCase{"LoopsOntoItself",
+                   [](const ensoniq::FileRef& file) { return file.firstBlock(); },
+                   [](const ensoniq::FileRef& file) {
+                       return " (it comes back to block " + std::to_string(file.firstBlock()) +
+                              ")";
+                   }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace wavecopy
+
+namespace wavecopy {
+namespace {
+
+Bytes soundDisk(std::uint32_t blocks = ensoniq::doubleDensityBlocks) {
+    ensoniq::Disk disk(blocks);
+    disk.addFile("/", ensoniq::instrumentFile(pianoSpec("SOUND", 64)));
+    return ensoniq::plainImage(disk);
+}
+
+struct RefusedCase {
+    const char* name;
+    std::function<Bytes()> image;
+    std::string reason;
+};
+
+class RefusedImages : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedImages, AreNamedWithWhatIsWrongAndTheRunGoesOn) {
+    ScratchDirectory root;
+    root.makeDirectory("out");
+    root.writeFile("BAD.IMG", text(GetParam().image()));
+    root.writeFile("GOOD.IMG", text(soundDisk()));
+
+    const auto result = runWavecopy(
+        {"--export", root.pathOf("out"), root.pathOf("BAD.IMG"), root.pathOf("GOOD.IMG")});
+    EXPECT_EQ(result.errors, "wavecopy: " + root.pathOf("BAD.IMG") + ": " + GetParam().reason +
+                                 "\nwavecopy: 3 files written, 1 failed\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(entriesOf(root.pathOf("out")).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, RefusedImages,
+    ::testing::Values(
+        RefusedCase{"GkhLocationPastTheEnd",
+                    [] {
+                        // The location tag's offset moved past the whole file.
+                        Bytes image = ensoniq::gkhImage(ensoniq::Disk(ensoniq::doubleDensityBlocks));
+                        for (std::size_t tag = 8; tag + 10 <= 58; tag += 10) {
+                            if (image[tag] == 0x0B && image[tag + 1] == 0x0B) {
+                                image[tag + 8] = 0x10;  // 0x100000 + 58
+                            }
+                        }
+                        return image;
+                    },
+                    "damaged image: its disk data would start at byte 1048634, past the end of "
+                    "the file (819258 bytes)"},
+        RefusedCase{"GieblerMapClaimingMoreThanStored",
+                    [] {
+                        ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+                        disk.addFile("/", ensoniq::instrumentFile(pianoSpec("SOUND", 64)));
+                        Bytes image = ensoniq::gieblerImage(disk);
+                        EXPECT_EQ(image.size(), 512 + 22 * 512u);
+                        image.resize(512 + 10 * 512);
+                        return image;
+                    },
+                    "damaged image: its map lists 22 stored blocks, but the file holds only 10"},
+        RefusedCase{"CdCutInsideASector",
+                    [] {
+                        ensoniq::Disk disk(4000);
+                        Bytes image = ensoniq::cdImage(disk);
+                        image.resize(2352 * 7 + 100);
+                        return image;
+                    },
+                    "damaged image: it ends inside CD-ROM sector 7 (100 of 2352 bytes)"},
+        RefusedCase{"IdBlockClaimingNoBlocks",
+                    [] {
+                        Bytes image = soundDisk();
+                        std::fill_n(image.begin() + 512 + 14, 4, 0);
+                        return image;
+                    },
+                    "damaged image: its ID block gives a disk of 0 blocks"},
+        RefusedCase{"TextFile",
+                    [] {
+                        const std::string words = "notes on the session, nothing else\n";
+                        return Bytes(words.begin(), words.end());
+                    },
+                    "not an Ensoniq disk image"},
+        RefusedCase{"EmptyFile", [] { return Bytes(); }, "not an Ensoniq disk image"},
+        RefusedCase{"ZerosOfAFloppysSize", [] { return Bytes(819200, 0); },
+                    "not an Ensoniq disk image"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wavecopy
