@@ -91,13 +91,13 @@ void listImage(const char* path) {
             continue;
         }
         const std::uint32_t size = static_cast<std::uint32_t>(e[14]) << 8 | e[15];
-        const std::uint32_t first = static_cast<std::uint32_t>(e[18]) << 24 | e[19] << 16 |
-                                    e[20] << 8 | e[21];
+        const std::uint32_t first =
+            static_cast<std::uint32_t>(e[18]) << 24 | e[19] << 16 | e[20] << 8 | e[21];
         File file(image, first, size);
         for (int slot = 1; slot <= 127; ++slot) {
             const std::size_t at = 136 + 4 * static_cast<std::size_t>(slot - 1);
-            const std::size_t offset = (file.at(at) * 256u + file.at(at + 2)) * 16u +
-                                       (file.at(at + 3) >> 4) * 1048576u;
+            const std::size_t offset =
+                (file.at(at) * 256u + file.at(at + 2)) * 16u + (file.at(at + 3) >> 4) * 1048576u;
             if (offset == 0) {
                 continue;
             }

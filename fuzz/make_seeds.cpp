@@ -1,11 +1,12 @@
-// Writes the seed corpora of the fuzz targets, built from the image layout rather than kept as
-// binary files:
+// Writes the seed corpora of the fuzz targets, built from the image layouts (the fixed one and real
+// Ensoniq disks) rather than kept as binary files:
 //
 //   make_seeds IMAGE_CORPUS_DIR DIALOGUE_CORPUS_DIR
 //
 // Image seeds are small images that reach every listing and export path; dialogue seeds are
 // session inputs against the dialogue fixture.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../tools/EnsoniqDiskWriter.h"
 #include "../tools/EpsImageLayout.h"
 #include "DialogueFixture.h"
 
@@ -85,6 +87,58 @@ Bytes farOffsets() {
     return image.bytes();
 }
 
+// A real disk with a song, an instrument of two waves and a copy in the root, and a fragmented one
+// in a subdirectory.
+wavecopy::ensoniq::Disk realDisk() {
+    namespace ensoniq = wavecopy::ensoniq;
+    ensoniq::InstrumentSpec spec;
+    spec.name = "SEED";
+    spec.waves[1].name = "ONE";
+    spec.waves[1].samples = std::vector<std::int16_t>(40, 1234);
+    spec.waves[3].name = "THREE";
+    spec.waves[3].samples = std::vector<std::int16_t>(300, -77);
+    spec.waves[4] = ensoniq::WaveSpec::copyOf("COPY", 1);
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    disk.addFile("/", ensoniq::FileSpec::of(ensoniq::fileType::song, "SONG", Bytes(600, 5)));
+    disk.addFile("/", ensoniq::instrumentFile(spec));
+    disk.addDirectory("/SUB/");
+    disk.addFile("/SUB/", ensoniq::instrumentFile(spec), ensoniq::Placement::fragmented(1));
+    return disk;
+}
+
+// The image cut behind its last used block: the rest of the disk reads as zeros, and the seed
+// stays small.
+Bytes usedPart(Bytes image, std::size_t keep) {
+    image.resize(std::min(image.size(), keep));
+    return image;
+}
+
+constexpr std::size_t usedBlocks = 40;
+
+Bytes realPlain() {
+    return usedPart(wavecopy::ensoniq::plainImage(realDisk()), usedBlocks * 512);
+}
+
+Bytes realGkhWithAuthor() {
+    return usedPart(wavecopy::ensoniq::gkhImage(realDisk(), {.author = "ME", .subject = "SEED"}),
+                    100 + usedBlocks * 512);
+}
+
+Bytes realGiebler() {
+    return wavecopy::ensoniq::gieblerImage(realDisk());
+}
+
+Bytes realCd() {
+    return usedPart(wavecopy::ensoniq::cdImage(realDisk()), (usedBlocks / 4) * 2352);
+}
+
+// The root instrument's chain comes back to its own first block.
+Bytes realLoopingChain() {
+    wavecopy::ensoniq::Disk disk = realDisk();
+    disk.setFatEntry(15 + 2, 15 + 2);
+    return usedPart(wavecopy::ensoniq::plainImage(disk), usedBlocks * 512);
+}
+
 struct Seed {
     std::string name;
     Bytes bytes;
@@ -101,6 +155,11 @@ std::vector<Seed> imageSeeds() {
         {"long-wave-short-file", longWaveShortFile()},
         {"awkward-names", awkwardNames()},
         {"far-offsets", farOffsets()},
+        {"real-plain", realPlain()},
+        {"real-gkh-author", realGkhWithAuthor()},
+        {"real-giebler", realGiebler()},
+        {"real-cd", realCd()},
+        {"real-looping-chain", realLoopingChain()},
     };
 }
 

@@ -28,7 +28,8 @@ std::vector<std::int16_t> tone(std::size_t count, int seed) {
     std::vector<std::int16_t> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
         // Every bit pattern of the words shows: the extremes, odd low nibbles, a sign change.
-        samples[i] = static_cast<std::int16_t>((i * 2654435761u + static_cast<unsigned>(seed)) >> 16);
+        samples[i] =
+            static_cast<std::int16_t>((i * 2654435761u + static_cast<unsigned>(seed)) >> 16);
     }
     samples[0] = 32767;
     samples[1] = -32768;
@@ -196,18 +197,18 @@ TEST_P(RealDisks, EveryWaveIsExportedAsTheDecoderReadsIt) {
 INSTANTIATE_TEST_SUITE_P(
     ContainersAndStorage, RealDisks,
     ::testing::Values(DiskCase{"PlainImage", Kind::img, Storage::contiguous},
-                    DiskCase{"PlainImageFragmented", Kind::img, Storage::fragmented},
-                    DiskCase{"PlainImageInASubdirectory", Kind::img, Storage::subdirectory},
-                    DiskCase{"HighDensityImage", Kind::hdImg, Storage::fragmented},
-                    DiskCase{"Gkh", Kind::gkh, Storage::contiguous},
-                    DiskCase{"GkhFragmented", Kind::gkh, Storage::fragmented},
-                    DiskCase{"GkhWithAuthorAndSubject", Kind::gkhWithAuthor, Storage::fragmented},
-                    DiskCase{"GkhInASubdirectory", Kind::gkh, Storage::subdirectory},
-                    DiskCase{"Ede", Kind::ede, Storage::contiguous},
-                    DiskCase{"EdeFragmented", Kind::ede, Storage::fragmented},
-                    DiskCase{"Eda", Kind::eda, Storage::subdirectory},
-                    DiskCase{"CdRom", Kind::cd, Storage::fragmented},
-                    DiskCase{"CdRomInASubdirectory", Kind::cd, Storage::subdirectory}),
+                      DiskCase{"PlainImageFragmented", Kind::img, Storage::fragmented},
+                      DiskCase{"PlainImageInASubdirectory", Kind::img, Storage::subdirectory},
+                      DiskCase{"HighDensityImage", Kind::hdImg, Storage::fragmented},
+                      DiskCase{"Gkh", Kind::gkh, Storage::contiguous},
+                      DiskCase{"GkhFragmented", Kind::gkh, Storage::fragmented},
+                      DiskCase{"GkhWithAuthorAndSubject", Kind::gkhWithAuthor, Storage::fragmented},
+                      DiskCase{"GkhInASubdirectory", Kind::gkh, Storage::subdirectory},
+                      DiskCase{"Ede", Kind::ede, Storage::contiguous},
+                      DiskCase{"EdeFragmented", Kind::ede, Storage::fragmented},
+                      DiskCase{"Eda", Kind::eda, Storage::subdirectory},
+                      DiskCase{"CdRom", Kind::cd, Storage::fragmented},
+                      DiskCase{"CdRomInASubdirectory", Kind::cd, Storage::subdirectory}),
     [](const ::testing::TestParamInfo<DiskCase>& info) { return std::string(info.param.name); });
 
 TEST(RealDiskList, NumbersSubdirectoryInstrumentsFrom40AndNamesTheirFolder) {
@@ -290,8 +291,8 @@ struct SplitInstrument {
 
 TEST(RealDiskMultiDisk, PartsGivenInAnyOrderAreJoinedAndListedOnceUnderTheFirst) {
     SplitInstrument split;
-    const auto result = runWavecopy({"--export", split.root.pathOf("out"), split.paths[1],
-                                     split.paths[0]});
+    const auto result =
+        runWavecopy({"--export", split.root.pathOf("out"), split.paths[1], split.paths[0]});
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
 
     std::vector<reference::Instrument> parts;
@@ -353,15 +354,14 @@ TEST_P(DamagedChains, AreToldAndFailOnlyTheWavesPastTheirEnd) {
     root.makeDirectory("out");
     root.writeFile("DAMAGED.IMG", text(ensoniq::plainImage(disk)));
 
-    const auto result =
-        runWavecopy({"--export", root.pathOf("out"), root.pathOf("DAMAGED.IMG")});
+    const auto result = runWavecopy({"--export", root.pathOf("out"), root.pathOf("DAMAGED.IMG")});
     const std::string subject = "wavecopy: " + root.pathOf("DAMAGED.IMG") + ": instrument 2";
     std::string expected = subject + " BROKEN: damaged file: its chain ends after 1 of " +
                            std::to_string(broken.blockCount()) + " blocks" +
                            GetParam().why(broken) + "\n";
     for (const int wave : {1, 3, 4, 5}) {
-        expected += subject + " wave " + std::to_string(wave) +
-                    ": lies past the end of its damaged file\n";
+        expected +=
+            subject + " wave " + std::to_string(wave) + ": lies past the end of its damaged file\n";
     }
     EXPECT_EQ(result.errors, expected + "wavecopy: 3 files written, 4 failed\n");
     EXPECT_EQ(result.exitStatus, 1);
@@ -390,8 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"LoopsOntoItself",
                    [](const ensoniq::FileRef& file) { return file.firstBlock(); },
                    [](const ensoniq::FileRef& file) {
-                       return " (it comes back to block " + std::to_string(file.firstBlock()) +
-                              ")";
+                       return " (it comes back to block " + std::to_string(file.firstBlock()) + ")";
                    }}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
@@ -435,7 +434,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"GkhLocationPastTheEnd",
                     [] {
                         // The location tag's offset moved past the whole file.
-                        Bytes image = ensoniq::gkhImage(ensoniq::Disk(ensoniq::doubleDensityBlocks));
+                        Bytes image =
+                            ensoniq::gkhImage(ensoniq::Disk(ensoniq::doubleDensityBlocks));
                         for (std::size_t tag = 8; tag + 10 <= 58; tag += 10) {
                             if (image[tag] == 0x0B && image[tag + 1] == 0x0B) {
                                 image[tag + 8] = 0x10;  // 0x100000 + 58

@@ -48,10 +48,10 @@ struct Drives {
     ScratchDirectory destination;
 
     testing::ProgramResult run(const std::string& answers) const {
-        return testing::runProgram(WAVECOPY_BINARY, {"A:", "B:"},
-                                   {{"WAVECOPY_DRIVE_A", source.path()},
-                                    {"WAVECOPY_DRIVE_B", destination.path()}},
-                                   answers);
+        return testing::runProgram(
+            WAVECOPY_BINARY, {"A:", "B:"},
+            {{"WAVECOPY_DRIVE_A", source.path()}, {"WAVECOPY_DRIVE_B", destination.path()}},
+            answers);
     }
 };
 
@@ -69,14 +69,14 @@ TEST(RealDiskDialogue, ListsByEntryAndFolderNumbersAndWritesTheWaveOfTheFile) {
     const auto result = drives.run("DISK\n40\n3\n0\n\n");
     const std::string listing = "A:\\\nDISK    .GKH      \n N Bytes free\n";
     EXPECT_EQ(withFreeSpaceHidden(result.output),
-              listing + "Open? DISK\n" + listing + "\f" +                                 //
-                  " 3 GRAND       " + std::string(13, ' ') + " 40 UPRIGHT     " +           //
-                  std::string(12, ' ') + "\nWhich Instrument by number? 40\n" +             //
-                  "\fWaves from UPRIGHT     \n\n" +                                         //
-                  " 1 SOFT         320" + std::string(9, ' ') +                             //
-                  " 3 HARD.1       FA0" + std::string(9, ' ') +                             //
-                  "\n\nWhat Wave by number? 3\n" +                                           //
-                  "Length: FA0 of HARD.1      \nLength: 2000 \n" +                           //
+              listing + "Open? DISK\n" + listing + "\f" +                          //
+                  " 3 GRAND       " + std::string(13, ' ') + " 40 UPRIGHT     " +  //
+                  std::string(12, ' ') + "\nWhich Instrument by number? 40\n" +    //
+                  "\fWaves from UPRIGHT     \n\n" +                                //
+                  " 1 SOFT         320" + std::string(9, ' ') +                    //
+                  " 3 HARD.1       FA0" + std::string(9, ' ') +                    //
+                  "\n\nWhat Wave by number? 3\n" +                                 //
+                  "Length: FA0 of HARD.1      \nLength: 2000 \n" +                 //
                   // Behind the 656-byte header, the layer's 224 bytes, wave 1's header and data.
                   "Located at 8D0\n" +                                                      //
                   "B:\\\n\nCreating: B:HARD-1.w99\n\nDone:BBC      FA0\n\n" +               //
