@@ -3,107 +3,52 @@
 // than the TX16W's attack limit), a non-instrument entry, on an 800 KB floppy disk.
 //
 //   make_demo_image OUTPUT [--tddf] [--variant N]
+//   make_demo_image OUTPUT --format img|gkh|ede|cd [--hd | --blocks N] [--fragment] [--subdir]
+//                   [--author] [--multidisk N] [--fill] [--variant N]
 //
-// With --tddf the image carries the 58-byte "TDDF" header in front of the disk. --variant N (1 and
-// up) makes the Nth disk of a made-up collection instead: 1 to 4 instruments of 1 to 5 waves of 1
-// to 33 KB, named with a sampler's usual words, so that names recur from disk to disk.
+// Without --format the image has the program's own layout (tools/EpsImageLayout.h); with --tddf
+// it carries the 58-byte "TDDF" header in front of the disk. --variant N (1 and up) makes the Nth
+// disk of a made-up collection instead: 1 to 4 instruments of 1 to 5 waves of 1 to 33 KB, named
+// with a sampler's usual words, so that names recur from disk to disk.
+//
+// --format writes a real Ensoniq disk instead (tools/EnsoniqDiskWriter.h, tools/RealDemoDisk.h)
+// in a plain 1:1 image, a GKH, a Giebler image (.EDE; .EDA with --hd) or a Mode-1 CD image. The
+// real demo also holds a copy of SINE 440 in slot 4 of SYNTH LEAD (slot 3 left empty), rate codes,
+// root keys and loops; CLICK has no samples at all. A disk has 1600 blocks, 3200 with --hd, 4000
+// as a CD, or N with --blocks (1600 to 1,331,200, i.e. up to 650 MB; not for a Giebler image).
+// --fragment stores the first instrument in two runs with the song between them; --subdir puts
+// the first instrument in /DRUMS/KITS/ and the second in /DRUMS/; --author gives a GKH author and
+// subject texts, which move the disk behind them; --fill fills the disk with copies. --multidisk N
+// splits the longest instrument over N disks written as OUTPUT with the disk number before the
+// extension (DEMO.IMG: DEMO1.IMG, DEMO2.IMG, ...; no extension: the number at the end).
 
-#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
-#include <functional>
 #include <iostream>
-#include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "DemoInstruments.h"
 #include "EpsImageLayout.h"
+#include "RealDemoDisk.h"
 
 namespace {
 
 namespace layout = wavecopy::layout;
+namespace ensoniq = wavecopy::ensoniq;
+using wavecopy::demo::DemoInstrument;
+using wavecopy::demo::DemoWave;
+using wavecopy::demo::sampleWord;
 
 constexpr std::size_t diskBytes = 1600 * layout::blockSize;  // an EPS double-density floppy
 constexpr std::uint8_t songType = 6;                         // listed by the EPS, not an instrument
 constexpr std::uint16_t firstInstrumentBlock = 16;
 constexpr std::uint16_t firstHeaderPointer = 32;  // wave headers start 512 bytes into an instrument
-
-struct DemoWave {
-    std::string name;
-    long long waveBytes;
-    std::function<double(std::size_t)> shape;  // sample index to -1 .. 1
-};
-
-struct DemoInstrument {
-    std::string name;
-    std::vector<DemoWave> waves;
-};
-
-double sine(std::size_t i, double period) {
-    return std::sin(2 * std::numbers::pi * static_cast<double>(i) / period);
-}
-
-std::uint16_t sampleWord(double level) {
-    const long value = std::lround(level * 30000.0);
-    return static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
-}
-
-std::vector<DemoInstrument> demoInstruments() {
-    return {
-        {"SYNTH LEAD  ",
-         {{"SINE 440    ", 16384, [](std::size_t i) { return sine(i, 64.0); }},
-          {"SAW.220     ", 16384,
-           [](std::size_t i) { return 2.0 * static_cast<double>(i % 128) / 128.0 - 1.0; }}}},
-        {"BELL        ",
-         {{"BELL DECAY  ", 65536,
-           [](std::size_t i) {
-               return std::exp(-static_cast<double>(i) / 6000.0) *
-                      (0.7 * sine(i, 50.0) + 0.3 * sine(i, 17.3));
-           }},
-          {"UNNAMED WS  ", 4096,
-           [](std::size_t i) {
-               const double phase = static_cast<double>(i % 200) / 200.0;
-               return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
-           }},
-          {"CLICK       ", -16, nullptr}}},
-        {"STRING PAD  ",
-         {{"PAD.LONG    ", 300032,
-           [](std::size_t i) { return 0.5 * sine(i, 200.0) + 0.4 * sine(i, 301.0); }}}},
-    };
-}
-
-std::string padded(std::string name) {
-    name.resize(layout::nameLength, ' ');
-    return name;
-}
-
-std::vector<DemoInstrument> variantInstruments(unsigned variant) {
-    static const char* const words[] = {"PIANO", "STRINGS", "BASS",  "KICK",  "SNARE", "HAT",
-                                        "PAD",   "LEAD",    "BRASS", "CHOIR", "FLUTE", "ORGAN"};
-    constexpr std::uint32_t wordCount = sizeof words / sizeof words[0];
-    std::uint32_t state = variant * 2654435761u;
-    const auto next = [&state](std::uint32_t range) {
-        state = state * 1664525u + 1013904223u;
-        return (state >> 8) % range;
-    };
-    std::vector<DemoInstrument> instruments(1 + next(4));
-    for (DemoInstrument& instrument : instruments) {
-        instrument.name =
-            padded(std::string(words[next(wordCount)]) + " " + std::to_string(variant));
-        instrument.waves.resize(1 + next(5));
-        int number = 0;
-        for (DemoWave& wave : instrument.waves) {
-            const double period = 20.0 + next(200);
-            wave.name =
-                padded(std::string(words[next(wordCount)]) + " " + std::to_string(++number));
-            wave.waveBytes = 16 * (64 + static_cast<long long>(next(2048)));
-            wave.shape = [period](std::size_t i) { return 0.8 * sine(i, period); };
-        }
-    }
-    return instruments;
-}
+constexpr std::uint32_t cdBlocks = 4000;
+constexpr std::uint32_t largestBlocks = 1331200;  // 650 MB
 
 // Lays out one instrument at `startBlock`; returns the first free block behind it.
 std::uint16_t layOutInstrument(layout::EpsImageLayout& image, std::uint16_t startBlock,
@@ -130,34 +75,12 @@ std::uint16_t layOutInstrument(layout::EpsImageLayout& image, std::uint16_t star
     return static_cast<std::uint16_t>((end + layout::blockSize - 1) / layout::blockSize);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    bool tddf = false;
-    unsigned variant = 0;
-    // The output is a plain name: an option there (--help, a misspelt --tddf) names no file.
-    bool understood = argc >= 2 && !std::string(argv[1]).starts_with("-");
-    for (int index = 2; index < argc && understood; ++index) {
-        const std::string option = argv[index];
-        if (option == "--tddf") {
-            tddf = true;
-        } else if (option == "--variant" && index + 1 < argc) {
-            variant = static_cast<unsigned>(std::strtoul(argv[++index], nullptr, 10));
-            understood = variant > 0;
-        } else {
-            understood = false;
-        }
-    }
-    if (!understood) {
-        std::cerr << "usage: make_demo_image OUTPUT [--tddf] [--variant N]\n";
-            return 2;
-    }
-
+int writeOwnLayout(const std::string& output, bool tddf,
+                   const std::vector<DemoInstrument>& instruments) {
     layout::EpsImageLayout image(tddf);
     int entry = 1;
     std::uint16_t block = firstInstrumentBlock;
-    for (const DemoInstrument& instrument :
-         variant == 0 ? demoInstruments() : variantInstruments(variant)) {
+    for (const DemoInstrument& instrument : instruments) {
         image.directoryEntry(entry++, layout::instrumentType, instrument.name, block);
         block = layOutInstrument(image, block, instrument);
         if (entry == 3) {
@@ -170,13 +93,175 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image.bytes().data()),
               static_cast<std::streamsize>(image.bytes().size()));
     out.close();
     if (!out) {
-        std::cerr << "make_demo_image: cannot write " << argv[1] << '\n';
+        std::cerr << "make_demo_image: cannot write " << output << '\n';
         return 1;
     }
     return 0;
+}
+
+struct Arguments {
+    std::string output;
+    bool tddf = false;
+    unsigned variant = 0;
+    std::string format;  // empty: the program's own layout
+    bool hd = false;
+    std::uint32_t blocks = 0;  // 0: the format's own size
+    bool fragment = false;
+    bool subdirectories = false;
+    bool author = false;
+    std::uint32_t disks = 1;
+    bool fill = false;
+};
+
+// A count of digits only, or 0.
+std::uint32_t countOf(const std::string& text) {
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != text.npos) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(std::stoul(text));
+}
+
+bool consistent(const Arguments& a) {
+    if (a.format.empty()) {
+        return !(a.hd || a.blocks || a.fragment || a.subdirectories || a.author || a.disks > 1 ||
+                 a.fill);
+    }
+    const bool known =
+        a.format == "img" || a.format == "gkh" || a.format == "ede" || a.format == "cd";
+    const bool blocksFit =
+        a.blocks == 0 || (a.blocks >= ensoniq::doubleDensityBlocks && a.blocks <= largestBlocks &&
+                          !a.hd && a.format != "ede");
+    return known && !a.tddf && blocksFit && (!a.author || a.format == "gkh") && a.disks >= 1 &&
+           a.disks <= 255;
+}
+
+std::optional<Arguments> parse(int argc, char** argv) {
+    // The output is a plain name: an option there (--help, a misspelt --tddf) names no file.
+    if (argc < 2 || std::string(argv[1]).starts_with("-")) {
+        return std::nullopt;
+    }
+    Arguments a;
+    a.output = argv[1];
+    for (int index = 2; index < argc; ++index) {
+        const std::string option = argv[index];
+        const bool valued = index + 1 < argc;
+        if (option == "--tddf") {
+            a.tddf = true;
+        } else if (option == "--variant" && valued) {
+            a.variant = static_cast<unsigned>(std::strtoul(argv[++index], nullptr, 10));
+            if (a.variant == 0) {
+                return std::nullopt;
+            }
+        } else if (option == "--format" && valued) {
+            a.format = argv[++index];
+        } else if (option == "--hd") {
+            a.hd = true;
+        } else if (option == "--blocks" && valued) {
+            a.blocks = countOf(argv[++index]);
+            if (a.blocks == 0) {
+                return std::nullopt;
+            }
+        } else if (option == "--fragment") {
+            a.fragment = true;
+        } else if (option == "--subdir") {
+            a.subdirectories = true;
+        } else if (option == "--author") {
+            a.author = true;
+        } else if (option == "--multidisk" && valued) {
+            a.disks = countOf(argv[++index]);
+            if (a.disks < 2) {
+                return std::nullopt;
+            }
+        } else if (option == "--fill") {
+            a.fill = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!consistent(a)) {
+        return std::nullopt;
+    }
+    return a;
+}
+
+// DEMO.IMG as disk 2: DEMO2.IMG; a name without an extension gets the number at its end.
+std::string numberedOutput(const std::string& output, std::uint32_t disk) {
+    const std::size_t slash = output.find_last_of('/');
+    const std::size_t dot = output.find_last_of('.');
+    const bool extension = dot != output.npos && (slash == output.npos || dot > slash + 1);
+    const std::size_t at = extension ? dot : output.size();
+    return output.substr(0, at) + std::to_string(disk) + output.substr(at);
+}
+
+std::uint32_t diskBlocks(const Arguments& a) {
+    if (a.blocks != 0) {
+        return a.blocks;
+    }
+    if (a.hd) {
+        return ensoniq::highDensityBlocks;
+    }
+    return a.format == "cd" ? cdBlocks : ensoniq::doubleDensityBlocks;
+}
+
+void writeContainer(const Arguments& a, const ensoniq::Disk& disk, const ensoniq::ByteSink& sink) {
+    if (a.format == "img") {
+        ensoniq::writePlain(disk, sink);
+    } else if (a.format == "gkh") {
+        ensoniq::GkhOptions options;
+        if (a.author) {
+            options.author = "wavecopy demo";
+            options.subject = "Demo instruments for trying wavecopy out";
+        }
+        ensoniq::writeGkh(disk, sink, options);
+    } else if (a.format == "ede") {
+        ensoniq::writeGiebler(disk, sink, {"", "DEMO"});
+    } else {
+        ensoniq::writeCd(disk, sink);
+    }
+}
+
+int writeRealDisks(const Arguments& a, const std::vector<DemoInstrument>& instruments) {
+    std::vector<ensoniq::Disk> disks;
+    try {
+        disks = wavecopy::demo::realDemoDisks(
+            instruments, {diskBlocks(a), a.fragment, a.subdirectories, a.disks, a.fill});
+    } catch (const std::exception& refused) {
+        std::cerr << "make_demo_image: cannot make the demo: " << refused.what() << '\n';
+        return 1;
+    }
+    for (std::uint32_t k = 0; k < disks.size(); ++k) {
+        const std::string output = disks.size() > 1 ? numberedOutput(a.output, k + 1) : a.output;
+        std::ofstream out(output, std::ios::binary | std::ios::trunc);
+        writeContainer(a, disks[k], ensoniq::streamSink(out));
+        out.close();
+        if (!out) {
+            std::cerr << "make_demo_image: cannot write " << output << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Arguments> arguments = parse(argc, argv);
+    if (!arguments) {
+        std::cerr
+            << "usage: make_demo_image OUTPUT [--tddf] [--variant N] [--format img|gkh|ede|cd "
+               "[--hd | --blocks N] [--fragment] [--subdir] [--author] [--multidisk N] "
+               "[--fill]]\n";
+        return 2;
+    }
+    const std::vector<DemoInstrument> instruments =
+        arguments->variant == 0 ? wavecopy::demo::demoInstruments()
+                                : wavecopy::demo::variantInstruments(arguments->variant);
+    return arguments->format.empty()
+               ? writeOwnLayout(arguments->output, arguments->tddf, instruments)
+               : writeRealDisks(*arguments, instruments);
 }

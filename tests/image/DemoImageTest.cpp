@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,10 +61,17 @@ TEST_P(DemoImage, ListsItsInstrumentsAndWaves) {
 
 INSTANTIATE_TEST_SUITE_P(Header, DemoImage, ::testing::Bool());
 
-// A missing or unknown argument is refused with the usage line, and no file is written for it.
+// A missing, unknown or contradictory argument is refused with the usage line, and no file is
+// written for it.
 TEST(DemoImageTool, RefusesAMissingOrUnknownArgument) {
+    const std::string usage =
+        "usage: make_demo_image OUTPUT [--tddf] [--variant N] [--format img|gkh|ede|cd [--hd | "
+        "--blocks N] [--fragment] [--subdir] [--author] [--multidisk N] [--fill]]\n";
     for (const std::string arguments :
-         {"", "--help", "-h", "OUT.GKH --tdf", "OUT.GKH --tddf more", "--tddf"}) {
+         {"", "--help", "-h", "OUT.GKH --tdf", "OUT.GKH --tddf more", "--tddf", "OUT.GKH --hd",
+          "OUT.GKH --format zip", "OUT.GKH --format gkh --tddf", "OUT.GKH --format img --author",
+          "OUT.GKH --format ede --blocks 5000", "OUT.GKH --format cd --hd --blocks 5000",
+          "OUT.GKH --format cd --blocks 1331201", "OUT.GKH --format img --multidisk 1"}) {
         scratch::ScratchDirectory directory;
         scratch::ScratchDirectory log;
         const std::string command = "cd '" + directory.path() + "' && '" + WAVECOPY_BUILD_DIR +
@@ -71,10 +80,68 @@ TEST(DemoImageTool, RefusesAMissingOrUnknownArgument) {
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << arguments;
         EXPECT_EQ(WEXITSTATUS(status), 2) << arguments;
-        EXPECT_EQ(log.readFile("errors"), "usage: make_demo_image OUTPUT [--tddf] [--variant N]\n")
-            << arguments;
+        EXPECT_EQ(log.readFile("errors"), usage) << arguments;
         for (const char* name : {"--help", "-h", "OUT.GKH", "--tddf"}) {
             EXPECT_FALSE(directory.exists(name)) << arguments << " wrote " << name;
+        }
+    }
+}
+
+// The real disks: each container puts the ID block and the root directory where its layout says,
+// and --multidisk writes one file per disk with the part number in each entry.
+struct RealDemoCase {
+    std::string arguments;
+    std::vector<std::string> files;
+    std::size_t size;                                  // of each file; 0: not checked
+    std::function<std::size_t(std::size_t)> offsetOf;  // of a disk block
+    std::vector<std::string> firstEntries;             // bytes 1 to 13 and 22 of root entry 0
+};
+
+std::size_t plainOffset(std::size_t block) {
+    return 512 * block;
+}
+
+TEST(DemoImageTool, WritesRealDisksInEachContainer) {
+    const auto gkh = [](std::size_t block) { return 131 + 512 * block; };
+    const auto cd = [](std::size_t block) { return block / 4 * 2352 + 16 + block % 4 * 512; };
+    const std::string lead = std::string("\x03SYNTH LEAD  ") + '\0';
+    const std::vector<RealDemoCase> cases = {
+        {"--format img", {"DEMO.IMG"}, 819200, plainOffset, {lead}},
+        {"--format gkh --author", {"DEMO.IMG"}, 131 + 819200, gkh, {lead}},
+        // Block 0 is blank and left out; the blocks behind it are stored up to the last file.
+        {"--format ede", {"DEMO.IMG"}, 0, plainOffset, {lead}},
+        {"--format ede --hd", {"DEMO.IMG"}, 0, plainOffset, {lead}},
+        {"--format cd", {"DEMO.IMG"}, 1000 * 2352, cd, {lead}},
+        {"--format cd --blocks 20000", {"DEMO.IMG"}, 5000 * 2352, cd, {lead}},
+        {"--format img --subdir --fragment",
+         {"DEMO.IMG"},
+         819200,
+         plainOffset,
+         {std::string("\x02"
+                      "DRUMS       ") +
+          '\0'}},
+        {"--format img --multidisk 3",
+         {"DEMO1.IMG", "DEMO2.IMG", "DEMO3.IMG"},
+         819200,
+         plainOffset,
+         {lead, "\x03STRING PAD  \x02", "\x03STRING PAD  \x03"}},
+    };
+    for (const RealDemoCase& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        scratch::ScratchDirectory directory;
+        const std::string command = std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image '" +
+                                    directory.pathOf("DEMO.IMG") + "' " + c.arguments;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        for (std::size_t k = 0; k < c.files.size(); ++k) {
+            ASSERT_TRUE(directory.exists(c.files[k])) << c.files[k];
+            const std::string image = directory.readFile(c.files[k]);
+            if (c.size != 0) {
+                EXPECT_EQ(image.size(), c.size) << c.files[k];
+            }
+            EXPECT_EQ(image.substr(c.offsetOf(1) + 38, 2), "ID") << c.files[k];
+            const std::size_t entry = c.offsetOf(3);
+            EXPECT_EQ(image.substr(entry + 1, 13) + image[entry + 22], c.firstEntries[k])
+                << c.files[k];
         }
     }
 }
