@@ -38,8 +38,8 @@ std::vector<std::int16_t> tone(std::size_t count, int seed) {
 
 // An instrument of four waves: slot 2 left empty, a copy of wave 1 in slot 4, guard words behind
 // a wave and odd bytes between the name's characters, as real instruments have them.
-ensoniq::InstrumentSpec pianoSpec(const std::string& name, std::size_t longWave = 3000) {
-    ensoniq::InstrumentSpec spec;
+ensoniq::InstrumentPlan pianoSpec(const std::string& name, std::size_t longWave = 3000) {
+    ensoniq::InstrumentPlan spec;
     spec.name = name;
     spec.waves[1].name = "PIANO C4";
     spec.waves[1].samples = tone(800, 1);
@@ -47,7 +47,7 @@ ensoniq::InstrumentSpec pianoSpec(const std::string& name, std::size_t longWave 
     spec.waves[3].name = "PIANO C5";
     spec.waves[3].samples = tone(longWave, 2);
     spec.waves[3].guardWords = {0x1234, -2};
-    spec.waves[4] = ensoniq::WaveSpec::copyOf("PIANO COPY", 1);
+    spec.waves[4] = ensoniq::WavePlan::copyOf("PIANO COPY", 1);
     spec.waves[5].name = "HAMMER";
     spec.waves[5].samples = tone(64, 3);
     return spec;
@@ -95,7 +95,7 @@ Bytes containerOf(Kind kind, const ensoniq::Disk& disk) {
 // A disk with a song, a free entry and two instruments; the second is stored as the case says.
 Bytes caseImage(const DiskCase& c) {
     ensoniq::Disk disk(blocksOf(c.kind));
-    disk.addFile("/", ensoniq::FileSpec::of(ensoniq::fileType::song, "A SONG", Bytes(1500, 7)));
+    disk.addFile("/", ensoniq::DiskFile::of(ensoniq::fileType::song, "A SONG", Bytes(1500, 7)));
     disk.addFile("/", ensoniq::instrumentFile(pianoSpec("GRAND")), {}, 3);
     std::string folder = "/";
     if (c.storage == Storage::subdirectory) {
@@ -246,7 +246,7 @@ namespace {
 // A wave whose header lies past the first mebibyte of its instrument: its offset needs the high
 // nibble of the slot's last byte.
 TEST(RealDiskExport, AWavePastTheFirstMebibyteIsFoundThroughTheOffsetsHighBits) {
-    ensoniq::InstrumentSpec spec;
+    ensoniq::InstrumentPlan spec;
     spec.name = "BIG";
     spec.waves[1].name = "LONG ONE";
     spec.waves[1].samples = tone(560000, 4);
@@ -274,8 +274,8 @@ struct SplitInstrument {
     std::vector<std::string> paths;
 
     SplitInstrument() {
-        const ensoniq::FileSpec whole = ensoniq::instrumentFile(pianoSpec("SPLIT", 60000));
-        const std::vector<ensoniq::FileSpec> parts =
+        const ensoniq::DiskFile whole = ensoniq::instrumentFile(pianoSpec("SPLIT", 60000));
+        const std::vector<ensoniq::DiskFile> parts =
             ensoniq::splitIntoParts(whole, ensoniq::evenParts(whole.blocks(), 2));
         for (std::size_t k = 0; k < parts.size(); ++k) {
             ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
@@ -357,7 +357,7 @@ TEST_P(DamagedChains, AreToldAndFailOnlyTheWavesPastTheirEnd) {
     const auto result = runWavecopy({"--export", root.pathOf("out"), root.pathOf("DAMAGED.IMG")});
     const std::string subject = "wavecopy: " + root.pathOf("DAMAGED.IMG") + ": instrument 2";
     std::string expected = subject + " BROKEN: damaged file: its chain ends after 1 of " +
-                           std::to_string(broken.blockCount()) + " blocks" +
+                           std::to_string(broken.blocks().size()) + " blocks" +
                            GetParam().why(broken) + "\n";
     for (const int wave : {1, 3, 4, 5}) {
         expected +=

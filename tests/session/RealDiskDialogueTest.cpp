@@ -32,14 +32,14 @@ std::vector<std::int16_t> ramp(std::size_t count) {
 }
 
 // Slot 1 and slot 3 hold waves, slot 2 is empty, slot 4 is a copy of slot 1.
-ensoniq::InstrumentSpec keys(const std::string& name) {
-    ensoniq::InstrumentSpec spec;
+ensoniq::InstrumentPlan keys(const std::string& name) {
+    ensoniq::InstrumentPlan spec;
     spec.name = name;
     spec.waves[1].name = "SOFT";
     spec.waves[1].samples = ramp(400);
     spec.waves[3].name = "HARD.1";
     spec.waves[3].samples = ramp(2000);
-    spec.waves[4] = ensoniq::WaveSpec::copyOf("SOFT COPY", 1);
+    spec.waves[4] = ensoniq::WavePlan::copyOf("SOFT COPY", 1);
     return spec;
 }
 
@@ -57,7 +57,7 @@ struct Drives {
 
 TEST(RealDiskDialogue, ListsByEntryAndFolderNumbersAndWritesTheWaveOfTheFile) {
     ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
-    disk.addFile("/", ensoniq::FileSpec::of(ensoniq::fileType::song, "SONG", Bytes(700, 1)));
+    disk.addFile("/", ensoniq::DiskFile::of(ensoniq::fileType::song, "SONG", Bytes(700, 1)));
     disk.addFile("/", ensoniq::instrumentFile(keys("GRAND")), {}, 2);
     disk.addDirectory("/KEYS/");
     disk.addFile("/KEYS/", ensoniq::instrumentFile(keys("UPRIGHT")),
@@ -103,7 +103,7 @@ TEST(RealDiskDialogue, ListsByEntryAndFolderNumbersAndWritesTheWaveOfTheFile) {
 
 TEST(RealDiskDialogue, ANumberNoInstrumentHasStartsOver) {
     ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
-    disk.addFile("/", ensoniq::FileSpec::of(ensoniq::fileType::song, "SONG", Bytes(700, 1)));
+    disk.addFile("/", ensoniq::DiskFile::of(ensoniq::fileType::song, "SONG", Bytes(700, 1)));
     disk.addFile("/", ensoniq::instrumentFile(keys("GRAND")));
     const Bytes image = ensoniq::plainImage(disk);
     Drives drives;
@@ -116,8 +116,8 @@ TEST(RealDiskDialogue, ANumberNoInstrumentHasStartsOver) {
 }
 
 TEST(RealDiskDialogue, StandardErrorTellsOfADamagedFileAndOfAPartOfSeveralDisks) {
-    const ensoniq::FileSpec whole = ensoniq::instrumentFile(keys("SPLIT"));
-    const std::vector<ensoniq::FileSpec> parts =
+    const ensoniq::DiskFile whole = ensoniq::instrumentFile(keys("SPLIT"));
+    const std::vector<ensoniq::DiskFile> parts =
         ensoniq::splitIntoParts(whole, ensoniq::evenParts(whole.blocks(), 2));
     ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
     disk.addFile("/", parts[0]);
@@ -133,7 +133,7 @@ TEST(RealDiskDialogue, StandardErrorTellsOfADamagedFileAndOfAPartOfSeveralDisks)
               "several disks; the other parts are on other disks\n"
               "wavecopy: A:\\DISK.IMG: instrument 2 BROKEN: damaged file: its chain ends after 1 "
               "of " +
-                  std::to_string(broken.blockCount()) + " blocks (a free block follows)\n");
+                  std::to_string(broken.blocks().size()) + " blocks (a free block follows)\n");
     EXPECT_EQ(result.exitStatus, 0);
 }
 
