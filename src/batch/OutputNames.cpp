@@ -32,8 +32,8 @@ OutputNames::OutputNames(const std::vector<std::string>& folderEntries) {
 
 Text OutputNames::claim(const Text& waveName, const Text& instrumentName) {
     const Text base = baseNameOf(OutputNamer::isUnnamed(waveName) ? instrumentName : waveName);
-    Text fileName = base + Text(extension);
-    unsigned number = 0;
+    unsigned& number = lastNumber_[base];
+    Text fileName = number == 0 ? base + Text(extension) : numberedName(base, number);
     // An empty base has no name of its own: it starts at "~1".
     while ((base.empty() && number == 0) || !isFree(fileName)) {
         fileName = numberedName(base, ++number);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -24,6 +25,10 @@ class OutputNames {
     bool isFree(const Text& fileName) const;
 
     std::unordered_set<Text> taken_;  // upper case
+    // For each base, the number its last name took (0: the name without a number). Names are only
+    // ever taken, never given back, so every name of a lower number is still taken: the next
+    // search starts there, and a collection of many waves of one name is named in linear time.
+    std::unordered_map<Text, unsigned> lastNumber_;
 };
 
 }  // namespace wavecopy

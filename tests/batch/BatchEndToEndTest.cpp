@@ -44,9 +44,9 @@ struct Collection {
         root.writeFile("images/" + name,
                        std::string(builder.bytes().begin(), builder.bytes().end()));
     }
-    void addDemo(const std::string& name, bool tddf) const {
+    void addDemo(const std::string& name, const std::string& options) const {
         const std::string command = std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image '" +
-                                    image(name) + "'" + (tddf ? " --tddf" : "");
+                                    image(name) + "' " + options;
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 };
@@ -102,10 +102,13 @@ TEST(BatchExport, EveryWaveIsByteForByteWhatTheDialogueWrites) {
     collection.add(batchtest::disk1(), "DISK1.GKH");
     collection.add(batchtest::oddNames(), "ODDNAMES.GKH");
     collection.add(batchtest::damaged(), "DAMAGED.GKH");
-    collection.addDemo("DEMO.GKH", false);
-    collection.addDemo("DEMOT.GKH", true);
+    collection.addDemo("DEMO.GKH", "");
+    collection.addDemo("DEMOT.GKH", "--tddf");
+    // Real disks: fragmented files in subdirectories, and a CD-ROM image.
+    collection.addDemo("REAL.GKH", "--format gkh --fragment --subdir");
+    collection.addDemo("REAL.BIN", "--format cd");
     const std::vector<std::string> names = {"DISK1.GKH", "ODDNAMES.GKH", "DAMAGED.GKH", "DEMO.GKH",
-                                            "DEMOT.GKH"};
+                                            "DEMOT.GKH",  "REAL.GKH",     "REAL.BIN"};
     std::vector<std::string> images;
     std::map<std::string, std::string> nameOfPath;
     for (const std::string& name : names) {
@@ -130,10 +133,10 @@ TEST(BatchExport, EveryWaveIsByteForByteWhatTheDialogueWrites) {
                          wave.file() + "\n";
         expectedFiles.insert(wave.file());
     }
-    EXPECT_EQ(expectedFiles.size(), 21u);
+    EXPECT_EQ(expectedFiles.size(), 31u);
     EXPECT_EQ(exported.output, expectedLines);
     EXPECT_EQ(entriesOf(collection.out), expectedFiles);
-    EXPECT_EQ(exported.errors, "wavecopy: 21 files written, 0 failed\n");
+    EXPECT_EQ(exported.errors, "wavecopy: 31 files written, 0 failed\n");
 }
 
 }  // namespace

@@ -45,6 +45,23 @@ TEST(OutputNames, FolderEntriesCountInAnyCase) {
     EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument), "SAWTOO~4.W99");
 }
 
+// Two bases whose numbered names coincide ("SAWTOOTH" and "SAWTOOT" both give "SAWTOO~n"): each
+// still gets the first name free at its turn, and a long run of one name goes on where it stood.
+TEST(OutputNames, BasesSharingNumberedNamesTakeTheFirstFreeInTurn) {
+    OutputNames names({"SAWTOO~2.W99"});
+    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument), "SAWTOOTH.W99");
+    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument), "SAWTOO~1.W99");
+    EXPECT_EQ(names.claim("SAWTOOT     ", noInstrument), "SAWTOOT.W99");
+    EXPECT_EQ(names.claim("SAWTOOT     ", noInstrument), "SAWTOO~3.W99");
+    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument), "SAWTOO~4.W99");
+    std::vector<Text> claimed;
+    for (int i = 0; i < 1000; ++i) {
+        claimed.push_back(names.claim("SAWTOOT     ", noInstrument));
+    }
+    EXPECT_EQ(claimed.front(), "SAWTOO~5.W99");
+    EXPECT_EQ(claimed.back(), "SAW~1004.W99");
+}
+
 TEST(OutputNames, EmptyNameStartsAtTheFirstTilde) {
     OutputNames names({});
     EXPECT_EQ(names.claim(Text(12, ' '), noInstrument), "~1.W99");
