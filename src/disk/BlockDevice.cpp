@@ -19,4 +19,18 @@ void BlockDevice::read(std::uint32_t block, unsigned char* into) const {
     std::fill(into + got, into + blockSize, 0);
 }
 
+void BlockDevice::read(std::uint32_t first, std::uint32_t count, unsigned char* into) const {
+    const bool inARow = map_.container() == BlockMap::Container::plain ||
+                        map_.container() == BlockMap::Container::gkh;
+    if (!inARow) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            read(first + i, into + std::size_t{i} * blockSize);
+        }
+        return;
+    }
+    const std::size_t bytes = std::size_t{count} * blockSize;
+    const std::size_t got = image_.readAt(*map_.offsetOf(first), into, bytes);
+    std::fill(into + got, into + bytes, 0);
+}
+
 }  // namespace wavecopy::disk

@@ -18,6 +18,9 @@ class BlockDevice {
     // Reads 512 bytes into `into`. A block the image left out holds the format pattern, as it did
     // on the disk; bytes past the end of the image file read as zeros.
     void read(std::uint32_t block, unsigned char* into) const;
+    // Reads `count` blocks from `first` on, one after another into `into`: with one request where
+    // the image keeps them in a row.
+    void read(std::uint32_t first, std::uint32_t count, unsigned char* into) const;
 
     BlockMap::Container container() const { return map_.container(); }
 

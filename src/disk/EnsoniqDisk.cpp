@@ -12,14 +12,13 @@ namespace wavecopy::disk {
 
 namespace {
 
-using Block = std::array<unsigned char, blockSize>;
-
+constexpr std::uint32_t systemBlocks = firstFatBlock;  // blocks 1 to 5
 constexpr std::size_t idMarkOffset = 38;
 constexpr std::size_t osMarkOffset = 28;
 constexpr std::size_t closingMarkOffset = 510;  // "DR" and "FB" close their blocks
 
-bool markAt(const Block& block, std::size_t offset, const char* mark) {
-    return std::memcmp(block.data() + offset, mark, 2) == 0;
+bool markAt(const unsigned char* block, std::size_t offset, const char* mark) {
+    return std::memcmp(block + offset, mark, 2) == 0;
 }
 
 std::uint32_t bigEndian16(const unsigned char* bytes) {
@@ -33,7 +32,7 @@ std::uint32_t bigEndian32(const unsigned char* bytes) {
 }  // namespace
 
 EnsoniqDisk::EnsoniqDisk(BlockDevice device, std::uint32_t blockCount)
-    : device_(std::move(device)), blockCount_(blockCount), fat_(device_) {}
+    : device_(std::move(device)), blockCount_(blockCount), fat_(device_), marks_(blockCount) {}
 
 std::unique_ptr<EnsoniqDisk> EnsoniqDisk::find(dos::ReadableFile& image,
                                                std::string& containerDamage) {
@@ -43,26 +42,29 @@ std::unique_ptr<EnsoniqDisk> EnsoniqDisk::find(dos::ReadableFile& image,
         return nullptr;
     }
     BlockDevice device(image, std::move(container.map));
-    Block id{}, os{}, rootEnd{}, fatStart{};
-    device.read(idBlock, id.data());
-    device.read(osBlock, os.data());
-    device.read(rootDirectoryBlock + 1, rootEnd.data());
-    device.read(firstFatBlock, fatStart.data());
-    if (!markAt(id, idMarkOffset, "ID") || !markAt(os, osMarkOffset, "OS") ||
-        !markAt(rootEnd, closingMarkOffset, "DR") || !markAt(fatStart, closingMarkOffset, "FB")) {
+    // Blocks 1 to 5 at once: the ID and OS blocks, the root directory and the first FAT block.
+    std::array<unsigned char, systemBlocks * blockSize> system{};
+    device.read(idBlock, systemBlocks, system.data());
+    const auto block = [&system](std::uint32_t number) {
+        return system.data() + (number - idBlock) * blockSize;
+    };
+    if (!markAt(block(idBlock), idMarkOffset, "ID") ||
+        !markAt(block(osBlock), osMarkOffset, "OS") ||
+        !markAt(block(rootDirectoryBlock + 1), closingMarkOffset, "DR") ||
+        !markAt(block(firstFatBlock), closingMarkOffset, "FB")) {
         return nullptr;
     }
-    const std::uint32_t blocks = bigEndian32(id.data() + idBlockCountOffset);
+    const std::uint32_t blocks = bigEndian32(block(idBlock) + idBlockCountOffset);
     if (blocks <= firstDataBlock(blocks) || blocks > largestDisk) {
         containerDamage = "its ID block gives a disk of " + std::to_string(blocks) + " blocks";
         return nullptr;
     }
 
     std::unique_ptr<EnsoniqDisk> disk(new EnsoniqDisk(std::move(device), blocks));
+    disk->fat_.hold(firstFatBlock, block(firstFatBlock));
     std::vector<std::uint32_t> visited{rootDirectoryBlock};
     int nextFolderNumber = directoryEntries + 1;
-    disk->readDirectory({rootDirectoryBlock, rootDirectoryBlock + 1}, {}, visited,
-                        nextFolderNumber);
+    disk->listEntries(block(rootDirectoryBlock), {}, visited, nextFolderNumber);
     std::stable_sort(disk->instruments_.begin(), disk->instruments_.end(),
                      [](const DiskFile& a, const DiskFile& b) { return a.number < b.number; });
     return disk;
@@ -75,8 +77,13 @@ void EnsoniqDisk::readDirectory(const std::vector<std::uint32_t>& blocks,
     for (std::size_t i = 0; i < std::min(blocks.size(), directoryBlocks); ++i) {
         device_.read(blocks[i], bytes.data() + i * blockSize);
     }
+    listEntries(bytes.data(), folder, visited, nextFolderNumber);
+}
+
+void EnsoniqDisk::listEntries(const unsigned char* directory, const std::vector<Text>& folder,
+                              std::vector<std::uint32_t>& visited, int& nextFolderNumber) {
     for (int index = 0; index < directoryEntries; ++index) {
-        const unsigned char* entry = bytes.data() + index * directoryEntrySize;
+        const unsigned char* entry = directory + index * directoryEntrySize;
         DiskFile file;
         file.folder = folder;
         file.entry = index;
@@ -98,7 +105,7 @@ void EnsoniqDisk::readDirectory(const std::vector<std::uint32_t>& blocks,
             }
             visited.push_back(file.firstBlock);
             const FileChain chain =
-                followChain(fat_, file.firstBlock, directoryBlocks, blockCount_);
+                followChain(fat_, marks_, file.firstBlock, directoryBlocks, blockCount_);
             std::vector<Text> inner = folder;
             inner.push_back(file.name);
             readDirectory(chain.blocks, inner, visited, nextFolderNumber);
@@ -109,7 +116,7 @@ void EnsoniqDisk::readDirectory(const std::vector<std::uint32_t>& blocks,
 FileChain EnsoniqDisk::chainOf(const DiskFile& file) {
     // A size of 0 leaves the length to the contiguous count, as the sampler's own tools read it.
     const std::uint32_t expected = file.sizeBlocks != 0 ? file.sizeBlocks : file.contiguousBlocks;
-    return followChain(fat_, file.firstBlock, expected, blockCount_);
+    return followChain(fat_, marks_, file.firstBlock, expected, blockCount_);
 }
 
 std::vector<unsigned char> EnsoniqDisk::readFile(const FileChain& chain) const {

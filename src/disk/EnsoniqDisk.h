@@ -56,10 +56,14 @@ class EnsoniqDisk {
     EnsoniqDisk(BlockDevice device, std::uint32_t blockCount);
     void readDirectory(const std::vector<std::uint32_t>& blocks, const std::vector<Text>& folder,
                        std::vector<std::uint32_t>& visited, int& nextFolderNumber);
+    // Takes in the 39 entries of a directory's two blocks, following its subdirectories.
+    void listEntries(const unsigned char* directory, const std::vector<Text>& folder,
+                     std::vector<std::uint32_t>& visited, int& nextFolderNumber);
 
     BlockDevice device_;
     std::uint32_t blockCount_;
     FileAllocationTable fat_;
+    BlockMarks marks_;
     std::vector<DiskFile> instruments_;
 };
 

@@ -1,5 +1,7 @@
 #include "disk/FileAllocationTable.h"
 
+#include <algorithm>
+
 #include "disk/BlockDevice.h"
 
 namespace wavecopy::disk {
@@ -13,6 +15,11 @@ std::uint32_t FileAllocationTable::entryOf(std::uint32_t block) {
     }
     const unsigned char* entry = found->second.data() + block % fatEntriesPerBlock * fatEntrySize;
     return static_cast<std::uint32_t>(entry[0]) << 16 | entry[1] << 8 | entry[2];
+}
+
+void FileAllocationTable::hold(std::uint32_t fatBlock, const unsigned char* bytes) {
+    std::array<unsigned char, blockSize>& held = blocks_[fatBlock];
+    std::copy_n(bytes, blockSize, held.begin());
 }
 
 }  // namespace wavecopy::disk

@@ -18,6 +18,8 @@ class FileAllocationTable {
 
     // The entry of `block`, which must lie on the disk.
     std::uint32_t entryOf(std::uint32_t block);
+    // Takes FAT block `fatBlock` as read already.
+    void hold(std::uint32_t fatBlock, const unsigned char* bytes);
 
   private:
     const BlockDevice& device_;

@@ -1,7 +1,5 @@
 #include "disk/FileChain.h"
 
-#include <unordered_set>
-
 #include "disk/DiskLayout.h"
 #include "disk/FileAllocationTable.h"
 
@@ -19,12 +17,9 @@ std::string endedEarly(const FileChain& chain, std::uint32_t expectedBlocks,
     return why.empty() ? text : text + " (" + why + ")";
 }
 
-}  // namespace
-
-FileChain followChain(FileAllocationTable& fat, std::uint32_t firstBlock,
-                      std::uint32_t expectedBlocks, std::uint32_t diskBlocks) {
+FileChain walk(FileAllocationTable& fat, BlockMarks& marks, std::uint32_t firstBlock,
+               std::uint32_t expectedBlocks, std::uint32_t diskBlocks) {
     FileChain chain;
-    std::unordered_set<std::uint32_t> seen;
     const std::uint32_t dataStart = firstDataBlock(diskBlocks);
     std::uint32_t block = firstBlock;
     for (;;) {
@@ -34,7 +29,7 @@ FileChain followChain(FileAllocationTable& fat, std::uint32_t firstBlock,
                 "it points to block " + std::to_string(block) + ", outside the data area");
             return chain;
         }
-        if (!seen.insert(block).second) {
+        if (!marks.mark(block)) {
             chain.damage = endedEarly(chain, expectedBlocks,
                                       "it comes back to block " + std::to_string(block));
             return chain;
@@ -62,6 +57,29 @@ FileChain followChain(FileAllocationTable& fat, std::uint32_t firstBlock,
         }
         block = next;
     }
+}
+
+}  // namespace
+
+bool BlockMarks::mark(std::uint32_t block) {
+    if (marks_[block]) {
+        return false;
+    }
+    marks_[block] = true;
+    return true;
+}
+
+void BlockMarks::clear(const std::vector<std::uint32_t>& blocks) {
+    for (const std::uint32_t block : blocks) {
+        marks_[block] = false;
+    }
+}
+
+FileChain followChain(FileAllocationTable& fat, BlockMarks& marks, std::uint32_t firstBlock,
+                      std::uint32_t expectedBlocks, std::uint32_t diskBlocks) {
+    FileChain chain = walk(fat, marks, firstBlock, expectedBlocks, diskBlocks);
+    marks.clear(chain.blocks);
+    return chain;
 }
 
 }  // namespace wavecopy::disk

@@ -8,6 +8,19 @@ namespace wavecopy::disk {
 
 class FileAllocationTable;
 
+// A mark for every block of the disk, for walks that must not take a block twice; a walk clears
+// the marks it set before it ends, so one set serves every walk of a disk.
+class BlockMarks {
+  public:
+    explicit BlockMarks(std::uint32_t diskBlocks) : marks_(diskBlocks, false) {}
+    // False when the block was marked already.
+    bool mark(std::uint32_t block);
+    void clear(const std::vector<std::uint32_t>& blocks);
+
+  private:
+    std::vector<bool> marks_;
+};
+
 // The blocks of one file in their order, as its FAT chain links them.
 struct FileChain {
     std::vector<std::uint32_t> blocks;
@@ -19,7 +32,7 @@ struct FileChain {
 // when it does not say). The chain ends at its end mark; where it breaks (a free or bad block, a
 // block outside the data area, a block met before) or runs past the expected length, the file
 // ends there and the damage is told. The walk never takes more steps than the disk has blocks.
-FileChain followChain(FileAllocationTable& fat, std::uint32_t firstBlock,
+FileChain followChain(FileAllocationTable& fat, BlockMarks& marks, std::uint32_t firstBlock,
                       std::uint32_t expectedBlocks, std::uint32_t diskBlocks);
 
 }  // namespace wavecopy::disk

@@ -36,7 +36,11 @@ class FatImage {
         MemoryFile file(bytes_);
         BlockDevice device(file, BlockMap::sequential(BlockMap::Container::plain, 0));
         FileAllocationTable fat(device);
-        return followChain(fat, first, expected, diskBlocks);
+        BlockMarks marks(diskBlocks);
+        FileChain chain = followChain(fat, marks, first, expected, diskBlocks);
+        // The marks are left clear for the next walk: the same chain again gives the same blocks.
+        EXPECT_EQ(followChain(fat, marks, first, expected, diskBlocks).blocks, chain.blocks);
+        return chain;
     }
 
   private:
