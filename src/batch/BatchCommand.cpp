@@ -12,11 +12,14 @@ constexpr std::string_view instrumentOption = "--instrument";
 constexpr std::string_view waveOption = "--wave";
 constexpr std::string_view dryRunOption = "--dry-run";
 constexpr std::string_view endOfOptions = "--";
-constexpr int highestNumber = 64;  // of a directory entry and of a wave pointer
+// The highest numbers the menus take: an instrument's is a 16-bit menu choice (a real disk
+// numbers those of its subdirectories from 40 on), a wave's a slot of the wave table.
+constexpr int highestInstrument = 32767;
+constexpr int highestWave = 127;
 
-// A number from 1 to 64 in decimal digits.
-std::optional<std::int16_t> menuNumber(std::string_view text) {
-    if (text.empty() || text.size() > 2) {
+// A number from 1 to `highest` in decimal digits.
+std::optional<std::int16_t> menuNumber(std::string_view text, int highest) {
+    if (text.empty() || text.size() > 5) {
         return std::nullopt;
     }
     int value = 0;
@@ -26,7 +29,7 @@ std::optional<std::int16_t> menuNumber(std::string_view text) {
         }
         value = value * 10 + (c - '0');
     }
-    if (value < 1 || value > highestNumber) {
+    if (value < 1 || value > highest) {
         return std::nullopt;
     }
     return static_cast<std::int16_t>(value);
@@ -66,9 +69,9 @@ class Parser {
         }
         BatchCommand& command = parsed_.command;
         if (name == instrumentOption) {
-            command.instrument = numberFor(name, value);
+            command.instrument = numberFor(name, value, highestInstrument);
         } else if (name == waveOption) {
-            command.wave = numberFor(name, value);
+            command.wave = numberFor(name, value, highestWave);
         } else if (name == dryRunOption && !value &&
                    command.mode == BatchCommand::Mode::exportWaves) {
             command.dryRun = true;
@@ -79,13 +82,15 @@ class Parser {
         }
     }
 
-    std::int16_t numberFor(std::string_view name, std::optional<std::string_view> value) {
+    std::int16_t numberFor(std::string_view name, std::optional<std::string_view> value,
+                           int highest) {
         if (!value && next_ < arguments_.size()) {
             value = arguments_[next_++];
         }
-        const std::optional<std::int16_t> number = value ? menuNumber(*value) : std::nullopt;
+        const std::optional<std::int16_t> number =
+            value ? menuNumber(*value, highest) : std::nullopt;
         if (!number) {
-            fail(std::string(name) + " needs a number from 1 to 64");
+            fail(std::string(name) + " needs a number from 1 to " + std::to_string(highest));
             return 0;
         }
         return *number;
