@@ -13,11 +13,14 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <filesystem>
 #include <string>
 
 #include "BenchFixtures.h"
 #include "BenchImages.h"
+#include "export/TwelveBitPacking.h"
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
@@ -157,12 +160,43 @@ void listWaveTable(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 64);
 }
 
+// The packing of 1 MiB of sample words, the loop both modes' writer runs, next to a copy of the
+// same bytes: the input bytes per second of each.
+constexpr std::size_t packedInput = 1 << 20;
+
+void packTwelveBits(benchmark::State& state) {
+    std::vector<unsigned char> words(packedInput);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        words[i] = static_cast<unsigned char>(i * 131);
+    }
+    std::vector<unsigned char> packed(packedInput / 4 * 3);
+    for (auto _ : state) {
+        packTwelveBitPairs(words.data(), words.size() / 4, packed.data());
+        benchmark::DoNotOptimize(packed.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * packedInput));
+}
+
+void copyBytes(benchmark::State& state) {
+    std::vector<unsigned char> from(packedInput, 0x5A);
+    std::vector<unsigned char> to(packedInput);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * packedInput));
+}
+
 BENCHMARK(exportWave)->Name("export/600000-byte wave")->Unit(benchmark::kMillisecond);
 BENCHMARK(recordContractBaseline)
     ->Name("export/record-contract baseline")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(listDirectory)->Name("list/64-entry directory")->Unit(benchmark::kMicrosecond);
 BENCHMARK(listWaveTable)->Name("list/64-wave table")->Unit(benchmark::kMicrosecond);
+BENCHMARK(packTwelveBits)->Name("pack/1 MiB of sample words")->Unit(benchmark::kMicrosecond);
+BENCHMARK(copyBytes)->Name("pack/memcpy of 1 MiB")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,13 +1,17 @@
 #include "export/TxWaveWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/Console.h"
 #include "console/Rounding.h"
 #include "console/RuntimeError.h"
 #include "dos/FileSystem.h"
 #include "dos/NameCompletion.h"
+#include "export/TwelveBitPacking.h"
 #include "image/ImageReader.h"
 
 namespace wavecopy {
@@ -27,12 +31,8 @@ std::array<unsigned char, 3> lengthField(std::int32_t n) {
             static_cast<unsigned char>(n / 65536)};
 }
 
-// The high 12 bits of a big-endian sample word.
-unsigned twelveBits(const Text& record) {
-    const auto high = static_cast<unsigned char>(record[0]);
-    const auto low = static_cast<unsigned char>(record[1]);
-    return high * 16u + low / 16u;
-}
+// Sample words read in one request: 64 KiB of them.
+constexpr std::size_t pairsPerRead = 16384;
 
 }  // namespace
 
@@ -131,18 +131,22 @@ void TxWaveWriter::writeWave(ImageReader& reader) {
     append(0x00);
     append(0x00);
 
-    // Pairs of words until the counter passes the wave's end: 4 to 7 bytes beyond it are read.
+    // Pairs of words until the counter passes the wave's end: 4 to 7 bytes beyond it are read. The
+    // words are read a block at a time and packed from memory.
     const double end = waveBytes_ + 4;
-    double counter = 1;
-    for (; counter <= end; counter += 4) {
-        reader.readNext();
-        const unsigned x = twelveBits(reader.recordBuffer());
-        reader.readNext();
-        const unsigned y = twelveBits(reader.recordBuffer());
-        append(static_cast<unsigned char>((x & 0xFF0u) / 16u));
-        append(static_cast<unsigned char>((x & 15u) * 16u + (y & 15u)));
-        append(static_cast<unsigned char>((y & 0xFF0u) / 16u));
+    const auto pairs = static_cast<std::size_t>(std::floor((end - 1) / 4) + 1);
+    const std::size_t blockPairs = std::min(pairs, pairsPerRead);
+    std::vector<unsigned char> words(blockPairs * 4);
+    std::vector<unsigned char> packed(blockPairs * 3);
+    std::int32_t nextRecord = recordBeforeData + 1;
+    for (std::size_t done = 0; done < pairs; done += blockPairs) {
+        const std::size_t count = std::min(blockPairs, pairs - done);
+        reader.readRecords(nextRecord, 2 * count, words.data());
+        nextRecord += static_cast<std::int32_t>(2 * count);
+        packTwelveBitPairs(words.data(), count, packed.data());
+        append(packed.data(), 3 * count);
     }
+    const double counter = 1 + 4.0 * static_cast<double>(pairs);
 
     console_.printItem("", Separator::EndOfLine);
     console_.printItem("Done:", Separator::Semicolon);
@@ -172,10 +176,21 @@ void TxWaveWriter::createOutput(const Text& outputName) {
 }
 
 void TxWaveWriter::append(unsigned char byte) {
-    if (buffered_ == bufferSize) {
-        flushBuffer();
+    append(&byte, 1);
+}
+
+// Through the buffer, handed to the host 512 bytes at a time.
+void TxWaveWriter::append(const unsigned char* bytes, std::size_t count) {
+    while (count > 0) {
+        if (buffered_ == bufferSize) {
+            flushBuffer();
+        }
+        const std::size_t taken = std::min(count, bufferSize - buffered_);
+        std::copy_n(bytes, taken, buffer_.data() + buffered_);
+        buffered_ += taken;
+        bytes += taken;
+        count -= taken;
     }
-    buffer_[buffered_++] = byte;
 }
 
 void TxWaveWriter::flushBuffer() {

@@ -61,6 +61,7 @@ class TxWaveWriter {
     void writeWave(ImageReader& reader);
     void publishOutput();
     void append(unsigned char byte);
+    void append(const unsigned char* bytes, std::size_t count);
     void flushBuffer();
 
     Console& console_;

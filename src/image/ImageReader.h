@@ -35,6 +35,10 @@ class ImageReader {
     double readHeaderBase();
     void readRecord(std::int32_t recordNumber);
     void readNext();
+    // Reads `count` records from `firstRecord` on into `into` (2 bytes each) with as few requests
+    // as the file allows, as if each were read in turn: bytes at or past the end read as zeros,
+    // and the last of them is the record read last.
+    void readRecords(std::int32_t firstRecord, std::size_t count, unsigned char* into);
     void close();
 
     // The disk inside the open image, or null for an image of the fixed layout.

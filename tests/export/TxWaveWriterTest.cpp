@@ -255,3 +255,53 @@ TEST_F(WriterTest, ANewAttemptAfterAFailurePartWayWritesTheWholeWaveAgain) {
 
 }  // namespace
 }  // namespace wavecopy
+
+namespace wavecopy {
+namespace {
+
+// A wave of several read blocks: every pair as the format gives it from the image's words, the
+// blocks joined without a seam.
+TEST_F(WriterTest, ALongWaveIsPackedWholeAcrossItsReadBlocks) {
+    constexpr double waveBytes = 200000;  // 50,001 pairs
+    std::vector<std::uint16_t> words;
+    for (std::uint32_t i = 0; i < 100002; ++i) {
+        words.push_back(static_cast<std::uint16_t>(i * 40503u));
+    }
+    test::ImageBuilder image;
+    image.sampleWords(static_cast<std::size_t>(dataOffset), words);
+    useImage(image);
+    exportWave(waveBytes);
+    Bytes expected;
+    for (std::size_t i = 0; i + 1 < words.size(); i += 2) {
+        const unsigned x = words[i] >> 4;
+        const unsigned y = words[i + 1] >> 4;
+        expected.insert(expected.end(), {static_cast<unsigned char>(x >> 4),
+                                         static_cast<unsigned char>((x & 15) << 4 | (y & 15)),
+                                         static_cast<unsigned char>(y >> 4)});
+    }
+    EXPECT_EQ(Bytes(file().begin() + 32, file().end()), expected);
+    EXPECT_EQ(reader_.currentRecord(), recordBeforeData + 100002);
+}
+
+// A disk that fails inside the wave: the failure is raised before "Done:", and the file is let go
+// unpublished.
+TEST_F(WriterTest, AReadFailureInsideTheWaveStopsBeforeDoneAndKeepsNoFile) {
+    drive_.failImageReadsFrom(static_cast<std::uint64_t>(dataOffset) + 150000,
+                              ErrorCode::deviceIoError);
+    useImage(test::ImageBuilder().sizeAtLeast(300000));
+    writer_.prepare(reader_, 200000, dataOffset);
+    try {
+        writer_.write(reader_, outputName);
+        FAIL() << "the failing read raised nothing";
+    } catch (const RuntimeError& failure) {
+        EXPECT_EQ(failure.errorCode, ErrorCode::deviceIoError);
+    }
+    EXPECT_NE(screen_.transcript().find("Creating: B:WAVE.w99"), Text::npos);
+    EXPECT_EQ(screen_.transcript().find("Done:"), Text::npos);
+    writer_.discardOutput();
+    EXPECT_EQ(drive_.output(outputPath)->closes, 0);
+    EXPECT_EQ(drive_.output(outputPath)->discards, 1);
+}
+
+}  // namespace
+}  // namespace wavecopy

@@ -45,6 +45,26 @@ TEST_F(ImageReaderTest, RecordsAreTwoBytesWithZerosBeyondTheEnd) {
     }
 }
 
+// A run of records reads what the records one by one would, the last of them becoming the record
+// read last.
+TEST_F(ImageReaderTest, ARunOfRecordsReadsAsTheRecordsInTurn) {
+    openImage("ABCDEFG");
+    unsigned char bytes[8];
+    reader.readRecords(2, 4, bytes);
+    EXPECT_EQ(std::string(bytes, bytes + 8), std::string("CDEFG\0\0\0", 8));
+    EXPECT_EQ(reader.currentRecord(), 5);
+    EXPECT_EQ(reader.recordBuffer(), Text(2, '\0'));
+    reader.readNext();
+    EXPECT_EQ(reader.currentRecord(), 6);
+
+    // Past the last record number nothing is read, as the next record after it is refused.
+    EXPECT_EQ(testing::raisedCode([&] {
+                  reader.readRecords(std::numeric_limits<std::int32_t>::max() - 1, 3, bytes);
+              }),
+              ErrorCode::badRecordNumber);
+    EXPECT_EQ(reader.currentRecord(), 6);
+}
+
 TEST_F(ImageReaderTest, HeaderRuleLooksAtTheFirstFourBytes) {
     const std::vector<std::pair<std::string, double>> cases{{"TDDF\x01\x02", 58},
                                                             {"TDDF", 58},

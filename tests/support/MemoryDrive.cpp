@@ -9,11 +9,15 @@ namespace wavecopy::test {
 
 class MemoryDrive::Image : public dos::ReadableFile {
   public:
-    Image(const std::vector<unsigned char>& bytes, std::size_t& reads)
-        : bytes_(bytes), reads_(reads) {}
+    Image(const std::vector<unsigned char>& bytes, std::size_t& reads,
+          std::optional<std::uint64_t> failingFrom, std::int16_t failingCode)
+        : bytes_(bytes), reads_(reads), failingFrom_(failingFrom), failingCode_(failingCode) {}
 
     std::size_t readAt(std::uint64_t offset, unsigned char* into, std::size_t count) override {
         ++reads_;
+        if (failingFrom_ && offset + count > *failingFrom_) {
+            raise(failingCode_);
+        }
         if (offset >= bytes_.size()) {
             return 0;
         }
@@ -27,6 +31,8 @@ class MemoryDrive::Image : public dos::ReadableFile {
   private:
     const std::vector<unsigned char>& bytes_;
     std::size_t& reads_;
+    std::optional<std::uint64_t> failingFrom_;
+    std::int16_t failingCode_;
 };
 
 class MemoryDrive::OutputFile : public dos::WritableFile {
@@ -102,7 +108,7 @@ std::unique_ptr<dos::ReadableFile> MemoryDrive::openImage(const Text& completedP
     if (found == images_.end()) {
         raise(ErrorCode::pathFileAccessError);
     }
-    return std::make_unique<Image>(found->second, imageReads_);
+    return std::make_unique<Image>(found->second, imageReads_, failingFrom_, failingCode_);
 }
 
 std::unique_ptr<dos::WritableFile> MemoryDrive::createOutput(const Text& completedPath) {

@@ -28,6 +28,12 @@ class MemoryDrive : public dos::FileSystem {
     // Output files accept this many bytes in all; a write beyond raises 61 after taking what fits.
     void limitSpace(std::size_t bytes) { spaceLeft_ = bytes; }
     std::size_t imageReads() const { return imageReads_; }
+    // A read of an image that reaches byte `offset` or beyond raises `code`, as a failing disk
+    // does there.
+    void failImageReadsFrom(std::uint64_t offset, std::int16_t code) {
+        failingFrom_ = offset;
+        failingCode_ = code;
+    }
 
     char currentDrive() const override { return 'A'; }
     bool hasDrive(char drive) override { return drive == 'A' || drive == 'B'; }
@@ -47,6 +53,8 @@ class MemoryDrive : public dos::FileSystem {
     std::map<Text, Output> outputs_;
     std::optional<std::size_t> spaceLeft_;
     std::size_t imageReads_ = 0;
+    std::optional<std::uint64_t> failingFrom_;
+    std::int16_t failingCode_ = 0;
 };
 
 }  // namespace wavecopy::test
