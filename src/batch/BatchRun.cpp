@@ -230,8 +230,10 @@ class CollectionRun {
             try {
                 TxWaveWriter writer(quiet_.console());
                 writer.prepare(reader_, wave.bytes, wave.dataOffset);
-                writer.write(reader_, fileName,
-                             std::make_unique<WholeFileOutput>(folder_->createNew(fileName)));
+                writer.write(
+                    reader_, fileName,
+                    std::make_unique<WholeFileOutput>(folder_->createNew(fileName),
+                                                      TxWaveWriter::fileBytesOf(wave.bytes)));
             } catch (const RuntimeError& failure) {
                 report_.failed(instrumentSubject(path, instrument.number) + " wave " +
                                    std::to_string(wave.number),

@@ -11,7 +11,11 @@ namespace wavecopy {
 // the writer's 512-byte buffers become one system call per file.
 class WholeFileOutput final : public dos::WritableFile {
   public:
-    explicit WholeFileOutput(std::unique_ptr<dos::WritableFile> file) : file_(std::move(file)) {}
+    // `expectedBytes`: the size the file will have, so that its bytes are held in one allocation.
+    WholeFileOutput(std::unique_ptr<dos::WritableFile> file, std::size_t expectedBytes)
+        : file_(std::move(file)) {
+        bytes_.reserve(expectedBytes);
+    }
 
     void write(const unsigned char* bytes, std::size_t count) override;
     void close() override;

@@ -33,6 +33,13 @@ std::array<unsigned char, 3> lengthField(std::int32_t n) {
 
 // Sample words read in one request: 64 KiB of them.
 constexpr std::size_t pairsPerRead = 16384;
+constexpr std::size_t headerBytes = 32;
+
+// The pairs the loop converts: the counter runs 1, 5, 9, ... while it is at most the wave's length
+// + 4, so that 4 to 7 bytes beyond the wave are read.
+std::size_t pairsOf(double waveBytes) {
+    return static_cast<std::size_t>(std::floor((waveBytes + 4 - 1) / 4) + 1);
+}
 
 }  // namespace
 
@@ -55,6 +62,10 @@ TxWaveWriter::SampleCounts TxWaveWriter::sampleCountsOf(double waveBytes) {
         counts.repeat = counts.reported - counts.attack;
     }
     return counts;
+}
+
+std::size_t TxWaveWriter::fileBytesOf(double waveBytes) {
+    return headerBytes + 3 * pairsOf(waveBytes);
 }
 
 TxWaveWriter::TxWaveWriter(Console& console, dos::FileSystem& fileSystem)
@@ -131,10 +142,8 @@ void TxWaveWriter::writeWave(ImageReader& reader) {
     append(0x00);
     append(0x00);
 
-    // Pairs of words until the counter passes the wave's end: 4 to 7 bytes beyond it are read. The
-    // words are read a block at a time and packed from memory.
-    const double end = waveBytes_ + 4;
-    const auto pairs = static_cast<std::size_t>(std::floor((end - 1) / 4) + 1);
+    // The words are read a block at a time and packed from memory.
+    const std::size_t pairs = pairsOf(waveBytes_);
     const std::size_t blockPairs = std::min(pairs, pairsPerRead);
     std::vector<unsigned char> words(blockPairs * 4);
     std::vector<unsigned char> packed(blockPairs * 3);

@@ -31,6 +31,8 @@ class TxWaveWriter {
         bool tooLarge = false;  // twice the attack limit or more, cut to it
     };
     static SampleCounts sampleCountsOf(double waveBytes);
+    // The size of the file a wave of `waveBytes` bytes gives: the header and its sample pairs.
+    static std::size_t fileBytesOf(double waveBytes);
 
     TxWaveWriter(Console& console, dos::FileSystem& fileSystem);
     // A writer of files created elsewhere: only the write that is handed its file creates one.
