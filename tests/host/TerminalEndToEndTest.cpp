@@ -482,9 +482,11 @@ TEST_F(TerminalRun, EndingSignalsDuringAnExportLeaveNoFileAndTheTerminalAsItWas)
         answer("Which Instrument by number? ", "1");
         answer("What Wave by number? ", "1");
         ASSERT_TRUE(pane().waitFor("Creating: B:LONG.w99"));
-        ASSERT_TRUE(
-            testing::waitForUnnamedFile(std::stoi(scratch_.readFile("pid")), scratch_.pathOf("b")));
+        // Held mid-file, so that the signal lands inside the export however fast it runs.
+        const int pid = std::stoi(scratch_.readFile("pid"));
+        ASSERT_TRUE(testing::stopWhileWritingUnnamedFile(pid, scratch_.pathOf("b")));
         signalProgram(signal);
+        ::kill(pid, SIGCONT);
         expectEndedWithTerminalRestored(std::to_string(128 + signal) + "\n");
         for (const std::string& row : pane().screen()) {
             EXPECT_EQ(row.find("Done:"), std::string::npos) << row;

@@ -1,6 +1,7 @@
-// An export that takes seconds (a wave whose length field is near 2^24), interrupted from outside
-// while the program writes it: by an ending signal, by kill -9, and by another process taking the
-// output name. No file of that name is left behind, or the other process's file stays as it was.
+// An export of a long wave (a length field near 2^24), held mid-file with SIGSTOP and interrupted
+// from outside while the program writes it: by an ending signal, by kill -9, and by another process
+// taking the output name. No file of that name is left behind, or the other process's file stays
+// as it was.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,16 +23,28 @@ class InterruptedExport : public ::testing::Test {
   protected:
     void SetUp() override { test::longExportImage().writeTo(source_, "DISK1.GKH"); }
 
-    // Starts the export of the long wave; returns once its file is being written.
-    void startExport() {
-        program_ = std::make_unique<testing::RunningProgram>(
-            WAVECOPY_BINARY, std::vector<std::string>{"A:", "B:"},
-            std::vector<std::pair<std::string, std::string>>{
-                {"WAVECOPY_DRIVE_A", source_.path()}, {"WAVECOPY_DRIVE_B", destination_.path()}});
-        program_->send("DISK1\n1\n1\n");
-        ASSERT_TRUE(testing::waitForUnnamedFile(program_->pid(), destination_.path()))
-            << "the export did not begin";
+    // Starts the export of the long wave and stops the program while its file is being written;
+    // resume() lets it go on. An export that ends before it is caught is started again.
+    void startStoppedExport() {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            program_ = std::make_unique<testing::RunningProgram>(
+                WAVECOPY_BINARY, std::vector<std::string>{"A:", "B:"},
+                std::vector<std::pair<std::string, std::string>>{
+                    {"WAVECOPY_DRIVE_A", source_.path()},
+                    {"WAVECOPY_DRIVE_B", destination_.path()}});
+            program_->send("DISK1\n1\n1\n");
+            if (testing::stopWhileWritingUnnamedFile(program_->pid(), destination_.path())) {
+                return;
+            }
+            program_->send("0\n\n");
+            program_->finish();
+            for (const auto& entry : std::filesystem::directory_iterator(destination_.path())) {
+                std::filesystem::remove(entry.path());
+            }
+        }
+        FAIL() << "the export was never caught while its file was written";
     }
+    void resume() { program_->sendSignal(SIGCONT); }
 
     ScratchDirectory source_;
     ScratchDirectory destination_;
@@ -41,8 +54,9 @@ class InterruptedExport : public ::testing::Test {
 TEST_F(InterruptedExport, AnEndingSignalLeavesNoFile) {
     for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGKILL}) {
         SCOPED_TRACE(strsignal(signal));
-        startExport();
+        startStoppedExport();
         program_->sendSignal(signal);
+        resume();
         const testing::ProgramResult result = program_->finish();
         EXPECT_EQ(result.exitStatus, 128 + signal);
         EXPECT_EQ(result.output.find("Done:"), std::string::npos);
@@ -53,8 +67,9 @@ TEST_F(InterruptedExport, AnEndingSignalLeavesNoFile) {
 // The probe found no LONG.W99; one made while the wave is written is kept, and the export fails
 // as a refused creation does.
 TEST_F(InterruptedExport, AFileMadeWhileTheWaveIsWrittenIsNotReplaced) {
-    startExport();
+    startStoppedExport();
     destination_.writeFile("LONG.W99", "made meanwhile");
+    resume();
     program_->send("0\n\n");
     const testing::ProgramResult result = program_->finish();
     const std::string ending = "line: 10020 Error 75 \n" + usage;

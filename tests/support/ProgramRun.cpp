@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace wavecopy::testing {
@@ -196,25 +198,56 @@ ProgramResult RunningProgram::finish() {
     return result;
 }
 
-bool waitForUnnamedFile(int pid, const std::string& directory) {
+namespace {
+
+bool holdsUnnamedFile(int pid, const std::string& directory) {
     const std::filesystem::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
-    const auto writesOne = [&] {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
-            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-            if (target.rfind(directory + "/", 0) == 0 &&
-                target.find(" (deleted)") != std::string::npos) {
-                return true;
-            }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind(directory + "/", 0) == 0 &&
+            target.find(" (deleted)") != std::string::npos) {
+            return true;
         }
+    }
+    return false;
+}
+
+// The state letter of /proc/PID/stat: 'T' once a SIGSTOP has taken hold.
+char processState(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t closing = line.rfind(')');
+    return closing != std::string::npos && closing + 2 < line.size() ? line[closing + 2] : '?';
+}
+
+}  // namespace
+
+bool stopWhileWritingUnnamedFile(int pid, const std::string& directory) {
+    if (!waitForUnnamedFile(pid, directory)) {
         return false;
-    };
+    }
+    ::kill(pid, SIGSTOP);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (processState(pid) != 'T' && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (holdsUnnamedFile(pid, directory)) {
+        return true;
+    }
+    ::kill(pid, SIGCONT);
+    return false;
+}
+
+bool waitForUnnamedFile(int pid, const std::string& directory) {
+    const auto writesOne = [&] { return holdsUnnamedFile(pid, directory); };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!writesOne()) {
         if (std::chrono::steady_clock::now() > deadline) {
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

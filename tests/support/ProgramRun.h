@@ -55,4 +55,10 @@ class RunningProgram {
 // there yet: the output file of an export under way. False if it never does.
 bool waitForUnnamedFile(int pid, const std::string& directory);
 
+// Waits as waitForUnnamedFile does, then stops process `pid` (SIGSTOP) and returns true if it is
+// still writing that file: the export is held mid-file until the caller sends SIGCONT, so that
+// what the caller does meanwhile lands inside the export however fast it runs. False, with the
+// process let go on, when the export ended before it could be stopped.
+bool stopWhileWritingUnnamedFile(int pid, const std::string& directory);
+
 }  // namespace wavecopy::testing
