@@ -12,9 +12,11 @@
 #include "batch/BatchCommand.h"
 #include "batch/BatchRun.h"
 #include "console/Console.h"
+#include "console/EscapedText.h"
 #include "console/KeyboardEntry.h"
 #include "console/RedirectedEntry.h"
 #include "console/StreamScreen.h"
+#include "host/DeferredEnding.h"
 #include "host/InterruptBreak.h"
 #include "host/LineModeTerminal.h"
 #include "host/PosixFileSystem.h"
@@ -69,8 +71,8 @@ std::optional<int> answerOptions(const std::vector<std::string_view>& arguments)
             return exitSuccess;
         }
         if (argument.starts_with("--")) {
-            std::fprintf(stderr, "wavecopy: unknown option '%.*s'\n%s",
-                         static_cast<int>(argument.size()), argument.data(), usageLine);
+            std::fprintf(stderr, "wavecopy: unknown option '%s'\n%s", escapedText(argument).c_str(),
+                         usageLine);
             return exitUsage;
         }
     }
@@ -168,10 +170,18 @@ int runOnTerminal(host::PosixFileSystem& fileSystem, const Text& commandTail) {
     return exitStatus;
 }
 
+// The batch mode's waiting for the next file to begin: SIGINT, or an ending signal deferred.
+bool batchStopRequested() {
+    return host::interruptRequested() || host::endingSignalArrived();
+}
+
 // --list or --export: host paths instead of drives, lines instead of the dialogue; the progress
-// line only when standard error is a terminal.
+// line only when standard error is a terminal. SIGINT and the ending signals stop the run after
+// the file being written, with its line and the summary out; an ending signal then ends the
+// process.
 int runBatchMode(int argc, char** argv) {
     host::treatInterruptAsBreak();
+    host::deferEndingSignals();
     host::PosixHostPaths paths;
     host::StandardOutputSink output;
     host::StandardOutputSink errors(STDERR_FILENO);
@@ -179,12 +189,13 @@ int runBatchMode(int argc, char** argv) {
     if (::isatty(STDERR_FILENO) == 1) {
         progress.emplace(STDERR_FILENO, errors);
     }
-    BatchHost batchHost{paths, output, errors, progress ? &*progress : nullptr,
-                        host::interruptRequested};
-    const int exitStatus = runBatch(std::vector<std::string>(argv + 1, argv + argc), batchHost);
-    if (toldWriteError(output)) {
-        return exitStatus == batchSuccess ? batchFailure : exitStatus;
+    BatchHost batchHost{paths, output, errors, progress ? &*progress : nullptr, batchStopRequested};
+    int exitStatus = runBatch(std::vector<std::string>(argv + 1, argv + argc), batchHost);
+    if (toldWriteError(output) && exitStatus == batchSuccess) {
+        exitStatus = batchFailure;
     }
+    errors.flush();
+    host::endByArrivedSignal();
     return exitStatus;
 }
 

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "console/EscapedText.h"
+
 namespace wavecopy {
 
 namespace {
@@ -78,7 +80,7 @@ class Parser {
         } else if (name == dryRunOption && !value) {
             fail("--dry-run goes with --export only");
         } else {
-            fail("unknown option '" + std::string(argument) + "'");
+            fail("unknown option '" + escapedText(argument) + "'");
         }
     }
 

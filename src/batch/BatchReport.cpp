@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "batch/FieldText.h"
 #include "console/ByteSink.h"
 #include "console/ErrorMessages.h"
+#include "console/EscapedText.h"
 #include "console/ProgressLine.h"
 #include "console/RuntimeError.h"
 
@@ -33,27 +33,32 @@ void BatchReport::usageError(const std::string& complaint) {
     errorLine(complaint);
 }
 
-void BatchReport::failed(const std::string& subject, const RuntimeError& failure) {
+void BatchReport::failed(const BatchSubject& subject, const RuntimeError& failure) {
     failed(subject, failureReason(failure));
 }
 
-void BatchReport::failed(const std::string& subject, const std::string& reason) {
+void BatchReport::failed(const BatchSubject& subject, const std::string& reason) {
     ++failures_;
-    errorLine(subject + ": " + reason);
+    errorLine(subjectText(subject) + ": " + reason);
 }
 
-void BatchReport::note(const std::string& subject, const std::string& note) {
-    errorLine(subject + ": " + note);
+void BatchReport::note(const BatchSubject& subject, const std::string& note) {
+    errorLine(subjectText(subject) + ": " + note);
 }
 
 void BatchReport::fileWritten(const Text& fields) {
+    fileToWrite(fields);
+    output_.flush();
+}
+
+void BatchReport::fileToWrite(const Text& fields) {
     ++filesWritten_;
     line(fields);
 }
 
 void BatchReport::showProgress(std::size_t image, std::size_t imageCount, const std::string& path) {
     progressImage_ = "image " + std::to_string(image) + " of " + std::to_string(imageCount) + ": " +
-                     fieldText(path);
+                     escapedText(path);
     redrawProgress();
 }
 
@@ -67,6 +72,11 @@ void BatchReport::endProgress() {
 void BatchReport::summary(bool dryRun) {
     errorLine(counted(filesWritten_, "file") + (dryRun ? " would be written, " : " written, ") +
               std::to_string(failures_) + " failed");
+}
+
+std::string BatchReport::subjectText(const BatchSubject& subject) {
+    const std::string image = escapedText(subject.image);
+    return subject.within.empty() ? image : image + ": " + subject.within;
 }
 
 void BatchReport::errorLine(const std::string& text) {

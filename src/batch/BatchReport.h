@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "console/Text.h"
 
@@ -12,26 +14,44 @@ class ByteSink;
 class ProgressLine;
 struct RuntimeError;
 
+// What a line on standard error is about: an image as the command line names it and, inside it,
+// the place in the program's own words ("instrument 2 wave 3"), empty for the image as a whole.
+struct BatchSubject {
+    BatchSubject(std::string_view imagePath, std::string place = {})
+        : image(imagePath), within(std::move(place)) {}
+
+    std::string_view image;
+    std::string within;
+};
+
 // What a batch run tells: its lines on standard output, one line on standard error per failure and
 // a summary, and the progress line when standard error is a terminal. Standard error says
-// "wavecopy: " first, then the image path as given.
+// "wavecopy: " first, then the image path as given, escaped as the fields of --list are
+// (console/EscapedText.h): a path cannot split a line or drive the terminal.
+//
+// The line of a file written reaches standard output before the run goes on to the next file, so
+// that whatever ends the run (kill -9 aside), every file it wrote has its line.
 class BatchReport {
   public:
     // `progress` is null when standard error is no terminal.
     BatchReport(ByteSink& output, ByteSink& errors, ProgressLine* progress)
         : output_(output), errors_(errors), progress_(progress) {}
 
-    // A line of fields on standard output; the fields are given joined by tabs.
+    // A line of fields on standard output; the fields are given joined by tabs, escaped.
     void line(const Text& fields);
+    // "wavecopy: complaint", anything of the command line in it escaped by the caller.
     void usageError(const std::string& complaint);
-    // "wavecopy: SUBJECT: reason" for a failure that stops nothing but its subject.
-    void failed(const std::string& subject, const RuntimeError& failure);
+    // "wavecopy: IMAGE: within: reason" for a failure that stops nothing but its subject.
+    void failed(const BatchSubject& subject, const RuntimeError& failure);
     // The same for a failure the program tells in its own words.
-    void failed(const std::string& subject, const std::string& reason);
-    // "wavecopy: SUBJECT: note" for what the user should know but fails nothing.
-    void note(const std::string& subject, const std::string& note);
-    // The line of a file written (or one a dry run would write), counted for the progress line.
+    void failed(const BatchSubject& subject, const std::string& reason);
+    // "wavecopy: IMAGE: within: note" for what the user should know but fails nothing.
+    void note(const BatchSubject& subject, const std::string& note);
+    // The line of a file written, out on standard output before this returns; counted for the
+    // progress line and the summary.
     void fileWritten(const Text& fields);
+    // The line of a file a dry run would write, counted the same; it may wait in the buffer.
+    void fileToWrite(const Text& fields);
 
     void showProgress(std::size_t image, std::size_t imageCount, const std::string& path);
     void endProgress();
@@ -41,6 +61,7 @@ class BatchReport {
     std::size_t failures() const { return failures_; }
 
   private:
+    static std::string subjectText(const BatchSubject& subject);
     void errorLine(const std::string& text);
     // Writes to one of the two sinks with the progress line out of the way, then puts it back.
     void writeAround(ByteSink& sink, const std::string& text);

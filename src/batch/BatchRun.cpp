@@ -1,17 +1,19 @@
 #include "batch/BatchRun.h"
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 
 #include "batch/BatchCommand.h"
 #include "batch/BatchReport.h"
+#include "batch/CapturedOutput.h"
 #include "batch/FieldText.h"
 #include "batch/ImageCatalogue.h"
 #include "batch/MultiDiskParts.h"
 #include "batch/OutputNames.h"
 #include "batch/QuietConsole.h"
-#include "batch/WholeFileOutput.h"
 #include "console/ByteSink.h"
+#include "console/EscapedText.h"
 #include "console/RuntimeError.h"
 #include "disk/DiskLayout.h"
 #include "disk/MemoryFile.h"
@@ -25,6 +27,8 @@ namespace {
 
 const Text listHeader =
     "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder";
+
+const std::string noFreeName = "no free file name left (~1 to ~999999 are taken)";
 
 Text joined(std::initializer_list<Text> fields) {
     Text line;
@@ -49,8 +53,20 @@ Text folderField(const std::vector<Text>& folder) {
     return path;
 }
 
-Text instrumentSubject(const std::string& path, int number) {
-    return fieldText(path) + ": instrument " + std::to_string(number);
+BatchSubject instrumentSubject(const std::string& path, int number) {
+    return {path, "instrument " + std::to_string(number)};
+}
+
+BatchSubject waveSubject(const std::string& path, int instrument, int wave) {
+    BatchSubject subject = instrumentSubject(path, instrument);
+    subject.within += " wave " + std::to_string(wave);
+    return subject;
+}
+
+// The folder's refusal of a name that exists: made by another process since the run read the
+// folder's names, or in the moment between the creation and the naming.
+bool refusedAsExisting(const RuntimeError& failure) {
+    return failure.errorCode == ErrorCode::pathFileAccessError && failure.hostError == EEXIST;
 }
 
 // One run over the images of a command, in the order given.
@@ -94,7 +110,7 @@ class CollectionRun {
         try {
             reader_.open(host_.paths.openImage(path));
             if (!reader_.containerDamage().empty()) {
-                report_.failed(fieldText(path), "damaged image: " + reader_.containerDamage());
+                report_.failed({path}, "damaged image: " + reader_.containerDamage());
                 return true;
             }
             if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
@@ -107,7 +123,7 @@ class CollectionRun {
             const std::vector<CatalogueInstrument> catalogue =
                 readFixedLayoutCatalogue(reader_, quiet_.console());
             if (catalogue.empty()) {
-                report_.failed(fieldText(path), "not an Ensoniq disk image");
+                report_.failed({path}, "not an Ensoniq disk image");
                 return true;
             }
             for (const CatalogueInstrument& instrument : catalogue) {
@@ -119,7 +135,7 @@ class CollectionRun {
                 }
             }
         } catch (const RuntimeError& failure) {
-            report_.failed(fieldText(path), failure);
+            report_.failed({path}, failure);
         }
         return true;
     }
@@ -137,8 +153,9 @@ class CollectionRun {
             }
             const disk::FileChain chain = disk.chainOf(file);
             if (!chain.damage.empty()) {
-                report_.note(instrumentSubject(path, file.number) + " " + nameField(file.name),
-                             "damaged file: " + chain.damage);
+                BatchSubject subject = instrumentSubject(path, file.number);
+                subject.within += " " + nameField(file.name);
+                report_.note(subject, "damaged file: " + chain.damage);
             }
             ShortFile shortFile = chain.damage.empty() ? ShortFile::none : ShortFile::damaged;
             std::uint64_t fileBytes = 0;
@@ -185,11 +202,10 @@ class CollectionRun {
                 failPastEnd(path, instrument.number, wave.number, shortFile);
                 continue;
             }
-            const Text fileName = names_.claim(wave.name, instrument.name);
             if (exporting) {
-                exportWave(path, instrument, wave, fileName);
+                exportWave(path, instrument, wave);
             } else {
-                listWave(path, instrument, wave, fileName);
+                listWave(path, instrument, wave);
             }
         }
         if (exporting && shortFile != ShortFile::none) {
@@ -200,7 +216,7 @@ class CollectionRun {
             }
         }
         if (!anyWave && !exporting) {
-            report_.line(joined({fieldText(path), std::to_string(instrument.number),
+            report_.line(joined({escapedText(path), std::to_string(instrument.number),
                                  nameField(instrument.name), "", "", "", "", "",
                                  folderField(instrument.folder)}));
         }
@@ -208,7 +224,7 @@ class CollectionRun {
     }
 
     void failPastEnd(const std::string& path, int instrument, int wave, ShortFile shortFile) {
-        report_.failed(instrumentSubject(path, instrument) + " wave " + std::to_string(wave),
+        report_.failed(waveSubject(path, instrument, wave),
                        shortFile == ShortFile::damaged
                            ? "lies past the end of its damaged file"
                            : "lies past the part on this disk; its other parts are not among "
@@ -216,33 +232,67 @@ class CollectionRun {
     }
 
     void listWave(const std::string& path, const CatalogueInstrument& instrument,
-                  const CatalogueWave& wave, const Text& fileName) {
+                  const CatalogueWave& wave) {
+        const std::optional<Text> fileName = names_.claim(wave.name, instrument.name);
         report_.line(
-            joined({fieldText(path), std::to_string(instrument.number), nameField(instrument.name),
-                    std::to_string(wave.number), nameField(wave.name), decimal(wave.bytes),
-                    decimal(TxWaveWriter::sampleCountsOf(wave.bytes).reported), fileName,
-                    folderField(instrument.folder)}));
+            joined({escapedText(path), std::to_string(instrument.number),
+                    nameField(instrument.name), std::to_string(wave.number), nameField(wave.name),
+                    decimal(wave.bytes), decimal(TxWaveWriter::sampleCountsOf(wave.bytes).reported),
+                    fileName.value_or(""), folderField(instrument.folder)}));
     }
 
     void exportWave(const std::string& path, const CatalogueInstrument& instrument,
-                    const CatalogueWave& wave, const Text& fileName) {
-        if (!command_.dryRun) {
+                    const CatalogueWave& wave) {
+        const BatchSubject subject = waveSubject(path, instrument.number, wave.number);
+        std::optional<Text> fileName = names_.claim(wave.name, instrument.name);
+        if (!fileName) {
+            report_.failed(subject, noFreeName);
+            return;
+        }
+        const auto fileLine = [&] {
+            return joined({escapedText(path), std::to_string(instrument.number),
+                           std::to_string(wave.number), *fileName});
+        };
+        if (command_.dryRun) {
+            report_.fileToWrite(fileLine());
+            return;
+        }
+        // The file's bytes in one allocation of the size the wave gives.
+        std::vector<unsigned char> bytes;
+        bytes.reserve(TxWaveWriter::fileBytesOf(wave.bytes));
+        try {
+            TxWaveWriter writer(quiet_.console());
+            writer.prepare(reader_, wave.bytes, wave.dataOffset);
+            writer.write(reader_, *fileName, std::make_unique<CapturedOutput>(bytes));
+        } catch (const RuntimeError& failure) {
+            report_.failed(subject, failure);
+            return;
+        }
+        // Runs into the same folder at the same time: a name another one took since this run read
+        // the folder is passed by for the next free one, as a name of the folder would have been.
+        for (;;) {
             try {
-                TxWaveWriter writer(quiet_.console());
-                writer.prepare(reader_, wave.bytes, wave.dataOffset);
-                writer.write(
-                    reader_, fileName,
-                    std::make_unique<WholeFileOutput>(folder_->createNew(fileName),
-                                                      TxWaveWriter::fileBytesOf(wave.bytes)));
+                writeFile(*fileName, bytes);
+                break;
             } catch (const RuntimeError& failure) {
-                report_.failed(instrumentSubject(path, instrument.number) + " wave " +
-                                   std::to_string(wave.number),
-                               failure);
+                if (!refusedAsExisting(failure)) {
+                    report_.failed(subject, failure);
+                    return;
+                }
+            }
+            fileName = names_.claim(wave.name, instrument.name);
+            if (!fileName) {
+                report_.failed(subject, noFreeName);
                 return;
             }
         }
-        report_.fileWritten(joined({fieldText(path), std::to_string(instrument.number),
-                                    std::to_string(wave.number), fileName}));
+        report_.fileWritten(fileLine());
+    }
+
+    void writeFile(const Text& fileName, const std::vector<unsigned char>& bytes) {
+        const std::unique_ptr<dos::WritableFile> file = folder_->createNew(fileName);
+        file->write(bytes.data(), bytes.size());
+        file->close();
     }
 
     const BatchCommand& command_;
@@ -273,7 +323,7 @@ int runBatch(const std::vector<std::string>& arguments, BatchHost& host) {
             folder = host.paths.openFolder(command.folder);
             entries = folder->entryNames();
         } catch (const RuntimeError& failure) {
-            report.usageError(command.folder + ": " + failureReason(failure));
+            report.usageError(escapedText(command.folder) + ": " + failureReason(failure));
             return batchUsageError;
         }
     }

@@ -17,7 +17,9 @@ struct BatchHost {
     ByteSink& output;
     ByteSink& errors;
     ProgressLine* progress;  // null when standard error is no terminal
-    bool (*interrupted)();   // true once SIGINT has arrived
+    // True once SIGINT or another signal that ends the run has arrived: the run stops before its
+    // next file.
+    bool (*interrupted)();
 };
 
 inline constexpr int batchSuccess = 0;

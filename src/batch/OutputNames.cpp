@@ -25,18 +25,25 @@ Text numberedName(const Text& base, unsigned number) {
 }  // namespace
 
 OutputNames::OutputNames(const std::vector<std::string>& folderEntries) {
+    taken_.reserve(folderEntries.size());
     for (const std::string& entry : folderEntries) {
         taken_.insert(dos::upperCase(entry));
     }
 }
 
-Text OutputNames::claim(const Text& waveName, const Text& instrumentName) {
+std::optional<Text> OutputNames::claim(const Text& waveName, const Text& instrumentName) {
     const Text base = baseNameOf(OutputNamer::isUnnamed(waveName) ? instrumentName : waveName);
     unsigned& number = lastNumber_[base];
+    if (number > highestNumber) {
+        return std::nullopt;
+    }
     Text fileName = number == 0 ? base + Text(extension) : numberedName(base, number);
     // An empty base has no name of its own: it starts at "~1".
     while ((base.empty() && number == 0) || !isFree(fileName)) {
-        fileName = numberedName(base, ++number);
+        if (++number > highestNumber) {
+            return std::nullopt;
+        }
+        fileName = numberedName(base, number);
     }
     taken_.insert(fileName);
     return fileName;

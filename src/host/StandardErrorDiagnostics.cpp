@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "console/ErrorMessages.h"
+#include "console/EscapedText.h"
 #include "console/TextOps.h"
 #include "dos/DosNames.h"
 #include "host/PosixFileSystem.h"
@@ -18,19 +19,25 @@ using Kind = dos::DiagnosticSubject::Kind;
 constexpr const char* program = "wavecopy: ";
 constexpr const char* imagePattern = "*.G??";
 
-Text printable(const Text& bytes) {
-    Text shown = bytes;
-    for (char& c : shown) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte >= 0x7F) {
-            c = '?';
+// A DOS path as a line shows it: the bytes of its names escaped as the batch mode's fields are;
+// its separators, which no DOS name can hold, stay as they are, so "A:\X.IMG" reads as typed.
+Text escapedDosPath(const Text& path) {
+    Text shown;
+    std::size_t nameStart = 0;
+    for (std::size_t at = 0; at <= path.size(); ++at) {
+        if (at == path.size() || dos::isSeparator(path[at])) {
+            shown += escapedText(std::string_view(path).substr(nameStart, at - nameStart));
+            if (at < path.size()) {
+                shown += path[at];
+            }
+            nameStart = at + 1;
         }
     }
     return shown;
 }
 
 Text quoted(const Text& prompt) {
-    return "\"" + printable(prompt) + "\"";
+    return "\"" + escapedText(prompt) + "\"";
 }
 
 // The hint after the message, where the code alone leaves the user guessing.
@@ -40,8 +47,8 @@ Text hintFor(const RuntimeError& failure, const dos::DiagnosticSubject& subject)
             if (subject.kind == Kind::imageListing) {
                 const Text prefix = dos::upperCase(subject.name);
                 return prefix.size() == 2 && dos::hasDriveDesignator(prefix)
-                           ? " (no disk images on drive " + printable(prefix) + ")"
-                           : " (no disk images in " + printable(prefix) + ")";
+                           ? " (no disk images on drive " + escapedDosPath(prefix) + ")"
+                           : " (no disk images in " + escapedDosPath(prefix) + ")";
             }
             return "";
         case ErrorCode::badFileName:
@@ -84,7 +91,7 @@ void StandardErrorDiagnostics::failed(const RuntimeError& failure,
             } else if (subject.kind == Kind::file) {
                 what = pathText(subject.name);
             } else {
-                what = printable(dos::upperCase(trimLeading(subject.name)));
+                what = escapedDosPath(dos::upperCase(trimLeading(subject.name)));
                 if (subject.kind == Kind::imageListing) {
                     what += imagePattern;
                 }
@@ -105,7 +112,7 @@ void StandardErrorDiagnostics::renameAnswerFollows(const Text& existingName) {
 }
 
 void StandardErrorDiagnostics::imageNote(const Text& image, const Text& note) {
-    emit(pathText(image) + ": " + printable(note));
+    emit(pathText(image) + ": " + escapedText(note));
 }
 
 void StandardErrorDiagnostics::release() {
@@ -118,16 +125,17 @@ void StandardErrorDiagnostics::release() {
 
 // Why a drive does not exist, in terms of the variable that makes it.
 Text StandardErrorDiagnostics::driveText(char drive) const {
-    const Text letter = printable(Text{dos::upperCase(drive)});
-    if (letter[0] < 'A' || letter[0] > 'Z') {
+    const char upper = dos::upperCase(drive);
+    const Text letter = escapedText(std::string_view(&upper, 1));
+    if (upper < 'A' || upper > 'Z') {
         return "drive " + letter + ": does not exist (drives are A: to Z:)";
     }
-    const auto root = drives_.drives().find(letter[0]);
+    const auto root = drives_.drives().find(upper);
     if (root == drives_.drives().end()) {
         return "drive " + letter + ": is not set (set WAVECOPY_DRIVE_" + letter +
                " to a directory)";
     }
-    return "drive " + letter + ": is " + printable(root->second) + ", which is not a directory";
+    return "drive " + letter + ": is " + escapedText(root->second) + ", which is not a directory";
 }
 
 // A file name as the file system completes it: drive, root (every drive's current directory),
@@ -140,7 +148,7 @@ Text StandardErrorDiagnostics::pathText(const Text& name) const {
     if (rest.empty() || !dos::isSeparator(rest[0])) {
         path += '\\';
     }
-    return printable(path + rest);
+    return escapedDosPath(path + rest);
 }
 
 void StandardErrorDiagnostics::emit(const Text& what) {

@@ -10,8 +10,10 @@ namespace wavecopy::host {
 class PosixFileSystem;
 
 // The diagnostics as lines on standard error in the usual form, "wavecopy: <what>: <message>",
-// with a hint where one helps. Bytes of names that are not printable ASCII show as '?', so a name
-// from an image cannot drive the terminal.
+// with a hint where one helps. Names are escaped as the batch mode's fields are (every byte
+// outside printable ASCII, the tab and the backslash as \xHH), so a name from an image or a
+// command line can neither drive the terminal nor split the line; the separators of a DOS path
+// are the program's own and stay as they are ("A:\SUB\X\x01.IMG").
 class StandardErrorDiagnostics final : public dos::Diagnostics {
   public:
     struct Setup {

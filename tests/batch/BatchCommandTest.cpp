@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{
             "UnknownLongOption", {"--list", "--verbose", "a"}, "unknown option '--verbose'"},
         RefusalCase{"UnknownShortOption", {"--list", "-n", "a"}, "unknown option '-n'"},
+        RefusalCase{"UnknownOptionWithControlBytes",
+                    {"--list", "--x\n\x1B[2J\\", "a"},
+                    "unknown option '--x\\x0A\\x1B[2J\\x5C'"},
         RefusalCase{"WaveWithoutInstrument",
                     {"--export", "out", "a", "--wave", "1"},
                     "--wave needs --instrument"},

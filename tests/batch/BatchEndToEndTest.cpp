@@ -45,8 +45,8 @@ struct Collection {
                        std::string(builder.bytes().begin(), builder.bytes().end()));
     }
     void addDemo(const std::string& name, const std::string& options) const {
-        const std::string command = std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image '" +
-                                    image(name) + "' " + options;
+        const std::string command =
+            std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image '" + image(name) + "' " + options;
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
 };
@@ -63,19 +63,20 @@ TEST(BatchList, OneLinePerWaveOfEveryImageAfterTheHeader) {
     const auto result = runWavecopy({"--list", p1, p2, p3});
 
     EXPECT_EQ(result.output,
-              listHeader +                                                                      //
-                  p1 + "\t1\tPIANO A\t1\tPIANO C4\t64\t32\tPIANO_C4.W99\t/\n" +                    //
-                  p1 + "\t1\tPIANO A\t3\tUNNAMED WS\t16\t8\tPIANO_A.W99\t/\n" +                    //
-                  p1 + "\t3\tSTRINGS\t1\tBOW.1\t32\t16\tBOW-1.W99\t/\n" +                          //
-                  p2 + "\t1\tSAW LEAD\t1\tSAWTOOTH 1\t64\t32\tSAWTOOTH.W99\t/\n" +                 //
-                  p2 + "\t1\tSAW LEAD\t2\tSAWTOOTH 2\t32\t16\tSAWTOO~1.W99\t/\n" +                 //
-                  p2 + "\t1\tSAW LEAD\t3\tGTR\\x09BS\\x5CX\t48\t24\tGTR_BS_X.W99\t/\n" +           //
-                  p2 + "\t2\tEMPTY\t\t\t\t\t\t/\n" +                                               //
-                  p2 + "\t3\tKICK+SNARE\t1\tKICK" + escapedNuls(8) + "\t16\t8\tKICK.W99\t/\n" +    //
-                  p2 + "\t3\tKICK+SNARE\t2\t" + escapedNuls(12) + "\t32\t16\tKICK_SNA.W99\t/\n" +  //
-                  p3 + "\t1\tDAMAGED\t1\tSECOND\t48\t24\tSECOND.W99\t/\n" +                        //
-                  p3 + "\t1\tDAMAGED\t2\tTHIRD\t80\t40\tTHIRD.W99\t/\n" +                          //
-                  p3 + "\t1\tDAMAGED\t3\tFIRST\t600000\t131072\tFIRST.W99\t/\n" +                  //
+              listHeader +                                                                       //
+                  p1 + "\t1\tPIANO A\t1\tPIANO C4\t64\t32\tPIANO_C4.W99\t/\n" +                  //
+                  p1 + "\t1\tPIANO A\t3\tUNNAMED WS\t16\t8\tPIANO_A.W99\t/\n" +                  //
+                  p1 + "\t3\tSTRINGS\t1\tBOW.1\t32\t16\tBOW-1.W99\t/\n" +                        //
+                  p2 + "\t1\tSAW LEAD\t1\tSAWTOOTH 1\t64\t32\tSAWTOOTH.W99\t/\n" +               //
+                  p2 + "\t1\tSAW LEAD\t2\tSAWTOOTH 2\t32\t16\tSAWTOO~1.W99\t/\n" +               //
+                  p2 + "\t1\tSAW LEAD\t3\tGTR\\x09BS\\x5CX\t48\t24\tGTR_BS_X.W99\t/\n" +         //
+                  p2 + "\t2\tEMPTY\t\t\t\t\t\t/\n" +                                             //
+                  p2 + "\t3\tKICK+SNARE\t1\tKICK" + escapedNuls(8) + "\t16\t8\tKICK.W99\t/\n" +  //
+                  p2 + "\t3\tKICK+SNARE\t2\t" + escapedNuls(12) +
+                  "\t32\t16\tKICK_SNA.W99\t/\n" +                                  //
+                  p3 + "\t1\tDAMAGED\t1\tSECOND\t48\t24\tSECOND.W99\t/\n" +        //
+                  p3 + "\t1\tDAMAGED\t2\tTHIRD\t80\t40\tTHIRD.W99\t/\n" +          //
+                  p3 + "\t1\tDAMAGED\t3\tFIRST\t600000\t131072\tFIRST.W99\t/\n" +  //
                   p3 + "\t2\tFAR AWAY\t\t\t\t\t\t/\n");
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.exitStatus, 0);
@@ -108,7 +109,7 @@ TEST(BatchExport, EveryWaveIsByteForByteWhatTheDialogueWrites) {
     collection.addDemo("REAL.GKH", "--format gkh --fragment --subdir");
     collection.addDemo("REAL.BIN", "--format cd");
     const std::vector<std::string> names = {"DISK1.GKH", "ODDNAMES.GKH", "DAMAGED.GKH", "DEMO.GKH",
-                                            "DEMOT.GKH",  "REAL.GKH",     "REAL.BIN"};
+                                            "DEMOT.GKH", "REAL.GKH",     "REAL.BIN"};
     std::vector<std::string> images;
     std::map<std::string, std::string> nameOfPath;
     for (const std::string& name : names) {
@@ -137,6 +138,28 @@ TEST(BatchExport, EveryWaveIsByteForByteWhatTheDialogueWrites) {
     EXPECT_EQ(exported.output, expectedLines);
     EXPECT_EQ(entriesOf(collection.out), expectedFiles);
     EXPECT_EQ(exported.errors, "wavecopy: 31 files written, 0 failed\n");
+}
+
+// A path on standard error is escaped as the fields of --list are: its newline cannot split the
+// line, its escape sequence cannot reach the terminal.
+TEST(BatchErrors, PathsAreEscapedAsListEscapesThem) {
+    Collection collection;
+    const std::string gone = collection.image("gone\tX\n\x1B[2J\\.GKH");
+    const std::string goneShown = collection.image("gone\\x09X\\x0A\\x1B[2J\\x5C.GKH");
+
+    const auto listed = runWavecopy({"--list", gone});
+    EXPECT_EQ(listed.errors, "wavecopy: " + goneShown + ": No such file or directory\n");
+    EXPECT_EQ(listed.exitStatus, 1);
+
+    const auto exported = runWavecopy({"--export", collection.out, gone});
+    EXPECT_EQ(exported.errors, "wavecopy: " + goneShown +
+                                   ": No such file or directory\nwavecopy: 0 files written, 1 "
+                                   "failed\n");
+
+    const auto noFolder = runWavecopy({"--export", collection.root.pathOf("no\nsuch"), gone});
+    EXPECT_EQ(noFolder.errors, "wavecopy: " + collection.root.pathOf("no\\x0Asuch") +
+                                   ": No such file or directory\n");
+    EXPECT_EQ(noFolder.exitStatus, 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -156,13 +157,20 @@ TEST_P(EndingSignal, EndsTheRunWithItsStatusAndLeavesOnlyWholeFiles) {
     EXPECT_LT(entries.size(), 6u);
     for (const std::string& name : entries) {
         EXPECT_EQ(root.readFile("out/" + name).size(), longestWaveFile) << name;
+        EXPECT_NE(result.output.find("\t1\t1\t" + name + "\n"), std::string::npos) << name;
     }
+    // Each file its line, and the summary before the end.
+    const std::size_t written = entries.size();
+    EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), written);
+    EXPECT_EQ(result.errors, "wavecopy: " + std::to_string(written) +
+                                 (written == 1 ? " file" : " files") + " written, 0 failed\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                          ::testing::Values(SignalCase{"Interrupt", SIGINT, 130},
                                            SignalCase{"Terminate", SIGTERM, 128 + SIGTERM},
-                                           SignalCase{"HangUp", SIGHUP, 128 + SIGHUP}),
+                                           SignalCase{"HangUp", SIGHUP, 128 + SIGHUP},
+                                           SignalCase{"UserSignal", SIGUSR1, 128 + SIGUSR1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

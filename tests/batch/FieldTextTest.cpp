@@ -29,10 +29,5 @@ INSTANTIATE_TEST_SUITE_P(Names, NameField,
                                                      "~!\"#$%&'()*+,-./:;<=>?@[]^_`{|}"},
                                            FieldCase{Text(12, ' '), ""}));
 
-TEST(FieldText, KeepsTrailingBlanksOfAPath) {
-    EXPECT_EQ(fieldText("disks/a b .gkh  "), "disks/a b .gkh  ");
-    EXPECT_EQ(fieldText("dir\tx\ny"), "dir\\x09x\\x0Ay");
-}
-
 }  // namespace
 }  // namespace wavecopy

@@ -26,7 +26,7 @@ TEST(OutputNames, TakenNamesGetTheFirstFreeTilde) {
     OutputNames names({});
     std::vector<Text> claimed;
     for (int i = 0; i < 11; ++i) {
-        claimed.push_back(names.claim("SAWTOOTH    ", noInstrument));
+        claimed.push_back(names.claim("SAWTOOTH    ", noInstrument).value());
     }
     EXPECT_EQ(claimed[0], "SAWTOOTH.W99");
     EXPECT_EQ(claimed[1], "SAWTOO~1.W99");
@@ -56,7 +56,7 @@ TEST(OutputNames, BasesSharingNumberedNamesTakeTheFirstFreeInTurn) {
     EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument), "SAWTOO~4.W99");
     std::vector<Text> claimed;
     for (int i = 0; i < 1000; ++i) {
-        claimed.push_back(names.claim("SAWTOOT     ", noInstrument));
+        claimed.push_back(names.claim("SAWTOOT     ", noInstrument).value());
     }
     EXPECT_EQ(claimed.front(), "SAWTOO~5.W99");
     EXPECT_EQ(claimed.back(), "SAW~1004.W99");

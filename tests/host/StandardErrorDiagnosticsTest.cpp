@@ -38,7 +38,8 @@ class CapturedErrors {
 };
 
 // A: is mapped to a directory that is not there; C: is the current drive.
-const PosixFileSystem drives({{'A', "/nonexistent/eps"}, {'C', "/"}}, 'C');
+const PosixFileSystem drives({{'A', "/nonexistent/eps"}, {'C', "/"}, {'D', "/nonexistent/a\\b\nc"}},
+                             'C');
 
 struct Case {
     const char* name;
@@ -68,8 +69,15 @@ const std::vector<Case> cases = {
      "wavecopy: A:DISK1.GKH: Device I/O error\n"},
     {"EntryThatFailedOtherwise", 5, Kind::entry, "Open",
      "wavecopy: answer to \"Open\": Illegal function call\n"},
-    {"ControlBytesOfANameShowAsQuestionMarks", 64, Kind::file, "B:\x1b[2J\x7f\xe9.w99",
-     "wavecopy: B:\\?[2J??.W99: Bad file name (not a DOS file name)\n"},
+    {"ControlBytesOfANameAreEscaped", 64, Kind::file, "B:\x1b[2J\x7f\xe9.w99",
+     "wavecopy: B:\\\\x1B[2J\\x7F\\xE9.W99: Bad file name (not a DOS file name)\n"},
+    {"TabAndNewlineOfANameBelowTheRootAreEscaped", 57, Kind::listing, "A:sub\\a\tb\nc.gkh",
+     "wavecopy: A:SUB\\A\\x09B\\x0AC.GKH: Device I/O error\n"},
+    {"DirectoryOfADriveIsEscapedWhole", 68, Kind::imageListing, "d:",
+     "wavecopy: drive D: is /nonexistent/a\\x5Cb\\x0Ac, which is not a directory: Device "
+     "unavailable\n"},
+    {"PromptWithAControlByte", 62, Kind::entry, "Name\x07?",
+     "wavecopy: standard input: Input past end of file (no answer for \"Name\\x07?\")\n"},
     {"CodeWithoutAMessage", 99, Kind::file, "B:X.W99", "wavecopy: B:\\X.W99: Unprintable error\n"},
 };
 
@@ -104,6 +112,15 @@ TEST(StandardErrorDiagnostics, LinesWaitForTheTerminalToBeGivenBack) {
     EXPECT_EQ(errors.written(), kept);
     diagnostics.failed(RuntimeError{61, 10020}, {Kind::file, "B:TONE.w99"});
     EXPECT_EQ(errors.written(), kept + "wavecopy: B:\\TONE.W99: Disk full\n");
+}
+
+// A note on an image: its path and the note, whose words may come from the image, both escaped.
+TEST(StandardErrorDiagnostics, ImageNoteEscapesThePathAndTheNote) {
+    CapturedErrors errors;
+    StandardErrorDiagnostics diagnostics(errors.descriptor(), drives, {});
+    diagnostics.imageNote("a:\\eps\\x\ty.gkh", "damaged file \"K\x1b[1m\\\"");
+    EXPECT_EQ(errors.written(),
+              "wavecopy: A:\\EPS\\X\\x09Y.GKH: damaged file \"K\\x1B[1m\\x5C\"\n");
 }
 
 TEST(StandardErrorDiagnostics, RenameNoticeOnlyWhenTheAnswerComesFromRedirectedInput) {

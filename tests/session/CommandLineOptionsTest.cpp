@@ -56,6 +56,13 @@ TEST(CommandLineOptions, AnyOtherDoubleDashArgumentIsRefusedWithTheUsageLine) {
     }
 }
 
+// An option is shown escaped: one line however it is made.
+TEST(CommandLineOptions, AnUnknownOptionIsShownEscaped) {
+    const testing::ProgramResult refused = run({"--x\ny\x1B\\"});
+    EXPECT_EQ(refused.errors, "wavecopy: unknown option '--x\\x0Ay\\x1B\\x5C'\n" + usageLine);
+    EXPECT_EQ(refused.exitStatus, 2);
+}
+
 // The batch mode reads its own options: none of them is taken for an unknown one here.
 TEST(CommandLineOptions, ListAndExportFirstAreLeftToTheBatchMode) {
     // The batch mode answers: a missing image is a failure of the run, a missing folder a usage
