@@ -55,4 +55,9 @@ class RunningProgram {
 // there yet: the output file of an export under way. False if it never does.
 bool waitForUnnamedFile(int pid, const std::string& directory);
 
+// Waits (seconds at most) until `directory` holds a hidden entry (a name with a leading dot): the
+// output file of an export under way where the file system has no unnamed files. False if it
+// never does.
+bool waitForHiddenEntry(const std::string& directory);
+
 }  // namespace wavecopy::testing
