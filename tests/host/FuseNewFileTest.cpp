@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -137,24 +138,30 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, FuseNewFile, ::testing::Values(Kind::fatIm
                          [](const auto& info) { return std::string(kindName(info.param)); });
 
 // fusefat refuses a write to a full disk with EPERM; the free room it reports tells the full disk,
-// and the file goes, its clusters back to the disk.
+// and the file goes, its clusters back to the disk. With some room left, the first part of the
+// file is written before the refusal.
 TEST(FuseFullFloppy, AWriteToAFullDiskIsADiskFullAndLeavesNothing) {
-    forgetNamingRefusals();
-    ScratchFuseMount floppy(Kind::fatImage);
-    if (!floppy.mounted()) {
-        GTEST_SKIP() << floppy.skipReason();
+    for (const std::size_t room : {std::size_t{0}, std::size_t{8192}}) {
+        SCOPED_TRACE(std::to_string(room) + " bytes of room");
+        forgetNamingRefusals();
+        ScratchFuseMount floppy(Kind::fatImage);
+        if (!floppy.mounted()) {
+            GTEST_SKIP() << floppy.skipReason();
+        }
+        floppy.directory().writeFile("ROOM.BIN", std::string(room, 'r'));
+        floppy.fill("FILLER.BIN");
+        ASSERT_EQ(::unlink(floppy.directory().pathOf("ROOM.BIN").c_str()), 0);
+        Descriptor directory(::open(floppy.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        auto file = createNewFile(directory, "PIANO.W99");
+        const RuntimeError failure =
+            testing::raisedError([&] { writeText(*file, patternOf(20000, 'f')); });
+        EXPECT_EQ(failure.errorCode, 61);
+        EXPECT_EQ(failure.hostError, ENOSPC);
+        file.reset();
+        EXPECT_EQ(sortedEntries(floppy.path()), std::vector<std::string>{"FILLER.BIN"});
+        directory = Descriptor();
+        EXPECT_EQ(floppy.unmountAndCheck(), "");
     }
-    floppy.fill("FILLER.BIN");
-    Descriptor directory(::open(floppy.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    auto file = createNewFile(directory, "PIANO.W99");
-    const RuntimeError failure =
-        testing::raisedError([&] { writeText(*file, patternOf(20000, 'f')); });
-    EXPECT_EQ(failure.errorCode, 61);
-    EXPECT_EQ(failure.hostError, ENOSPC);
-    file.reset();
-    EXPECT_EQ(sortedEntries(floppy.path()), std::vector<std::string>{"FILLER.BIN"});
-    directory = Descriptor();
-    EXPECT_EQ(floppy.unmountAndCheck(), "");
     forgetNamingRefusals();
 }
 

@@ -152,15 +152,19 @@ TEST_P(NewFileTest, ANamePresentAtTheCreationRefusesIt) {
 }
 
 // The race the probe cannot close: another process takes the name while the wave is written.
+// An empty file made meanwhile looks like the placeholder of that road: it is not replaced either.
 TEST_P(NewFileTest, ANameTakenMeanwhileIsNeverReplaced) {
-    auto file = create("PIANO.W99");
-    writeText(*file, "new wave");
-    drive_.writeFile("PIANO.W99", "made meanwhile");
-    EXPECT_EQ(testing::raisedCode([&] { file->close(); }), 75);
-    EXPECT_EQ(drive_.readFile("PIANO.W99"), "made meanwhile");
-    EXPECT_EQ(allEntries(drive_), std::vector<std::string>{"PIANO.W99"});
-    file.reset();
-    EXPECT_EQ(allEntries(drive_), std::vector<std::string>{"PIANO.W99"});
+    for (const std::string made : {"made meanwhile", ""}) {
+        auto file = create("PIANO.W99");
+        writeText(*file, "new wave");
+        drive_.writeFile("PIANO.W99", made);
+        EXPECT_EQ(testing::raisedCode([&] { file->close(); }), 75);
+        EXPECT_EQ(drive_.readFile("PIANO.W99"), made);
+        EXPECT_EQ(allEntries(drive_), std::vector<std::string>{"PIANO.W99"});
+        file.reset();
+        EXPECT_EQ(allEntries(drive_), std::vector<std::string>{"PIANO.W99"});
+        ASSERT_EQ(::unlink(drive_.pathOf("PIANO.W99").c_str()), 0);
+    }
 }
 
 TEST_P(NewFileTest, ARefusedWriteDiscardsTheFileAtOnce) {
