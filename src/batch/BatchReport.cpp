@@ -21,6 +21,9 @@ std::string counted(std::size_t count, std::string_view thing) {
 }  // namespace
 
 std::string failureReason(const RuntimeError& failure) {
+    if (failure.hostReason != nullptr) {
+        return failure.hostReason;
+    }
     return failure.hostError != 0 ? std::strerror(failure.hostError)
                                   : errorMessage(failure.errorCode);
 }

@@ -75,7 +75,7 @@ class BatchReport {
     std::size_t failures_ = 0;
 };
 
-// The reason of a failure in the host's words: the errno's text, else the message of the code.
+// The reason of a failure in the host's words: its reason or errno's text, else the code's message.
 std::string failureReason(const RuntimeError& failure);
 
 }  // namespace wavecopy

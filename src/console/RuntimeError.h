@@ -12,6 +12,9 @@ struct RuntimeError {
     // The host's errno when the host refused, else 0: the dialogue shows the code only, the batch
     // mode names the host's reason.
     int hostError = 0;
+    // The host's refusal in words where no errno names it ("not a regular file"), else null; the
+    // batch mode names it as it names an errno.
+    const char* hostReason = nullptr;
 };
 
 namespace ErrorCode {

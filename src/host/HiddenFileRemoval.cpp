@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/EndingSignals.h"
 #include "host/HostErrors.h"
 
 namespace wavecopy::host {
@@ -16,8 +17,6 @@ namespace wavecopy::host {
 namespace {
 
 constexpr int slotCount = 4;
-constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGINT};
-constexpr int endingSignalCount = sizeof(endingSignals) / sizeof(endingSignals[0]);
 
 struct Slot {
     volatile std::sig_atomic_t used = 0;
@@ -27,8 +26,9 @@ struct Slot {
 
 Slot slots[slotCount];
 int slotsInUse = 0;
-struct sigaction previousActions[endingSignalCount];
-bool installed[endingSignalCount] = {};
+// Indexed by signal number.
+struct sigaction previousActions[NSIG];
+bool installed[NSIG] = {};
 
 void removeThenTakeCourse(int signal) {
     const int savedErrno = errno;
@@ -37,10 +37,8 @@ void removeThenTakeCourse(int signal) {
             ::unlinkat(slot.directory, slot.name, 0);
         }
     }
-    for (int i = 0; i < endingSignalCount; ++i) {
-        if (endingSignals[i] == signal && installed[i]) {
-            ::sigaction(signal, &previousActions[i], nullptr);
-        }
+    if (installed[signal]) {
+        ::sigaction(signal, &previousActions[signal], nullptr);
     }
     // Blocked until this handler returns; then the handler or default found at installation
     // takes it.
@@ -60,21 +58,21 @@ void installHandlers() {
     struct sigaction action {};
     action.sa_handler = removeThenTakeCourse;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < endingSignalCount; ++i) {
-        installed[i] = false;
-        if (::sigaction(endingSignals[i], nullptr, &previousActions[i]) != 0 ||
-            !endsTheProcess(endingSignals[i], previousActions[i])) {
+    for (const int signal : endingSignals()) {
+        installed[signal] = false;
+        if (::sigaction(signal, nullptr, &previousActions[signal]) != 0 ||
+            !endsTheProcess(signal, previousActions[signal])) {
             continue;
         }
-        installed[i] = ::sigaction(endingSignals[i], &action, nullptr) == 0;
+        installed[signal] = ::sigaction(signal, &action, nullptr) == 0;
     }
 }
 
 void restoreHandlers() {
-    for (int i = 0; i < endingSignalCount; ++i) {
-        if (installed[i]) {
-            ::sigaction(endingSignals[i], &previousActions[i], nullptr);
-            installed[i] = false;
+    for (const int signal : endingSignals()) {
+        if (installed[signal]) {
+            ::sigaction(signal, &previousActions[signal], nullptr);
+            installed[signal] = false;
         }
     }
 }

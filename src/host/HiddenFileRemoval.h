@@ -4,10 +4,11 @@
 
 namespace wavecopy::host {
 
-// A hidden file that must not outlive the process: while the object lives, a catchable signal
-// that ends the process (SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, and SIGINT while nobody handles it)
-// first removes the file, then takes the course it had before. Everything the handler touches is
-// written before it can run, and it calls only unlinkat, sigaction and raise.
+// A file of the program's own that must not outlive the process (a hidden one being written, or
+// the empty placeholder of a name): while the object lives, each of the ending signals
+// (endingSignals(); SIGINT only while nobody handles it, none that is ignored) first removes the
+// file, then takes the course it had before. Everything the handler touches is written before it
+// can run, and it calls only unlinkat, sigaction and raise.
 class HiddenFileRemoval {
   public:
     // Raises 67 when too many hidden files are pending at once, 64 for a name too long.

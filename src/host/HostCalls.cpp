@@ -114,6 +114,13 @@ int statFile(int fd, struct stat& status) {
     return ::fstat(fd, &status);
 }
 
+int statPath(const char* path, struct stat& status) {
+    if (failsHere(HostCall::statEntry)) {
+        return -1;
+    }
+    return ::stat(path, &status);
+}
+
 int statFileSystem(int fd, struct statvfs& status) {
     if (failsHere(HostCall::fileSystemStatus)) {
         return -1;
@@ -156,6 +163,20 @@ int renameNoReplace(int directory, const char* from, const char* to) {
         return -1;
     }
     return ::renameat2(directory, from, directory, to, RENAME_NOREPLACE);
+}
+
+int linkName(int directory, const char* from, const char* to) {
+    if (failsHere(HostCall::link)) {
+        return -1;
+    }
+    return ::linkat(directory, from, directory, to, 0);
+}
+
+int renameReplacing(int directory, const char* from, const char* to) {
+    if (failsHere(HostCall::replace)) {
+        return -1;
+    }
+    return ::renameat(directory, from, directory, to);
 }
 
 int removeAt(int directory, const char* name) {

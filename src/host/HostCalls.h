@@ -19,7 +19,9 @@ enum class HostCall {
     read,
     write,
     sync,
-    name,  // giving a new file its name: linkat or renameat2
+    name,     // giving a new file its name: linkat of the unnamed file, or renameat2
+    link,     // a second name for a hidden file (linkat)
+    replace,  // the hidden file renamed onto its own placeholder (renameat)
     close,
     fileSystemStatus,
 };
@@ -43,6 +45,8 @@ int openFileAt(int directory, const char* name, int flags, mode_t mode = 0);
 int openUnnamedFile(int directory, mode_t mode);
 int statAt(int directory, const char* name, struct stat& status);
 int statFile(int fd, struct stat& status);
+// Follows symbolic links, as the open of a path does.
+int statPath(const char* path, struct stat& status);
 int statFileSystem(int fd, struct statvfs& status);
 ssize_t readAt(int fd, void* into, std::size_t count, off_t offset);
 ssize_t write(int fd, const void* bytes, std::size_t count);
@@ -51,6 +55,10 @@ int sync(int fd);
 int linkUnnamed(int fd, int directory, const char* name);
 // Renames within the directory; fails with EEXIST rather than replace.
 int renameNoReplace(int directory, const char* from, const char* to);
+// Links the file `from` also as `to` in the directory; fails with EEXIST rather than replace.
+int linkName(int directory, const char* from, const char* to);
+// Renames within the directory, replacing an entry `to`.
+int renameReplacing(int directory, const char* from, const char* to);
 int removeAt(int directory, const char* name);
 // A failing close has still released the descriptor, as on Linux.
 int close(int fd);

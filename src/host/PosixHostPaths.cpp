@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/RuntimeError.h"
 #include "host/HostCalls.h"
 #include "host/HostErrors.h"
 #include "host/PosixFiles.h"
@@ -15,8 +16,29 @@ namespace wavecopy::host {
 
 namespace {
 
-// Non-blocking, so that a FIFO named as an image fails its read instead of waiting for a writer.
+// A FIFO, a device or a socket named as an image is no file of bytes that stay put: a FIFO or a
+// terminal would be read as empty or wait for a writer, a device read to no end.
+[[noreturn]] void raiseNotARegularFile() {
+    throw RuntimeError{ErrorCode::pathFileAccessError, 0, 0, "not a regular file"};
+}
+
+void refuseAllButRegularFiles(const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) {
+        raiseHostError(EISDIR, HostOperation::readImage);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        raiseNotARegularFile();
+    }
+}
+
+// The path is looked at before its open, so that no device is opened and no socket refuses the
+// open in words of its own; the open file is looked at again, in case the path changed meanwhile.
+// Non-blocking, so that not even that open waits for the writer of a FIFO.
 Descriptor openForReading(const std::string& path, struct stat& status) {
+    if (calls::statPath(path.c_str(), status) != 0) {
+        raiseHostError(errno, HostOperation::openImage);
+    }
+    refuseAllButRegularFiles(status);
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!file) {
         raiseHostError(errno, HostOperation::openImage);
@@ -24,9 +46,7 @@ Descriptor openForReading(const std::string& path, struct stat& status) {
     if (calls::statFile(file.get(), status) != 0) {
         raiseHostError(errno, HostOperation::openImage);
     }
-    if (S_ISDIR(status.st_mode)) {
-        raiseHostError(EISDIR, HostOperation::readImage);
-    }
+    refuseAllButRegularFiles(status);
     return file;
 }
 

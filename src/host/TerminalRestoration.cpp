@@ -8,14 +8,12 @@
 #include <cstdlib>
 
 #include "host/AnsiSequences.h"
+#include "host/EndingSignals.h"
 
 namespace wavecopy::host {
 namespace {
 
-// Signals that end the process by default; each puts the terminal back before it takes effect.
-constexpr int endingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE, SIGILL, SIGABRT};
-constexpr int endingSignalCount = sizeof(endingSignals) / sizeof(endingSignals[0]);
+// Each ending signal (endingSignals()) puts the terminal back before it takes effect.
 // Signals that stop the process by default; the reader of the terminal gives it back first.
 constexpr int stopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 constexpr int stopSignalCount = sizeof(stopSignals) / sizeof(stopSignals[0]);
@@ -27,8 +25,9 @@ int restoreTerminalFd = -1;
 int restoreOutputFd = -1;
 termios restoreModes{};
 bool restoreModesToo = false;
-struct sigaction previousActions[endingSignalCount];
-bool installed[endingSignalCount] = {};
+// Indexed by signal number.
+struct sigaction previousActions[NSIG];
+bool installed[NSIG] = {};
 volatile std::sig_atomic_t keyLabelLineShown = 0;
 struct sigaction previousResizeAction;
 struct sigaction previousStopActions[stopSignalCount];
@@ -143,19 +142,19 @@ void armRestoration(int terminalFd, int outputFd, const termios* modes, bool cat
     struct sigaction action {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < endingSignalCount; ++i) {
-        installed[i] = false;
-        if (endingSignals[i] == SIGINT && !catchInterrupt) {
+    for (const int signal : endingSignals()) {
+        installed[signal] = false;
+        if (signal == SIGINT && !catchInterrupt) {
             continue;
         }
-        if (::sigaction(endingSignals[i], nullptr, &previousActions[i]) != 0) {
+        if (::sigaction(signal, nullptr, &previousActions[signal]) != 0) {
             continue;
         }
         // A signal ignored by whoever started us (nohup) stays ignored.
-        if (previousActions[i].sa_handler == SIG_IGN) {
+        if (previousActions[signal].sa_handler == SIG_IGN) {
             continue;
         }
-        installed[i] = ::sigaction(endingSignals[i], &action, nullptr) == 0;
+        installed[signal] = ::sigaction(signal, &action, nullptr) == 0;
     }
 
     terminalFollowed = followTerminal;
@@ -179,10 +178,10 @@ void armRestoration(int terminalFd, int outputFd, const termios* modes, bool cat
 
 void restoreAndDisarm() {
     putTerminalBack(true);
-    for (int i = 0; i < endingSignalCount; ++i) {
-        if (installed[i]) {
-            ::sigaction(endingSignals[i], &previousActions[i], nullptr);
-            installed[i] = false;
+    for (const int signal : endingSignals()) {
+        if (installed[signal]) {
+            ::sigaction(signal, &previousActions[signal], nullptr);
+            installed[signal] = false;
         }
     }
     if (terminalFollowed) {

@@ -1,13 +1,16 @@
-// A new file appears whole or not at all, by both of its roads: the unnamed file of O_TMPFILE, and
+// A new file appears whole or not at all, by each of its roads: the unnamed file of O_TMPFILE, and
 // the hidden name taken where the file system refuses O_TMPFILE (made to refuse it here through
-// the host-call seam).
+// the host-call seam), named by RENAME_NOREPLACE, by a second name, or onto a placeholder of its
+// own (the file system known to refuse the namings before).
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,6 +19,7 @@
 
 #include "console/RuntimeError.h"
 #include "host/HostCalls.h"
+#include "host/NamingRefusals.h"
 #include "host/NewFile.h"
 #include "host/PosixFileSystem.h"
 #include "host/PosixFiles.h"
@@ -45,23 +49,64 @@ void writeText(dos::WritableFile& file, const std::string& bytes) {
     file.write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
-enum class Road { unnamed, hiddenName };
+enum class Road { unnamed, hiddenName, secondName, placeholder };
+
+const char* roadName(Road road) {
+    switch (road) {
+        case Road::unnamed:
+            return "Unnamed";
+        case Road::hiddenName:
+            return "HiddenName";
+        case Road::secondName:
+            return "SecondName";
+        case Road::placeholder:
+            return "Placeholder";
+    }
+    return "";
+}
 
 void PrintTo(Road road, std::ostream* out) {
-    *out << (road == Road::unnamed ? "unnamed" : "hidden name");
+    *out << roadName(road);
+}
+
+dev_t deviceOf(const ScratchDirectory& directory) {
+    struct stat status {};
+    ::stat(directory.path().c_str(), &status);
+    return status.st_dev;
 }
 
 class NewFileTest : public ::testing::TestWithParam<Road> {
   protected:
-    void TearDown() override { clearInjectedFailure(); }
+    void SetUp() override {
+        NamingRefusals& refusals = namingRefusalsOf(deviceOf(drive_));
+        refusals.noReplaceRename =
+            GetParam() == Road::secondName || GetParam() == Road::placeholder;
+        refusals.links = GetParam() == Road::placeholder;
+    }
+    void TearDown() override {
+        clearInjectedFailure();
+        forgetNamingRefusals();
+    }
 
     std::unique_ptr<dos::WritableFile> create(const std::string& name) {
-        if (GetParam() == Road::hiddenName) {
+        if (GetParam() != Road::unnamed) {
             injectFailure(HostCall::openUnnamed, EOPNOTSUPP);
         }
         auto file = createNewFile(directory_, name);
         clearInjectedFailure();
         return file;
+    }
+
+    // The call that gives the file its name on this road.
+    HostCall naming() const {
+        switch (GetParam()) {
+            case Road::secondName:
+                return HostCall::link;
+            case Road::placeholder:
+                return HostCall::replace;
+            default:
+                return HostCall::name;
+        }
     }
 
     // What the directory shows while a file is being written: nothing, or one hidden name.
@@ -107,15 +152,19 @@ TEST_P(NewFileTest, ANamePresentAtTheCreationRefusesIt) {
 }
 
 // The race the probe cannot close: another process takes the name while the wave is written.
+// An empty file made meanwhile looks like the placeholder of that road: it is not replaced either.
 TEST_P(NewFileTest, ANameTakenMeanwhileIsNeverReplaced) {
-    auto file = create("PIANO.W99");
-    writeText(*file, "new wave");
-    drive_.writeFile("PIANO.W99", "made meanwhile");
-    EXPECT_EQ(testing::raisedCode([&] { file->close(); }), 75);
-    EXPECT_EQ(drive_.readFile("PIANO.W99"), "made meanwhile");
-    EXPECT_EQ(allEntries(drive_), std::vector<std::string>{"PIANO.W99"});
-    file.reset();
-    EXPECT_EQ(allEntries(drive_), std::vector<std::string>{"PIANO.W99"});
+    for (const std::string made : {"made meanwhile", ""}) {
+        auto file = create("PIANO.W99");
+        writeText(*file, "new wave");
+        drive_.writeFile("PIANO.W99", made);
+        EXPECT_EQ(testing::raisedCode([&] { file->close(); }), 75);
+        EXPECT_EQ(drive_.readFile("PIANO.W99"), made);
+        EXPECT_EQ(allEntries(drive_), std::vector<std::string>{"PIANO.W99"});
+        file.reset();
+        EXPECT_EQ(allEntries(drive_), std::vector<std::string>{"PIANO.W99"});
+        ASSERT_EQ(::unlink(drive_.pathOf("PIANO.W99").c_str()), 0);
+    }
 }
 
 TEST_P(NewFileTest, ARefusedWriteDiscardsTheFileAtOnce) {
@@ -138,9 +187,9 @@ TEST_P(NewFileTest, FailuresOfTheClosingStepsLeaveNoFileOfThatName) {
         int code;
     };
     const std::vector<Case> cases{
-        {HostCall::sync, EIO, 57},    {HostCall::sync, ENOSPC, 61}, {HostCall::name, ENOSPC, 67},
-        {HostCall::name, EIO, 57},    {HostCall::close, EIO, 57},   {HostCall::close, EDQUOT, 61},
-        {HostCall::name, EEXIST, 75},
+        {HostCall::sync, EIO, 57}, {HostCall::sync, ENOSPC, 61}, {naming(), ENOSPC, 67},
+        {naming(), EIO, 57},       {HostCall::close, EIO, 57},   {HostCall::close, EDQUOT, 61},
+        {naming(), EEXIST, 75},
     };
     for (const Case& c : cases) {
         auto file = create("PIANO.W99");
@@ -174,10 +223,76 @@ TEST_P(NewFileTest, CreationFailuresGiveTheCodesOfACreate) {
     EXPECT_TRUE(allEntries(drive_).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, NewFileTest, ::testing::Values(Road::unnamed, Road::hiddenName),
-                         [](const auto& info) {
-                             return info.param == Road::unnamed ? "Unnamed" : "HiddenName";
-                         });
+INSTANTIATE_TEST_SUITE_P(Roads, NewFileTest,
+                         ::testing::Values(Road::unnamed, Road::hiddenName, Road::secondName,
+                                           Road::placeholder),
+                         [](const auto& info) { return std::string(roadName(info.param)); });
+
+// The placeholder is made at the close, after the whole file: a refusal of it, or of the look at
+// it, leaves neither it nor the hidden file.
+TEST(PlaceholderNewFile, RefusedPlaceholderStepsLeaveNothing) {
+    const std::vector<std::pair<HostCall, int>> cases{
+        {HostCall::openFile, EIO}, {HostCall::openFile, EEXIST}, {HostCall::statEntry, EIO}};
+    for (const auto& [call, error] : cases) {
+        ScratchDirectory drive;
+        const Descriptor directory(
+            ::open(drive.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        NamingRefusals& refusals = namingRefusalsOf(deviceOf(drive));
+        refusals.noReplaceRename = refusals.links = true;
+        injectFailure(HostCall::openUnnamed, EOPNOTSUPP);
+        auto file = createNewFile(directory, "PIANO.W99");
+        writeText(*file, "whole");
+        // The stat of the directory that finds its file system comes first.
+        injectFailure(call, error, call == HostCall::statEntry ? 1 : 0);
+        const RuntimeError failure = testing::raisedError([&] { file->close(); });
+        EXPECT_EQ(failure.hostError, error) << error;
+        file.reset();
+        EXPECT_TRUE(allEntries(drive).empty()) << error;
+        clearInjectedFailure();
+        forgetNamingRefusals();
+    }
+}
+
+// The namings are tried in turn at the first file, and what the file system refused is kept: the
+// second file goes straight to the naming that worked. A failure that is no refusal of the naming
+// itself teaches nothing.
+TEST(NamingRoads, ARefusalFoundAtTheFirstFileIsKeptForTheNext) {
+    ScratchDirectory drive;
+    const Descriptor directory(::open(drive.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto write = [&](const std::string& name) {
+        injectFailure(HostCall::openUnnamed, EOPNOTSUPP);
+        auto file = createNewFile(directory, name);
+        writeText(*file, name);
+        return file;
+    };
+
+    auto failing = write("ZERO.W99");
+    injectFailure(HostCall::name, EIO);
+    EXPECT_EQ(testing::raisedCode([&] { failing->close(); }), 57);
+
+    auto first = write("FIRST.W99");
+    injectFailure(HostCall::name, EINVAL);
+    injectFailure(HostCall::link, EPERM);
+    resetCallCounts();
+    first->close();
+    EXPECT_EQ(callCount(HostCall::name), 1u);
+    EXPECT_EQ(callCount(HostCall::link), 1u);
+    EXPECT_EQ(callCount(HostCall::replace), 1u);
+
+    auto second = write("SECOND.W99");
+    resetCallCounts();
+    second->close();
+    EXPECT_EQ(callCount(HostCall::name), 0u);
+    EXPECT_EQ(callCount(HostCall::link), 0u);
+    EXPECT_EQ(callCount(HostCall::replace), 1u);
+
+    std::vector<std::string> names = allEntries(drive);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"FIRST.W99", "SECOND.W99"}));
+    EXPECT_EQ(drive.readFile("SECOND.W99"), "SECOND.W99");
+    clearInjectedFailure();
+    forgetNamingRefusals();
+}
 
 int markerPipe = -1;
 
@@ -193,7 +308,8 @@ void earlierHandler(int signal) {
 // before (which here notes it in a pipe, then ends by the default).
 TEST(HiddenNewFile, EndingSignalsRemoveItAndTakeTheirCourse) {
     for (const bool earlierHandlerInstalled : {false, true}) {
-        for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+        for (const int signal : {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                                 SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
             SCOPED_TRACE(std::string(strsignal(signal)) +
                          (earlierHandlerInstalled ? ", handled before" : ""));
             ScratchDirectory drive;

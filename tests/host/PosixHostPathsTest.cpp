@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -54,6 +56,27 @@ TEST(PosixHostPaths, FailuresCarryTheHostsReason) {
     clearInjectedFailure();
     EXPECT_EQ(raisedHostError([&] { paths.openFolder(folder.pathOf("gone")); }), ENOENT);
     EXPECT_EQ(raisedHostError([&] { paths.openFolder(folder.pathOf("plain")); }), ENOTDIR);
+}
+
+// A FIFO (without a writer), a character device and a socket are no images: both ways of reading
+// refuse them by their own reason, and neither waits.
+TEST(PosixHostPaths, AnythingButARegularFileIsRefused) {
+    ScratchDirectory folder;
+    ASSERT_EQ(::mkfifo(folder.pathOf("PIPE.GKH").c_str(), 0644), 0);
+    const std::string socketPath = folder.pathOf("SOCKET.GKH");
+    const int listener = scratch::boundSocketAt(socketPath);
+    ASSERT_GE(listener, 0);
+    PosixHostPaths paths;
+
+    for (const std::string& path :
+         {folder.pathOf("PIPE.GKH"), std::string("/dev/null"), socketPath}) {
+        const RuntimeError whole = testing::raisedError([&] { paths.readWholeFile(path, 10); });
+        EXPECT_STREQ(whole.hostReason, "not a regular file") << path;
+        EXPECT_EQ(whole.hostError, 0) << path;
+        const RuntimeError opened = testing::raisedError([&] { paths.openImage(path); });
+        EXPECT_STREQ(opened.hostReason, "not a regular file") << path;
+    }
+    ::close(listener);
 }
 
 TEST(PosixHostPaths, FolderNamesEveryEntryAndCreatesWithoutReplacing) {

@@ -204,8 +204,9 @@ int statusOfChildEnding(const PseudoTerminal& pty, int signal, void (*ending)() 
 }
 
 TEST(TerminalTest, EveryEndingSignalRestoresTheModesAndStillEndsTheProcess) {
-    for (int signal :
-         {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    for (int signal : {SIGTERM,  SIGHUP,    SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
+                       SIGALRM,  SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGRTMIN,
+                       SIGRTMAX, SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGSYS}) {
         PseudoTerminal pty;
         ASSERT_TRUE(pty.ok());
         const termios before = pty.modes();

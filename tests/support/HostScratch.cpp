@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,7 +26,8 @@ void writeProcFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
-// Enters a mount namespace of this process's own, once; returns "" or why it could not.
+}  // namespace
+
 const std::string& privateMountNamespace() {
     static const std::string failure = [] {
         const uid_t uid = ::geteuid();
@@ -46,8 +49,6 @@ const std::string& privateMountNamespace() {
     }();
     return failure;
 }
-
-}  // namespace
 
 ScratchDirectory::ScratchDirectory() {
     const char* base = std::getenv("TMPDIR");
@@ -124,6 +125,22 @@ bool ScratchTmpfs::remountReadOnly() {
 bool ScratchTmpfs::remountWritable() {
     const std::string options = "size=" + std::to_string(bytes_);
     return ::mount("tmpfs", path().c_str(), "tmpfs", MS_REMOUNT, options.c_str()) == 0;
+}
+
+int boundSocketAt(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return -1;
+    }
+    path.copy(address.sun_path, path.size());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket >= 0 &&
+        ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
 }
 
 std::size_t openDescriptorCount() {

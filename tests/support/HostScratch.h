@@ -27,6 +27,10 @@ class ScratchDirectory {
     std::string path_;
 };
 
+// Enters a mount namespace of this process's own, once (as root or through a user namespace), so
+// that what the tests mount goes with the process; returns "" or why it could not.
+const std::string& privateMountNamespace();
+
 // A tmpfs of a given size mounted on a fresh directory, inside a private mount namespace of the
 // test process (entered once, as root or through a user namespace), so it goes with the process.
 class ScratchTmpfs {
@@ -52,6 +56,10 @@ class ScratchTmpfs {
     bool mounted_ = false;
     std::string skipReason_;
 };
+
+// A Unix socket bound at `path`, which makes an entry of that type there; -1 when it cannot be.
+// The caller closes it.
+int boundSocketAt(const std::string& path);
 
 // The number of descriptors this process holds open.
 std::size_t openDescriptorCount();

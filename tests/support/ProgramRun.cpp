@@ -20,6 +20,19 @@ namespace wavecopy::testing {
 
 namespace {
 
+// Whether `holds` came true within 20 seconds, looked at every few milliseconds.
+template <typename Condition>
+bool waitUntil(Condition holds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 // A temporary file holding `bytes`, read from its start.
 int fileHolding(const std::string& bytes) {
     std::FILE* file = std::tmpfile();
@@ -241,15 +254,20 @@ bool stopWhileWritingUnnamedFile(int pid, const std::string& directory) {
 }
 
 bool waitForUnnamedFile(int pid, const std::string& directory) {
-    const auto writesOne = [&] { return holdsUnnamedFile(pid, directory); };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!writesOne()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
+    return waitUntil([&] { return holdsUnnamedFile(pid, directory); });
+}
+
+bool waitForHiddenEntry(const std::string& directory) {
+    const auto holdsOne = [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+            if (entry.path().filename().string().front() == '.') {
+                return true;
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+        return false;
+    };
+    return waitUntil(holdsOne);
 }
 
 }  // namespace wavecopy::testing

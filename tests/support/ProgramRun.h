@@ -61,4 +61,9 @@ bool waitForUnnamedFile(int pid, const std::string& directory);
 // process let go on, when the export ended before it could be stopped.
 bool stopWhileWritingUnnamedFile(int pid, const std::string& directory);
 
+// Waits (seconds at most) until `directory` holds a hidden entry (a name with a leading dot): the
+// output file of an export under way where the file system has no unnamed files. False if it
+// never does.
+bool waitForHiddenEntry(const std::string& directory);
+
 }  // namespace wavecopy::testing
