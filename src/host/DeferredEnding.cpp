@@ -14,12 +14,22 @@ constexpr int deferredSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1
 volatile std::sig_atomic_t arrivedSignal = 0;
 
 void noteArrival(int signal) {
-    if (arrivedSignal == 0) {
-        arrivedSignal = signal;
-    }
+    noteEndingSignal(signal);
 }
 
 }  // namespace
+
+bool defersEnding(const struct sigaction& action) {
+    return action.sa_handler == noteArrival;
+}
+
+bool noteEndingSignal(int signal) {
+    if (arrivedSignal != 0) {
+        return false;
+    }
+    arrivedSignal = signal;
+    return true;
+}
 
 void deferEndingSignals() {
     struct sigaction action {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <csignal>
+
 namespace wavecopy::host {
 
 // The ending signals a batch run finishes its file for: SIGTERM, SIGHUP, SIGQUIT, SIGALRM,
@@ -17,5 +19,11 @@ bool endingSignalArrived();
 // Ends the process by the signal that arrived, with its default action; returns at once when none
 // has.
 void endByArrivedSignal();
+
+// For a handler installed over the deferral (the removal of a hidden file): whether `action` is
+// the deferral, and, as the deferral's handler, notes `signal` and tells whether it was the first
+// to arrive (a later one is to end the process at once).
+bool defersEnding(const struct sigaction& action);
+bool noteEndingSignal(int signal);
 
 }  // namespace wavecopy::host

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "host/DeferredEnding.h"
 #include "host/EndingSignals.h"
 #include "host/HostErrors.h"
 
@@ -29,9 +30,19 @@ int slotsInUse = 0;
 // Indexed by signal number.
 struct sigaction previousActions[NSIG];
 bool installed[NSIG] = {};
+// Signals a batch run defers until its file is done: the first of them leaves the hidden file to
+// be finished and named, a second ends the process at once and takes the file with it.
+bool deferred[NSIG] = {};
 
 void removeThenTakeCourse(int signal) {
     const int savedErrno = errno;
+    if (deferred[signal] && noteEndingSignal(signal)) {
+        errno = savedErrno;
+        return;
+    }
+    if (deferred[signal]) {
+        previousActions[signal].sa_handler = SIG_DFL;
+    }
     for (const Slot& slot : slots) {
         if (slot.used != 0) {
             ::unlinkat(slot.directory, slot.name, 0);
@@ -64,6 +75,7 @@ void installHandlers() {
             !endsTheProcess(signal, previousActions[signal])) {
             continue;
         }
+        deferred[signal] = defersEnding(previousActions[signal]);
         installed[signal] = ::sigaction(signal, &action, nullptr) == 0;
     }
 }
@@ -71,6 +83,10 @@ void installHandlers() {
 void restoreHandlers() {
     for (const int signal : endingSignals()) {
         if (installed[signal]) {
+            // Once a deferred signal has arrived, the next one ends the process at once.
+            if (deferred[signal] && endingSignalArrived()) {
+                previousActions[signal].sa_handler = SIG_DFL;
+            }
             ::sigaction(signal, &previousActions[signal], nullptr);
             installed[signal] = false;
         }

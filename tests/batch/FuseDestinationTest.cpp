@@ -5,6 +5,7 @@
 // missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -140,9 +141,21 @@ TEST_P(FuseExportSignal, EndsTheRunWith128PlusNAndLeavesOnlyWholeFiles) {
     const auto result = program.finish();
 
     EXPECT_EQ(result.exitStatus, 128 + GetParam().signalNumber);
-    for (const std::string& name : entriesOf(out.path())) {
+    const std::set<std::string> written = entriesOf(out.path());
+    for (const std::string& name : written) {
         EXPECT_NE(name[0], '.') << name;
         EXPECT_EQ(out.directory().readFile(name).size(), longWaveFile) << name;
+    }
+    // A signal the run defers lets the file under way be finished and named, with its line and the
+    // summary; its hidden file is not taken from under it.
+    if (GetParam().signalNumber != SIGRTMIN) {
+        EXPECT_FALSE(written.empty());
+        EXPECT_EQ(
+            static_cast<std::size_t>(std::count(result.output.begin(), result.output.end(), '\n')),
+            written.size());
+        EXPECT_EQ(result.errors, "wavecopy: " + std::to_string(written.size()) +
+                                     (written.size() == 1 ? " file" : " files") +
+                                     " written, 0 failed\n");
     }
     EXPECT_EQ(out.unmountAndCheck(), "");
 }
