@@ -91,18 +91,18 @@ Bytes farOffsets() {
 // in a subdirectory.
 wavecopy::ensoniq::Disk realDisk() {
     namespace ensoniq = wavecopy::ensoniq;
-    ensoniq::InstrumentPlan spec;
-    spec.name = "SEED";
-    spec.waves[1].name = "ONE";
-    spec.waves[1].samples = std::vector<std::int16_t>(40, 1234);
-    spec.waves[3].name = "THREE";
-    spec.waves[3].samples = std::vector<std::int16_t>(300, -77);
-    spec.waves[4] = ensoniq::WavePlan::copyOf("COPY", 1);
+    ensoniq::InstrumentPlan plan;
+    plan.name = "SEED";
+    plan.waves[1].name = "ONE";
+    plan.waves[1].samples = std::vector<std::int16_t>(40, 1234);
+    plan.waves[3].name = "THREE";
+    plan.waves[3].samples = std::vector<std::int16_t>(300, -77);
+    plan.waves[4] = ensoniq::WavePlan::copyOf("COPY", 1);
     ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
     disk.addFile("/", ensoniq::DiskFile::of(ensoniq::fileType::song, "SONG", Bytes(600, 5)));
-    disk.addFile("/", ensoniq::instrumentFile(spec));
+    disk.addFile("/", ensoniq::instrumentFile(plan));
     disk.addDirectory("/SUB/");
-    disk.addFile("/SUB/", ensoniq::instrumentFile(spec), ensoniq::Placement::fragmented(1));
+    disk.addFile("/SUB/", ensoniq::instrumentFile(plan), ensoniq::Placement::fragmented(1));
     return disk;
 }
 

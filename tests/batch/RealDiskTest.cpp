@@ -38,19 +38,19 @@ std::vector<std::int16_t> tone(std::size_t count, int seed) {
 
 // An instrument of four waves: slot 2 left empty, a copy of wave 1 in slot 4, guard words behind
 // a wave and odd bytes between the name's characters, as real instruments have them.
-ensoniq::InstrumentPlan pianoSpec(const std::string& name, std::size_t longWave = 3000) {
-    ensoniq::InstrumentPlan spec;
-    spec.name = name;
-    spec.waves[1].name = "PIANO C4";
-    spec.waves[1].samples = tone(800, 1);
-    spec.waves[1].nameFiller = 0x10;
-    spec.waves[3].name = "PIANO C5";
-    spec.waves[3].samples = tone(longWave, 2);
-    spec.waves[3].guardWords = {0x1234, -2};
-    spec.waves[4] = ensoniq::WavePlan::copyOf("PIANO COPY", 1);
-    spec.waves[5].name = "HAMMER";
-    spec.waves[5].samples = tone(64, 3);
-    return spec;
+ensoniq::InstrumentPlan pianoPlan(const std::string& name, std::size_t longWave = 3000) {
+    ensoniq::InstrumentPlan plan;
+    plan.name = name;
+    plan.waves[1].name = "PIANO C4";
+    plan.waves[1].samples = tone(800, 1);
+    plan.waves[1].nameFiller = 0x10;
+    plan.waves[3].name = "PIANO C5";
+    plan.waves[3].samples = tone(longWave, 2);
+    plan.waves[3].guardWords = {0x1234, -2};
+    plan.waves[4] = ensoniq::WavePlan::copyOf("PIANO COPY", 1);
+    plan.waves[5].name = "HAMMER";
+    plan.waves[5].samples = tone(64, 3);
+    return plan;
 }
 
 enum class Storage { contiguous, fragmented, subdirectory };
@@ -96,14 +96,14 @@ Bytes containerOf(Kind kind, const ensoniq::Disk& disk) {
 Bytes caseImage(const DiskCase& c) {
     ensoniq::Disk disk(blocksOf(c.kind));
     disk.addFile("/", ensoniq::DiskFile::of(ensoniq::fileType::song, "A SONG", Bytes(1500, 7)));
-    disk.addFile("/", ensoniq::instrumentFile(pianoSpec("GRAND")), {}, 3);
+    disk.addFile("/", ensoniq::instrumentFile(pianoPlan("GRAND")), {}, 3);
     std::string folder = "/";
     if (c.storage == Storage::subdirectory) {
         disk.addDirectory("/KEYS/");
         disk.addDirectory("/KEYS/OLD/");
         folder = "/KEYS/OLD/";
     }
-    disk.addFile(folder, ensoniq::instrumentFile(pianoSpec("UPRIGHT", 9000)),
+    disk.addFile(folder, ensoniq::instrumentFile(pianoPlan("UPRIGHT", 9000)),
                  c.storage == Storage::fragmented ? ensoniq::Placement::fragmented(3)
                                                   : ensoniq::Placement::contiguous());
     return containerOf(c.kind, disk);
@@ -215,12 +215,12 @@ TEST(RealDiskList, NumbersSubdirectoryInstrumentsFrom40AndNamesTheirFolder) {
     ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
     disk.addDirectory("/A/");
     disk.addDirectory("/C/");
-    disk.addFile("/A/", ensoniq::instrumentFile(pianoSpec("A ONE", 64)));
+    disk.addFile("/A/", ensoniq::instrumentFile(pianoPlan("A ONE", 64)));
     disk.addDirectory("/A/B/");
-    disk.addFile("/A/B/", ensoniq::instrumentFile(pianoSpec("B ONE", 64)));
-    disk.addFile("/A/", ensoniq::instrumentFile(pianoSpec("A TWO", 64)));
-    disk.addFile("/C/", ensoniq::instrumentFile(pianoSpec("C ONE", 64)));
-    disk.addFile("/", ensoniq::instrumentFile(pianoSpec("ROOT", 64)), {}, 7);
+    disk.addFile("/A/B/", ensoniq::instrumentFile(pianoPlan("B ONE", 64)));
+    disk.addFile("/A/", ensoniq::instrumentFile(pianoPlan("A TWO", 64)));
+    disk.addFile("/C/", ensoniq::instrumentFile(pianoPlan("C ONE", 64)));
+    disk.addFile("/", ensoniq::instrumentFile(pianoPlan("ROOT", 64)), {}, 7);
     ScratchDirectory root;
     root.writeFile("TREE.IMG", text(ensoniq::plainImage(disk)));
 
@@ -246,14 +246,14 @@ namespace {
 // A wave whose header lies past the first mebibyte of its instrument: its offset needs the high
 // nibble of the slot's last byte.
 TEST(RealDiskExport, AWavePastTheFirstMebibyteIsFoundThroughTheOffsetsHighBits) {
-    ensoniq::InstrumentPlan spec;
-    spec.name = "BIG";
-    spec.waves[1].name = "LONG ONE";
-    spec.waves[1].samples = tone(560000, 4);
-    spec.waves[2].name = "BEYOND";
-    spec.waves[2].samples = tone(400, 5);
+    ensoniq::InstrumentPlan plan;
+    plan.name = "BIG";
+    plan.waves[1].name = "LONG ONE";
+    plan.waves[1].samples = tone(560000, 4);
+    plan.waves[2].name = "BEYOND";
+    plan.waves[2].samples = tone(400, 5);
     ensoniq::Disk disk(ensoniq::highDensityBlocks);
-    disk.addFile("/", ensoniq::instrumentFile(spec));
+    disk.addFile("/", ensoniq::instrumentFile(plan));
     const Bytes image = ensoniq::plainImage(disk);
     const std::optional<reference::Disk> decoded = reference::decodeDisk(image);
     ASSERT_TRUE(decoded);
@@ -274,12 +274,12 @@ struct SplitInstrument {
     std::vector<std::string> paths;
 
     SplitInstrument() {
-        const ensoniq::DiskFile whole = ensoniq::instrumentFile(pianoSpec("SPLIT", 60000));
+        const ensoniq::DiskFile whole = ensoniq::instrumentFile(pianoPlan("SPLIT", 60000));
         const std::vector<ensoniq::DiskFile> parts =
             ensoniq::splitIntoParts(whole, ensoniq::evenParts(whole.blocks(), 2));
         for (std::size_t k = 0; k < parts.size(); ++k) {
             ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
-            disk.addFile("/", ensoniq::instrumentFile(pianoSpec("OWN " + std::to_string(k), 64)));
+            disk.addFile("/", ensoniq::instrumentFile(pianoPlan("OWN " + std::to_string(k), 64)));
             disk.addFile("/", parts[k]);
             images.push_back(ensoniq::plainImage(disk));
             paths.push_back(root.pathOf("PART" + std::to_string(k + 1) + ".IMG"));
@@ -346,9 +346,9 @@ class DamagedChains : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DamagedChains, AreToldAndFailOnlyTheWavesPastTheirEnd) {
     ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
-    disk.addFile("/", ensoniq::instrumentFile(pianoSpec("SOUND", 64)));
+    disk.addFile("/", ensoniq::instrumentFile(pianoPlan("SOUND", 64)));
     const ensoniq::FileRef broken =
-        disk.addFile("/", ensoniq::instrumentFile(pianoSpec("BROKEN", 3000)));
+        disk.addFile("/", ensoniq::instrumentFile(pianoPlan("BROKEN", 3000)));
     disk.setFatEntry(broken.firstBlock(), GetParam().nextOfFirst(broken));
     ScratchDirectory root;
     root.makeDirectory("out");
@@ -402,7 +402,7 @@ namespace {
 
 Bytes soundDisk(std::uint32_t blocks = ensoniq::doubleDensityBlocks) {
     ensoniq::Disk disk(blocks);
-    disk.addFile("/", ensoniq::instrumentFile(pianoSpec("SOUND", 64)));
+    disk.addFile("/", ensoniq::instrumentFile(pianoPlan("SOUND", 64)));
     return ensoniq::plainImage(disk);
 }
 
@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"GieblerMapClaimingMoreThanStored",
                     [] {
                         ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
-                        disk.addFile("/", ensoniq::instrumentFile(pianoSpec("SOUND", 64)));
+                        disk.addFile("/", ensoniq::instrumentFile(pianoPlan("SOUND", 64)));
                         Bytes image = ensoniq::gieblerImage(disk);
                         EXPECT_EQ(image.size(), 512 + 22 * 512u);
                         image.resize(512 + 10 * 512);

@@ -33,14 +33,14 @@ std::vector<std::int16_t> ramp(std::size_t count) {
 
 // Slot 1 and slot 3 hold waves, slot 2 is empty, slot 4 is a copy of slot 1.
 ensoniq::InstrumentPlan keys(const std::string& name) {
-    ensoniq::InstrumentPlan spec;
-    spec.name = name;
-    spec.waves[1].name = "SOFT";
-    spec.waves[1].samples = ramp(400);
-    spec.waves[3].name = "HARD.1";
-    spec.waves[3].samples = ramp(2000);
-    spec.waves[4] = ensoniq::WavePlan::copyOf("SOFT COPY", 1);
-    return spec;
+    ensoniq::InstrumentPlan plan;
+    plan.name = name;
+    plan.waves[1].name = "SOFT";
+    plan.waves[1].samples = ramp(400);
+    plan.waves[3].name = "HARD.1";
+    plan.waves[3].samples = ramp(2000);
+    plan.waves[4] = ensoniq::WavePlan::copyOf("SOFT COPY", 1);
+    return plan;
 }
 
 struct Drives {
