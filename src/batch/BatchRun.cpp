@@ -17,6 +17,7 @@
 #include "console/RuntimeError.h"
 #include "disk/DiskLayout.h"
 #include "disk/MemoryFile.h"
+#include "disk/PagedFile.h"
 #include "dos/HostPaths.h"
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
@@ -116,10 +117,15 @@ class CollectionRun {
             if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
                 return runDisk(path, *disk);
             }
-            // An image of the fixed layout is read once into memory and its menus from that copy.
+            // An image of the fixed layout: an export reads it once into memory, the part any
+            // table or wave can reach; a listing reads only the pages its tables touch.
             reader_.close();
-            reader_.open(std::make_unique<disk::MemoryFile>(
-                host_.paths.readWholeFile(path, reachableImageBytes)));
+            if (command_.mode == BatchCommand::Mode::list) {
+                reader_.open(std::make_unique<disk::PagedFile>(host_.paths.openImage(path)));
+            } else {
+                reader_.open(std::make_unique<disk::MemoryFile>(
+                    host_.paths.readWholeFile(path, reachableImageBytes)));
+            }
             const std::vector<CatalogueInstrument> catalogue =
                 readFixedLayoutCatalogue(reader_, quiet_.console());
             if (catalogue.empty()) {
