@@ -28,18 +28,20 @@ struct Slot {
     char name[NAME_MAX + 1] = {};
 };
 
-static_assert(std::atomic<int>::is_always_lock_free, "read by the signal handler");
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "read by the signal handler");
 
 Slot slots[slotCount];
 // Taken by the threads that make and drop files, never by the handler.
 std::mutex slotsMutex;
 int slotsInUse = 0;
-// Indexed by signal number.
+// Indexed by signal number. The handler may run on another thread than the one that installed it:
+// the flags are atomic, and an action is written before its flag says it is there.
 struct sigaction previousActions[NSIG];
-bool installed[NSIG] = {};
+std::atomic<bool> installed[NSIG] = {};
 // Signals a batch run defers until its file is done: the first of them leaves the hidden file to
 // be finished and named, a second ends the process at once and takes the file with it.
-bool deferred[NSIG] = {};
+std::atomic<bool> deferred[NSIG] = {};
 
 void removeThenTakeCourse(int signal) {
     const int savedErrno = errno;
