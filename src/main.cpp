@@ -51,6 +51,8 @@ constexpr const char* helpText =
     "    --instrument N       with --list or --export: only instrument N\n"
     "    --wave K             with --instrument: only wave K of it\n"
     "    --dry-run            with --export: say what would be written, write nothing\n"
+    "    -j, --jobs N         with --export: write N files at once (1 to 64; default:\n"
+    "                         one per processor, at most 8)\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"

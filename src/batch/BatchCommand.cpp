@@ -1,6 +1,8 @@
 #include "batch/BatchCommand.h"
 
+#include <algorithm>
 #include <optional>
+#include <thread>
 
 #include "console/EscapedText.h"
 
@@ -13,7 +15,11 @@ constexpr std::string_view exportOption = "--export";
 constexpr std::string_view instrumentOption = "--instrument";
 constexpr std::string_view waveOption = "--wave";
 constexpr std::string_view dryRunOption = "--dry-run";
+constexpr std::string_view jobsOption = "--jobs";
+constexpr std::string_view shortJobsOption = "-j";
 constexpr std::string_view endOfOptions = "--";
+// More workers than this only wait on the same disk.
+constexpr unsigned mostDefaultJobs = 8;
 // The highest numbers the menus take: an instrument's is a 16-bit menu choice (a real disk
 // numbers those of its subdirectories from 40 on), a wave's a slot of the wave table.
 constexpr int highestInstrument = 32767;
@@ -42,6 +48,7 @@ class Parser {
     explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
     ParsedBatchCommand parse() {
+        parsed_.command.jobs = defaultJobs();
         parsed_.command.mode = arguments_.front() == exportOption ? BatchCommand::Mode::exportWaves
                                                                   : BatchCommand::Mode::list;
         bool optionsEnded = false;
@@ -79,6 +86,11 @@ class Parser {
             command.dryRun = true;
         } else if (name == dryRunOption && !value) {
             fail("--dry-run goes with --export only");
+        } else if ((name == jobsOption || (name == shortJobsOption && !value)) &&
+                   command.mode == BatchCommand::Mode::exportWaves) {
+            command.jobs = static_cast<unsigned>(numberFor(jobsOption, value, highestJobs));
+        } else if (name == jobsOption || (name == shortJobsOption && !value)) {
+            fail("--jobs goes with --export only");
         } else {
             fail("unknown option '" + escapedText(argument) + "'");
         }
@@ -131,6 +143,10 @@ class Parser {
 };
 
 }  // namespace
+
+unsigned defaultJobs() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, mostDefaultJobs);
+}
 
 bool isBatchCommand(std::string_view firstArgument) {
     return firstArgument == listOption || firstArgument == exportOption;

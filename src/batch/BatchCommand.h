@@ -9,9 +9,10 @@ namespace wavecopy {
 
 // A command line of the batch mode:
 //   --list IMAGE... [--instrument N [--wave K]]
-//   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run]
+//   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run] [--jobs N]
 // Options may stand anywhere after the first argument, as "--instrument N" or "--instrument=N";
-// "--" ends them. Any other argument beginning with '-' ("-" alone aside) is an unknown option.
+// "--" ends them; -j N is --jobs N. Any other argument beginning with '-' ("-" alone aside) is an
+// unknown option.
 struct BatchCommand {
     enum class Mode { list, exportWaves };
 
@@ -21,7 +22,14 @@ struct BatchCommand {
     std::int16_t instrument = 0;  // 0 keeps every instrument
     std::int16_t wave = 0;        // 0 keeps every wave
     bool dryRun = false;
+    // The files written at once; by default one per processor online, at most 8.
+    unsigned jobs = 1;
 };
+
+inline constexpr int highestJobs = 64;
+
+// The jobs of a command without --jobs.
+unsigned defaultJobs();
 
 // The command, or what is wrong with it (`usageError` not empty).
 struct ParsedBatchCommand {

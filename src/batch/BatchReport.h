@@ -29,8 +29,9 @@ struct BatchSubject {
 // "wavecopy: " first, then the image path as given, escaped as the fields of --list are
 // (console/EscapedText.h): a path cannot split a line or drive the terminal.
 //
-// The line of a file written reaches standard output before the run goes on to the next file, so
-// that whatever ends the run (kill -9 aside), every file it wrote has its line.
+// The line of a file written reaches standard output once the file is named and every line before
+// it is out, so that whatever ends the run (kill -9 aside), every file it wrote has its line. The
+// run calls it from one thread at a time (batch/OrderedWrites.h).
 class BatchReport {
   public:
     // `progress` is null when standard error is no terminal.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "batch/BatchCommand.h"
@@ -10,6 +11,7 @@
 #include "batch/FieldText.h"
 #include "batch/ImageCatalogue.h"
 #include "batch/MultiDiskParts.h"
+#include "batch/OrderedWrites.h"
 #include "batch/OutputNames.h"
 #include "batch/QuietConsole.h"
 #include "console/ByteSink.h"
@@ -70,6 +72,11 @@ bool refusedAsExisting(const RuntimeError& failure) {
     return failure.errorCode == ErrorCode::pathFileAccessError && failure.hostError == EEXIST;
 }
 
+// The bytes of the files built and not yet written, the one being built among them; a first one
+// larger goes alone. The jobs add no more than this to what one job holds (the image, one file):
+// a run of the largest image stays near 64 MB, one of floppies within a few.
+constexpr std::size_t bytesInFlight = 8u << 20;
+
 // One run over the images of a command, in the order given.
 class CollectionRun {
   public:
@@ -80,10 +87,20 @@ class CollectionRun {
           report_(report),
           folder_(std::move(folder)),
           names_(std::move(names)),
-          parts_(host.paths, command.images) {}
+          parts_(host.paths, command.images),
+          writes_(
+              command.mode == BatchCommand::Mode::exportWaves && !command.dryRun ? command.jobs : 1,
+              bytesInFlight, host.interrupted) {}
 
-    // False when SIGINT stopped it.
+    // False when SIGINT stopped it; every file begun is written and told by then.
     bool run() {
+        const bool finished = runImages();
+        writes_.finish();
+        return finished && !host_.interrupted();
+    }
+
+  private:
+    bool runImages() {
         if (command_.mode == BatchCommand::Mode::list) {
             report_.line(listHeader);
         }
@@ -93,16 +110,17 @@ class CollectionRun {
             }
             const std::string& path = command_.images[index];
             if (command_.mode == BatchCommand::Mode::exportWaves) {
-                report_.showProgress(index + 1, command_.images.size(), path);
+                tell([this, index, &path] {
+                    report_.showProgress(index + 1, command_.images.size(), path);
+                });
             }
             if (!runImage(path)) {
                 return false;
             }
         }
-        return !host_.interrupted();
+        return true;
     }
 
-  private:
     // What makes a wave's samples lie past the end of its instrument's file.
     enum class ShortFile { none, damaged, otherDisks };
 
@@ -111,7 +129,7 @@ class CollectionRun {
         try {
             reader_.open(host_.paths.openImage(path));
             if (!reader_.containerDamage().empty()) {
-                report_.failed({path}, "damaged image: " + reader_.containerDamage());
+                failed({path}, "damaged image: " + reader_.containerDamage());
                 return true;
             }
             if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
@@ -129,7 +147,7 @@ class CollectionRun {
             const std::vector<CatalogueInstrument> catalogue =
                 readFixedLayoutCatalogue(reader_, quiet_.console());
             if (catalogue.empty()) {
-                report_.failed({path}, "not an Ensoniq disk image");
+                failed({path}, "not an Ensoniq disk image");
                 return true;
             }
             for (const CatalogueInstrument& instrument : catalogue) {
@@ -141,7 +159,7 @@ class CollectionRun {
                 }
             }
         } catch (const RuntimeError& failure) {
-            report_.failed({path}, failure);
+            failed({path}, failureReason(failure));
         }
         return true;
     }
@@ -161,7 +179,9 @@ class CollectionRun {
             if (!chain.damage.empty()) {
                 BatchSubject subject = instrumentSubject(path, file.number);
                 subject.within += " " + nameField(file.name);
-                report_.note(subject, "damaged file: " + chain.damage);
+                tell([this, subject, note = "damaged file: " + chain.damage] {
+                    report_.note(subject, note);
+                });
             }
             ShortFile shortFile = chain.damage.empty() ? ShortFile::none : ShortFile::damaged;
             std::uint64_t fileBytes = 0;
@@ -230,11 +250,10 @@ class CollectionRun {
     }
 
     void failPastEnd(const std::string& path, int instrument, int wave, ShortFile shortFile) {
-        report_.failed(waveSubject(path, instrument, wave),
-                       shortFile == ShortFile::damaged
-                           ? "lies past the end of its damaged file"
-                           : "lies past the part on this disk; its other parts are not among "
-                             "the images");
+        failed(waveSubject(path, instrument, wave),
+               shortFile == ShortFile::damaged
+                   ? "lies past the end of its damaged file"
+                   : "lies past the part on this disk; its other parts are not among the images");
     }
 
     void listWave(const std::string& path, const CatalogueInstrument& instrument,
@@ -250,49 +269,60 @@ class CollectionRun {
     void exportWave(const std::string& path, const CatalogueInstrument& instrument,
                     const CatalogueWave& wave) {
         const BatchSubject subject = waveSubject(path, instrument.number, wave.number);
-        std::optional<Text> fileName = names_.claim(wave.name, instrument.name);
+        const std::optional<Text> fileName = claimName(wave.name, instrument.name);
         if (!fileName) {
-            report_.failed(subject, noFreeName);
+            failed(subject, noFreeName);
             return;
         }
-        const auto fileLine = [&] {
-            return joined({escapedText(path), std::to_string(instrument.number),
-                           std::to_string(wave.number), *fileName});
-        };
+        const Text lineStart = joined(
+            {escapedText(path), std::to_string(instrument.number), std::to_string(wave.number)});
         if (command_.dryRun) {
-            report_.fileToWrite(fileLine());
+            tell([this, line = joined({lineStart, *fileName})] { report_.fileToWrite(line); });
             return;
         }
         // The file's bytes in one allocation of the size the wave gives.
+        const std::size_t fileBytes = TxWaveWriter::fileBytesOf(wave.bytes);
+        writes_.awaitRoom(fileBytes);
         std::vector<unsigned char> bytes;
-        bytes.reserve(TxWaveWriter::fileBytesOf(wave.bytes));
         try {
+            bytes.reserve(fileBytes);
             TxWaveWriter writer(quiet_.console());
             writer.prepare(reader_, wave.bytes, wave.dataOffset);
             writer.write(reader_, *fileName, std::make_unique<CapturedOutput>(bytes));
         } catch (const RuntimeError& failure) {
-            report_.failed(subject, failure);
+            writes_.giveBack(fileBytes);
+            failed(subject, failureReason(failure));
             return;
         }
-        // Runs into the same folder at the same time: a name another one took since this run read
-        // the folder is passed by for the next free one, as a name of the folder would have been.
+        writes_.write(
+            fileBytes, [this, subject, lineStart, name = *fileName, bytes = std::move(bytes),
+                        waveName = wave.name, instrumentName = instrument.name] {
+                return writeNamed(subject, lineStart, name, bytes, waveName, instrumentName);
+            });
+    }
+
+    // On a worker: the file under its name and what is to be told of it. Runs into the same
+    // folder at the same time: a name another one took since this run read the folder is passed
+    // by for the next free one, as a name of the folder would have been.
+    OrderedWrites::Telling writeNamed(const BatchSubject& subject, const Text& lineStart,
+                                      Text fileName, const std::vector<unsigned char>& bytes,
+                                      const Text& waveName, const Text& instrumentName) {
         for (;;) {
             try {
-                writeFile(*fileName, bytes);
+                writeFile(fileName, bytes);
                 break;
             } catch (const RuntimeError& failure) {
                 if (!refusedAsExisting(failure)) {
-                    report_.failed(subject, failure);
-                    return;
+                    return failing(subject, failureReason(failure));
                 }
             }
-            fileName = names_.claim(wave.name, instrument.name);
-            if (!fileName) {
-                report_.failed(subject, noFreeName);
-                return;
+            std::optional<Text> next = claimName(waveName, instrumentName);
+            if (!next) {
+                return failing(subject, noFreeName);
             }
+            fileName = std::move(*next);
         }
-        report_.fileWritten(fileLine());
+        return [this, line = joined({lineStart, fileName})] { report_.fileWritten(line); };
     }
 
     void writeFile(const Text& fileName, const std::vector<unsigned char>& bytes) {
@@ -301,14 +331,31 @@ class CollectionRun {
         file->close();
     }
 
+    std::optional<Text> claimName(const Text& waveName, const Text& instrumentName) {
+        const std::lock_guard lock(namesMutex_);
+        return names_.claim(waveName, instrumentName);
+    }
+
+    void tell(OrderedWrites::Telling telling) { writes_.tell(std::move(telling)); }
+
+    OrderedWrites::Telling failing(const BatchSubject& subject, std::string reason) {
+        return [this, subject, reason = std::move(reason)] { report_.failed(subject, reason); };
+    }
+
+    void failed(const BatchSubject& subject, std::string reason) {
+        tell(failing(subject, std::move(reason)));
+    }
+
     const BatchCommand& command_;
     BatchHost& host_;
     BatchReport& report_;
     std::unique_ptr<dos::OutputFolder> folder_;
+    std::mutex namesMutex_;
     OutputNames names_;
     MultiDiskParts parts_;
     QuietConsole quiet_;
     ImageReader reader_;
+    OrderedWrites writes_;
 };
 
 }  // namespace

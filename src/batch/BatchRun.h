@@ -17,8 +17,8 @@ struct BatchHost {
     ByteSink& output;
     ByteSink& errors;
     ProgressLine* progress;  // null when standard error is no terminal
-    // True once SIGINT or another signal that ends the run has arrived: the run stops before its
-    // next file.
+    // True once SIGINT or another signal that ends the run has arrived: the run begins no more
+    // files. Asked by the workers of --jobs as well.
     bool (*interrupted)();
 };
 

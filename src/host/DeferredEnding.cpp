@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
 namespace wavecopy::host {
@@ -11,7 +12,8 @@ namespace {
 constexpr int deferredSignals[] = {SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1,
                                    SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF};
 
-volatile std::sig_atomic_t arrivedSignal = 0;
+// Lock-free, so the handler may set it, and read by the batch run's workers as well.
+std::atomic<int> arrivedSignal = 0;
 
 void noteArrival(int signal) {
     noteEndingSignal(signal);
@@ -24,11 +26,8 @@ bool defersEnding(const struct sigaction& action) {
 }
 
 bool noteEndingSignal(int signal) {
-    if (arrivedSignal != 0) {
-        return false;
-    }
-    arrivedSignal = signal;
-    return true;
+    int none = 0;
+    return arrivedSignal.compare_exchange_strong(none, signal);
 }
 
 void deferEndingSignals() {

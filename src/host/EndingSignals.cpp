@@ -1,6 +1,9 @@
 #include "host/EndingSignals.h"
 
+#include <pthread.h>
+
 #include <array>
+#include <atomic>
 
 namespace wavecopy::host {
 
@@ -32,7 +35,16 @@ SignalList gatherEndingSignals() {
     return list;
 }
 
+// The threads inside an EndingSignalsHeld; the handler's own thread cannot be one of them, as it
+// holds the signals.
+std::atomic<int> stepsHeld = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "read by the signal handler");
+
 }  // namespace
+
+bool endingSignalsHeldElsewhere() {
+    return stepsHeld.load() != 0;
+}
 
 std::span<const int> endingSignals() {
     static const SignalList list = gatherEndingSignals();
@@ -45,11 +57,13 @@ EndingSignalsHeld::EndingSignalsHeld() {
     for (const int signal : endingSignals()) {
         sigaddset(&held, signal);
     }
-    ::sigprocmask(SIG_BLOCK, &held, &previous_);
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    ++stepsHeld;
 }
 
 EndingSignalsHeld::~EndingSignalsHeld() {
-    ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+    --stepsHeld;
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 }  // namespace wavecopy::host

@@ -12,7 +12,12 @@ namespace wavecopy::host {
 std::span<const int> endingSignals();
 
 // Holds the ending signals back while it lives, so that a step and the bookkeeping of what it made
-// happen together as seen by a handler; those that arrive meanwhile are delivered at its end.
+// happen together as seen by a handler; those that arrive meanwhile are delivered at its end. Only
+// the calling thread holds them: a handler on another thread waits for the step instead
+// (endingSignalsHeldElsewhere()).
+// For a handler: whether another thread is inside an EndingSignalsHeld. Async-signal-safe.
+bool endingSignalsHeldElsewhere();
+
 class EndingSignalsHeld {
   public:
     EndingSignalsHeld();

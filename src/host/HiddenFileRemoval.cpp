@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 
 #include "host/DeferredEnding.h"
 #include "host/EndingSignals.h"
@@ -17,22 +19,29 @@ namespace wavecopy::host {
 
 namespace {
 
-constexpr int slotCount = 4;
+// Every job of a batch run may hold a hidden file and a placeholder at once.
+constexpr int slotCount = 2 * 64;
 
 struct Slot {
-    volatile std::sig_atomic_t used = 0;
+    std::atomic<int> used = 0;
     int directory = -1;
     char name[NAME_MAX + 1] = {};
 };
 
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "read by the signal handler");
+
 Slot slots[slotCount];
+// Taken by the threads that make and drop files, never by the handler.
+std::mutex slotsMutex;
 int slotsInUse = 0;
-// Indexed by signal number.
+// Indexed by signal number. The handler may run on another thread than the one that installed it:
+// the flags are atomic, and an action is written before its flag says it is there.
 struct sigaction previousActions[NSIG];
-bool installed[NSIG] = {};
+std::atomic<bool> installed[NSIG] = {};
 // Signals a batch run defers until its file is done: the first of them leaves the hidden file to
 // be finished and named, a second ends the process at once and takes the file with it.
-bool deferred[NSIG] = {};
+std::atomic<bool> deferred[NSIG] = {};
 
 void removeThenTakeCourse(int signal) {
     const int savedErrno = errno;
@@ -43,8 +52,14 @@ void removeThenTakeCourse(int signal) {
     if (deferred[signal]) {
         previousActions[signal].sa_handler = SIG_DFL;
     }
+    // A step another thread holds the signals for is let finish, so that its bookkeeping and
+    // the file agree when the handler looks.
+    const struct timespec pause = {0, 1000000};
+    while (endingSignalsHeldElsewhere()) {
+        ::nanosleep(&pause, nullptr);
+    }
     for (const Slot& slot : slots) {
-        if (slot.used != 0) {
+        if (slot.used.load() != 0) {
             ::unlinkat(slot.directory, slot.name, 0);
         }
     }
@@ -96,8 +111,9 @@ void restoreHandlers() {
 }  // namespace
 
 HiddenFileRemoval::HiddenFileRemoval(int directory, const std::string& name) : slot_(-1) {
+    const std::lock_guard lock(slotsMutex);
     for (int i = 0; i < slotCount && slot_ < 0; ++i) {
-        if (slots[i].used == 0) {
+        if (slots[i].used.load() == 0) {
             slot_ = i;
         }
     }
@@ -110,16 +126,15 @@ HiddenFileRemoval::HiddenFileRemoval(int directory, const std::string& name) : s
     Slot& slot = slots[slot_];
     slot.directory = directory;
     std::memcpy(slot.name, name.c_str(), name.size() + 1);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    slot.used = 1;
+    slot.used.store(1);
     if (slotsInUse++ == 0) {
         installHandlers();
     }
 }
 
 HiddenFileRemoval::~HiddenFileRemoval() {
-    slots[slot_].used = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const std::lock_guard lock(slotsMutex);
+    slots[slot_].used.store(0);
     if (--slotsInUse == 0) {
         restoreHandlers();
     }

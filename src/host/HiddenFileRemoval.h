@@ -8,7 +8,8 @@ namespace wavecopy::host {
 // the empty placeholder of a name): while the object lives, each of the ending signals
 // (endingSignals(); SIGINT only while nobody handles it, none that is ignored) first removes the
 // file, then takes the course it had before. Everything the handler touches is written before it
-// can run, and it calls only unlinkat, sigaction and raise.
+// can run, and it calls only unlinkat, sigaction, nanosleep and raise. Threads may make and drop
+// them at once; as many as 128 may be pending.
 class HiddenFileRemoval {
   public:
     // Raises 67 when too many hidden files are pending at once, 64 for a name too long.

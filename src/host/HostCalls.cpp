@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 namespace wavecopy::host {
@@ -22,9 +23,12 @@ struct Injection {
 constexpr std::size_t callKinds = static_cast<std::size_t>(HostCall::fileSystemStatus) + 1;
 std::array<Injection, callKinds> injections{};
 std::array<std::size_t, callKinds> counts{};
+// The batch run's workers make their calls at once.
+std::mutex injectionsMutex;
 
 // True when this call is to fail instead of being made; errno is set then.
 bool failsHere(HostCall call) {
+    const std::lock_guard lock(injectionsMutex);
     const auto kind = static_cast<std::size_t>(call);
     ++counts[kind];
     Injection& injection = injections[kind];
@@ -53,18 +57,22 @@ auto retriedWhileInterrupted(Call call) {
 }  // namespace
 
 void injectFailure(HostCall call, int error, int callsToSkip, int count) {
+    const std::lock_guard lock(injectionsMutex);
     injections[static_cast<std::size_t>(call)] = Injection{error, callsToSkip, count};
 }
 
 void clearInjectedFailure() {
+    const std::lock_guard lock(injectionsMutex);
     injections.fill(Injection{});
 }
 
 std::size_t callCount(HostCall call) {
+    const std::lock_guard lock(injectionsMutex);
     return counts[static_cast<std::size_t>(call)];
 }
 
 void resetCallCounts() {
+    const std::lock_guard lock(injectionsMutex);
     counts.fill(0);
 }
 

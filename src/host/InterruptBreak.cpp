@@ -1,12 +1,14 @@
 #include "host/InterruptBreak.h"
 
+#include <atomic>
 #include <csignal>
 
 namespace wavecopy::host {
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Lock-free, so the handler may set it, and read by the batch run's workers as well.
+std::atomic<int> interrupted = 0;
 
 void noteInterrupt(int) {
     interrupted = 1;

@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -249,7 +250,7 @@ void NewFile::discard() {
 
 // The name no listing shows: a dot first, and this process and a count to keep it apart.
 std::string hiddenNameFor(const std::string& hostName) {
-    static unsigned made = 0;
+    static std::atomic<unsigned> made = 0;
     return "." + hostName + "." + std::to_string(::getpid()) + "." + std::to_string(++made);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <thread>
 
 #include "batch/BatchCommand.h"
 
@@ -107,8 +109,65 @@ INSTANTIATE_TEST_SUITE_P(
             "DryRunWithList", {"--list", "--dry-run", "a"}, "--dry-run goes with --export only"},
         RefusalCase{"DryRunWithAValue",
                     {"--export", "out", "--dry-run=yes", "a"},
-                    "unknown option '--dry-run=yes'"}),
+                    "unknown option '--dry-run=yes'"},
+        RefusalCase{"JobsZero",
+                    {"--export", "out", "--jobs", "0", "a"},
+                    "--jobs needs a number from 1 to 64"},
+        RefusalCase{"JobsAboveTheLimit",
+                    {"--export", "out", "-j", "65", "a"},
+                    "--jobs needs a number from 1 to 64"},
+        RefusalCase{"JobsNotANumber",
+                    {"--export", "out", "--jobs=four", "a"},
+                    "--jobs needs a number from 1 to 64"},
+        RefusalCase{
+            "JobsEmpty", {"--export", "out", "--jobs=", "a"}, "--jobs needs a number from 1 to 64"},
+        RefusalCase{
+            "JobsAtTheEnd", {"--export", "out", "a", "-j"}, "--jobs needs a number from 1 to 64"},
+        RefusalCase{
+            "ShortJobsWithEquals", {"--export", "out", "-j=2", "a"}, "unknown option '-j=2'"},
+        RefusalCase{
+            "JobsWithList", {"--list", "--jobs", "2", "a"}, "--jobs goes with --export only"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct JobsCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    unsigned jobs;
+    std::vector<std::string> images;
+};
+
+void PrintTo(const JobsCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class JobsOption : public ::testing::TestWithParam<JobsCase> {};
+
+TEST_P(JobsOption, GivesTheFilesWrittenAtOnce) {
+    const ParsedBatchCommand parsed = parseBatchCommand(GetParam().arguments);
+    ASSERT_EQ(parsed.usageError, "");
+    EXPECT_EQ(parsed.command.jobs, GetParam().jobs);
+    EXPECT_EQ(parsed.command.images, GetParam().images);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, JobsOption,
+    ::testing::Values(
+        JobsCase{"Separate", {"--export", "out", "--jobs", "3", "a"}, 3, {"a"}},
+        JobsCase{"WithEquals", {"--export", "out", "a", "--jobs=64"}, 64, {"a"}},
+        JobsCase{"Short", {"--export", "-j", "1", "out", "a", "b"}, 1, {"a", "b"}},
+        JobsCase{"LastOneCounts", {"--export", "out", "-j", "2", "--jobs=5", "a"}, 5, {"a"}},
+        JobsCase{"AfterDoubleDashAnImage",
+                 {"--export", "out", "--jobs=2", "--", "-j", "a"},
+                 2,
+                 {"-j", "a"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BatchCommand, WithoutJobsOneJobPerProcessorOnlineUpToEight) {
+    const ParsedBatchCommand parsed = parseBatchCommand({"--export", "out", "a"});
+    const unsigned processors = std::thread::hardware_concurrency();
+    EXPECT_EQ(parsed.command.jobs, processors == 0 ? 1u : std::min(processors, 8u));
+    EXPECT_EQ(defaultJobs(), parsed.command.jobs);
+}
 
 TEST(BatchCommand, OnlyListAndExportLeaveTheDialogue) {
     EXPECT_TRUE(isBatchCommand("--list"));

@@ -148,7 +148,10 @@ struct MemoryRun {
     MemoryPaths paths{output};
 
     MemoryRun() { paths.images["DISK1.GKH"] = batchtest::disk1().bytes(); }
-    int operator()(const std::vector<std::string>& arguments) {
+    // One job: the folder in memory is for one thread, and the order of creations and lines
+    // these tests look at is that of a single job.
+    int operator()(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin() + 1, "--jobs=1");
         BatchHost host{paths, output, errors, nullptr, interruptedByNow};
         return runBatch(arguments, host);
     }

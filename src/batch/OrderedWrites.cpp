@@ -1,0 +1,129 @@
+#include "batch/OrderedWrites.h"
+
+#include <pthread.h>
+
+#include <csignal>
+
+namespace wavecopy {
+
+namespace {
+
+// The signals of outside reach the main thread only, which writes no file while there are
+// workers. Those a worker's own doing raises still reach it: its faults, and SIGPIPE when the line
+// it tells finds standard output closed, which ends the run as it would with one job.
+void leaveSignalsToTheMainThread() {
+    sigset_t outside;
+    sigfillset(&outside);
+    for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGPIPE}) {
+        sigdelset(&outside, own);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &outside, nullptr);
+}
+
+}  // namespace
+
+OrderedWrites::OrderedWrites(unsigned jobs, std::size_t byteBudget, bool (*stopped)())
+    : maxInFlight_(2 * jobs), byteBudget_(byteBudget), stopped_(stopped) {
+    if (jobs < 2) {
+        return;
+    }
+    workers_.reserve(jobs);
+    for (unsigned i = 0; i < jobs; ++i) {
+        workers_.emplace_back([this] {
+            leaveSignalsToTheMainThread();
+            work();
+        });
+    }
+}
+
+OrderedWrites::~OrderedWrites() {
+    finish();
+}
+
+void OrderedWrites::awaitRoom(std::size_t bytes) {
+    std::unique_lock lock(mutex_);
+    roomMade_.wait(lock, [&] {
+        return filesInFlight_ == 0 ||
+               (filesInFlight_ < maxInFlight_ && bytesInFlight_ + bytes <= byteBudget_);
+    });
+    ++filesInFlight_;
+    bytesInFlight_ += bytes;
+}
+
+void OrderedWrites::giveBack(std::size_t bytes) {
+    const std::lock_guard lock(mutex_);
+    --filesInFlight_;
+    bytesInFlight_ -= bytes;
+    roomMade_.notify_all();
+}
+
+void OrderedWrites::write(std::size_t bytes, Writing writing) {
+    if (workers_.empty()) {
+        const Telling telling = writing();
+        giveBack(bytes);
+        tell(telling);
+        return;
+    }
+    const std::lock_guard lock(mutex_);
+    Entry& entry = order_.emplace_back();
+    entry.writing = std::move(writing);
+    entry.bytes = bytes;
+    waiting_.push_back(&entry);
+    workArrived_.notify_one();
+}
+
+void OrderedWrites::tell(Telling telling) {
+    const std::lock_guard lock(mutex_);
+    Entry& entry = order_.emplace_back();
+    entry.telling = std::move(telling);
+    entry.done = true;
+    tellReady();
+}
+
+void OrderedWrites::finish() {
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+        workArrived_.notify_all();
+    }
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+    workers_.clear();
+    const std::lock_guard lock(mutex_);
+    tellReady();
+}
+
+void OrderedWrites::work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        workArrived_.wait(lock, [this] { return closing_ || !waiting_.empty(); });
+        if (waiting_.empty()) {
+            return;
+        }
+        Entry& entry = *waiting_.front();
+        waiting_.pop_front();
+        lock.unlock();
+        Telling telling = stopped_() ? Telling() : entry.writing();
+        // The file's bytes go with the writing, before the next file is begun.
+        entry.writing = nullptr;
+        lock.lock();
+        entry.telling = std::move(telling);
+        entry.done = true;
+        --filesInFlight_;
+        bytesInFlight_ -= entry.bytes;
+        roomMade_.notify_all();
+        tellReady();
+    }
+}
+
+void OrderedWrites::tellReady() {
+    while (!order_.empty() && order_.front().done) {
+        if (order_.front().telling) {
+            order_.front().telling();
+        }
+        order_.pop_front();
+    }
+}
+
+}  // namespace wavecopy
