@@ -481,10 +481,11 @@ TEST_F(TerminalRun, EndingSignalsDuringAnExportLeaveNoFileAndTheTerminalAsItWas)
         answer("Open? ", "DISK1");
         answer("Which Instrument by number? ", "1");
         answer("What Wave by number? ", "1");
-        ASSERT_TRUE(pane().waitFor("Creating: B:LONG.w99"));
-        // Held mid-file, so that the signal lands inside the export however fast it runs.
+        // Held mid-file, so that the signal lands inside the export however fast it runs; the
+        // file is looked for at once, as the pane shows "Creating:" only some time later.
         const int pid = std::stoi(scratch_.readFile("pid"));
         ASSERT_TRUE(testing::stopWhileWritingUnnamedFile(pid, scratch_.pathOf("b")));
+        ASSERT_TRUE(pane().waitFor("Creating: B:LONG.w99"));
         signalProgram(signal);
         ::kill(pid, SIGCONT);
         expectEndedWithTerminalRestored(std::to_string(128 + signal) + "\n");
