@@ -20,9 +20,7 @@ void BlockDevice::read(std::uint32_t block, unsigned char* into) const {
 }
 
 void BlockDevice::read(std::uint32_t first, std::uint32_t count, unsigned char* into) const {
-    const bool inARow = map_.container() == BlockMap::Container::plain ||
-                        map_.container() == BlockMap::Container::gkh;
-    if (!inARow) {
+    if (!map_.blocksInARow()) {
         for (std::uint32_t i = 0; i < count; ++i) {
             read(first + i, into + std::size_t{i} * blockSize);
         }

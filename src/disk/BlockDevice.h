@@ -22,8 +22,6 @@ class BlockDevice {
     // the image keeps them in a row.
     void read(std::uint32_t first, std::uint32_t count, unsigned char* into) const;
 
-    BlockMap::Container container() const { return map_.container(); }
-
   private:
     dos::ReadableFile& image_;
     BlockMap map_;

@@ -24,6 +24,10 @@ class BlockMap {
     static BlockMap storedBlocks(const std::vector<bool>& leftOut, std::uint64_t dataOffset);
 
     Container container() const { return container_; }
+    // Whether block b + 1 always follows block b in the file, so that a run of blocks is one read.
+    bool blocksInARow() const {
+        return container_ == Container::plain || container_ == Container::gkh;
+    }
     // The file offset of the block's first byte; nothing for a block the image left out.
     std::optional<std::uint64_t> offsetOf(std::uint32_t block) const;
 

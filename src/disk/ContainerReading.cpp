@@ -95,12 +95,10 @@ const GieblerLayout* gieblerLayoutOf(const Header& header) {
         layout = &gieblerDoubleDensity;
     } else if (kind == 0xCB || kind == 0xCC) {
         layout = &gieblerHighDensity;
-    } else if (leadsIn(gieblerDoubleDensity)) {
-        return &gieblerDoubleDensity;
-    } else if (leadsIn(gieblerHighDensity)) {
-        return &gieblerHighDensity;
+    } else {
+        layout = leadsIn(gieblerDoubleDensity) ? &gieblerDoubleDensity : &gieblerHighDensity;
     }
-    return layout != nullptr && leadsIn(*layout) ? layout : nullptr;
+    return leadsIn(*layout) ? layout : nullptr;
 }
 
 ContainerReading readGiebler(const Header& header, const GieblerLayout& layout,

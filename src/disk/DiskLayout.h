@@ -33,10 +33,9 @@ inline constexpr std::uint32_t fatEndOfFile = 1;
 inline constexpr std::uint32_t fatBadBlock = 2;
 
 // The directory's file types this program acts on.
-inline constexpr std::uint8_t typeFree = 0;
+// Every other type (0 a free entry, 8 the link to the parent) is passed by.
 inline constexpr std::uint8_t typeSubdirectory = 2;
 inline constexpr std::uint8_t typeInstrument = 3;
-inline constexpr std::uint8_t typeParentLink = 8;
 
 // Subdirectories nested deeper than this are not followed: a damaged disk may nest them forever.
 inline constexpr int deepestFolder = 16;

@@ -41,7 +41,6 @@ class EnsoniqDisk {
                                              std::string& containerDamage);
 
     std::uint32_t blockCount() const { return blockCount_; }
-    BlockMap::Container container() const { return device_.container(); }
     // Every instrument in every directory, in the order of their numbers.
     const std::vector<DiskFile>& instruments() const { return instruments_; }
 
