@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "console/RuntimeError.h"
 #include "dos/DosNames.h"
@@ -131,6 +133,23 @@ std::optional<HostEntry> findEntry(int directory, const Text& dosName, HostOpera
     return std::move(spelt.front());
 }
 
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether a directory's modification time will show the next entry made in it. File systems stamp
+// changes with a coarse clock, so an entry made in the same tick as the last change may leave the
+// time as it was; a directory changed a moment ago is read again instead of trusted.
+bool timesWillShowAChange(const struct stat& directory) {
+    constexpr long long settledNanoseconds = 100'000'000;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto nanoseconds = [](const timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
+    return nanoseconds(now) - nanoseconds(directory.st_mtim) > settledNanoseconds;
+}
+
 Descriptor openRoot(const PosixFileSystem::DriveMap& drives, char drive, HostOperation operation) {
     const auto root = drives.find(dos::upperCase(drive));
     if (root == drives.end()) {
@@ -248,6 +267,13 @@ std::vector<dos::DirectoryEntry> PosixFileSystem::listDirectory(const Text& comp
         walkDirectories(openRoot(drives_, parts.drive, HostOperation::list), parts.directories,
                         HostOperation::list);
 
+    lastAbsent_.reset();
+    struct stat before {};
+    const bool oneExactName = patterns.size() == 1 && dos::isDosName(patterns[0]);
+    if (oneExactName && calls::statFile(directory.get(), before) != 0) {
+        raiseHostError(errno, HostOperation::list);
+    }
+
     const dos::NamePatterns wanted(patterns);
     std::vector<dos::DirectoryEntry> listed;
     if (!parts.directories.empty()) {
@@ -265,6 +291,10 @@ std::vector<dos::DirectoryEntry> PosixFileSystem::listDirectory(const Text& comp
     const auto matching = [&wanted](const Text& name) { return wanted.matches(name); };
     for (const HostEntry& entry : visibleEntries(directory.get(), matching, HostOperation::list)) {
         listed.push_back({entry.dosName, attributesOf(entry.mode)});
+    }
+    if (oneExactName && listed.empty() && timesWillShowAChange(before)) {
+        lastAbsent_ = AbsentName{completedDirectory + dos::shortenedDosName(patterns[0]),
+                                 before.st_dev, before.st_ino, before.st_mtim, before.st_ctim};
     }
     return listed;
 }
@@ -306,12 +336,26 @@ std::unique_ptr<dos::WritableFile> PosixFileSystem::createOutput(const Text& com
     }
     const Text dosName = dos::shortenedDosName(parts.name);
     // An existing file is never replaced, in whatever case its name is spelt: not one that a
-    // failed probe counted as absent, nor one made since the probe.
+    // failed probe counted as absent, nor one made since the probe. The exact name is refused by
+    // the creation itself; another spelling needs a read of the directory unless the probe's read
+    // still stands.
     if (!dos::isDosName(dosName) ||
-        findEntry(directory.get(), dosName, HostOperation::createOutput)) {
+        (!searchedAbsent(
+             completedPath.substr(0, completedPath.size() - parts.name.size()) + dosName,
+             directory.get()) &&
+         findEntry(directory.get(), dosName, HostOperation::createOutput))) {
         raise(ErrorCode::pathFileAccessError);
     }
     return createNewFile(directory, dosName);
+}
+
+bool PosixFileSystem::searchedAbsent(const Text& completedPath, int directory) {
+    const std::optional<AbsentName> absent = std::exchange(lastAbsent_, std::nullopt);
+    struct stat now {};
+    return absent && absent->completedPath == completedPath &&
+           calls::statFile(directory, now) == 0 && now.st_dev == absent->device &&
+           now.st_ino == absent->inode && sameTime(now.st_mtim, absent->modified) &&
+           sameTime(now.st_ctim, absent->changed);
 }
 
 }  // namespace wavecopy::host

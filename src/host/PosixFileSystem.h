@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <map>
+#include <optional>
 #include <string>
 
 #include "dos/FileSystem.h"
@@ -51,8 +54,22 @@ class PosixFileSystem final : public dos::FileSystem {
     std::unique_ptr<dos::WritableFile> createOutput(const Text& completedPath) override;
 
   private:
+    // A search for one exact name that found nothing, with the directory as it was before the
+    // search read it. The dialogue probes a name and then creates it: while the directory's
+    // identity and times are unchanged, no entry has come or gone since, and the creation needs
+    // no second read of a folder that may hold 100,000 files.
+    struct AbsentName {
+        Text completedPath;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec modified{};
+        timespec changed{};
+    };
+    bool searchedAbsent(const Text& completedPath, int directory);
+
     DriveMap drives_;
     char currentDrive_;
+    std::optional<AbsentName> lastAbsent_;
 };
 
 }  // namespace wavecopy::host

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -365,6 +367,42 @@ TEST_F(PosixFileSystemTest, LargeFoldersAreReadOnceAndOnlyMatchesStated) {
     EXPECT_EQ(callCount(HostCall::readDirectory), oneRead);
     EXPECT_LE(callCount(HostCall::statEntry), 2u);
     EXPECT_EQ(drive.readFile("NEW.W99"), "");
+}
+
+// The dialogue probes a name, then creates it: one read of the folder for both while the folder
+// stays as the probe found it, and a second read whenever it may have changed.
+TEST_F(PosixFileSystemTest, ProbeThenCreationReadsASettledFolderOnce) {
+    for (int i = 0; i < 3000; ++i) {
+        drive.writeFile("W" + std::to_string(1000000 + i) + ".W99", "");
+    }
+    const auto settleFolder = [&] {
+        const timespec longAgo[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, drive.path().c_str(), longAgo, 0), 0);
+    };
+    const auto readsOf = [&](const Text& probed, const Text& created,
+                             const std::function<void()>& between) {
+        resetCallCounts();
+        EXPECT_TRUE(fileSystem.listDirectory("A:\\", probed).empty());
+        const std::size_t probeReads = callCount(HostCall::readDirectory);
+        between();
+        const int code = testing::raisedCode([&] { fileSystem.createOutput(created)->close(); });
+        return std::pair{callCount(HostCall::readDirectory) / probeReads, code};
+    };
+
+    settleFolder();
+    EXPECT_EQ(readsOf("ONE.W99", "A:\\ONE.W99", [] {}), std::pair(1ul, 0));
+
+    settleFolder();
+    EXPECT_EQ(readsOf("TWO.W99", "A:\\TWO.W99", [&] { drive.writeFile("two.w99", "rival"); }),
+              std::pair(2ul, 75));
+    EXPECT_EQ(drive.readFile("two.w99"), "rival");
+
+    settleFolder();
+    EXPECT_EQ(readsOf("THREE.W99", "A:\\OTHER.W99", [] {}), std::pair(2ul, 0));
+
+    // Changed a moment before the probe: the folder's time may not show the next change.
+    drive.writeFile("FRESH.TXT", "");
+    EXPECT_EQ(readsOf("FOUR.W99", "A:\\FOUR.W99", [] {}), std::pair(2ul, 0));
 }
 
 TEST_F(PosixFileSystemTest, OutputIsCreatedByItsUpperCaseNameForWritingOnly) {
