@@ -135,15 +135,11 @@ class CollectionRun {
             if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
                 return runDisk(path, *disk);
             }
-            // An image of the fixed layout: an export reads it once into memory, the part any
-            // table or wave can reach; a listing reads only the pages its tables touch.
+            // An image of the fixed layout is read where its tables and waves lie, the tables a
+            // page at a time, the pages last used kept: an image whose tables reach 51 MB in costs
+            // what a floppy costs.
             reader_.close();
-            if (command_.mode == BatchCommand::Mode::list) {
-                reader_.open(std::make_unique<disk::PagedFile>(host_.paths.openImage(path)));
-            } else {
-                reader_.open(std::make_unique<disk::MemoryFile>(
-                    host_.paths.readWholeFile(path, reachableImageBytes)));
-            }
+            reader_.open(std::make_unique<disk::PagedFile>(host_.paths.openImage(path)));
             const std::vector<CatalogueInstrument> catalogue =
                 readFixedLayoutCatalogue(reader_, quiet_.console());
             if (catalogue.empty()) {

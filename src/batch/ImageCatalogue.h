@@ -12,14 +12,6 @@ namespace wavecopy {
 class Console;
 class ImageReader;
 
-// The furthest byte the tables and the writer can ask of an image of the fixed layout: the last
-// instrument block (65535 x 512 bytes on, behind the 58-byte header), its furthest wave header
-// (65535 x 16 bytes further), the 288 bytes before that wave's samples, and the longest wave's
-// samples with the 4 to 7 bytes read past them. A copy of this much of an image serves every read
-// the dialogue would make.
-inline constexpr std::size_t reachableImageBytes =
-    65535 * 512 + 58 + 65535 * 16 + 288 + 16780752 + 8;
-
 struct CatalogueWave {
     std::int16_t number = 0;
     Text name;  // the table's 12 characters

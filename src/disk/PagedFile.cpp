@@ -9,6 +9,9 @@ std::size_t PagedFile::readAt(std::uint64_t offset, unsigned char* into, std::si
         return 0;
     }
     const std::uint64_t end = std::min<std::uint64_t>(offset + count, size_);
+    if (end - offset >= directReadBytes) {
+        return readFromFile(offset, into, static_cast<std::size_t>(end - offset));
+    }
     std::size_t done = 0;
     for (std::uint64_t at = offset; at < end;) {
         const std::vector<unsigned char>& held = page(at / pageSize);
@@ -25,25 +28,35 @@ std::size_t PagedFile::readAt(std::uint64_t offset, unsigned char* into, std::si
     return done;
 }
 
-const std::vector<unsigned char>& PagedFile::page(std::uint64_t index) {
-    auto found = pages_.find(index);
-    if (found == pages_.end()) {
-        const std::uint64_t start = index * pageSize;
-        const auto wanted = static_cast<std::size_t>(
-            std::min<std::uint64_t>(pageSize, size_ > start ? size_ - start : 0));
-        std::vector<unsigned char> bytes(wanted);
-        std::size_t got = 0;
-        while (got < wanted) {
-            const std::size_t read = file_->readAt(start + got, bytes.data() + got, wanted - got);
-            if (read == 0) {
-                break;
-            }
-            got += read;
+// A short read is the end of the file.
+std::size_t PagedFile::readFromFile(std::uint64_t offset, unsigned char* into, std::size_t count) {
+    std::size_t got = 0;
+    while (got < count) {
+        const std::size_t read = file_->readAt(offset + got, into + got, count - got);
+        if (read == 0) {
+            break;
         }
-        bytes.resize(got);
-        found = pages_.emplace(index, std::move(bytes)).first;
+        got += read;
     }
-    return found->second;
+    return got;
+}
+
+const std::vector<unsigned char>& PagedFile::page(std::uint64_t index) {
+    if (const auto found = pageAt_.find(index); found != pageAt_.end()) {
+        pages_.splice(pages_.begin(), pages_, found->second);
+        return found->second->bytes;
+    }
+    if (pages_.size() == pagesKept) {
+        pageAt_.erase(pages_.back().index);
+        pages_.pop_back();
+    }
+    const std::uint64_t start = index * pageSize;
+    std::vector<unsigned char> bytes(
+        static_cast<std::size_t>(std::min<std::uint64_t>(pageSize, size_ - start)));
+    bytes.resize(readFromFile(start, bytes.data(), bytes.size()));
+    pages_.push_front(Page{index, std::move(bytes)});
+    pageAt_.emplace(index, pages_.begin());
+    return pages_.front().bytes;
 }
 
 }  // namespace wavecopy::disk

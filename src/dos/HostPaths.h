@@ -26,9 +26,6 @@ class OutputFolder {
 class HostPaths {
   public:
     virtual ~HostPaths() = default;
-    // The first `limit` bytes of the file (all of a shorter one), read once.
-    virtual std::vector<unsigned char> readWholeFile(const std::string& path,
-                                                     std::size_t limit) = 0;
     // The file for positioned reads, of which only what is asked for is read.
     virtual std::unique_ptr<ReadableFile> openImage(const std::string& path) = 0;
     // Raises for a path that is missing or not a directory.

@@ -57,31 +57,6 @@ std::unique_ptr<dos::ReadableFile> PosixHostPaths::openImage(const std::string& 
     return std::make_unique<PosixReadableFile>(openForReading(path, status));
 }
 
-std::vector<unsigned char> PosixHostPaths::readWholeFile(const std::string& path,
-                                                         std::size_t limit) {
-    struct stat status {};
-    const Descriptor file = openForReading(path, status);
-    const auto size = std::min(static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)), limit);
-    std::vector<unsigned char> bytes(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t count =
-            calls::readAt(file.get(), bytes.data() + got, size - got, static_cast<off_t>(got));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            raiseHostError(errno, HostOperation::readImage);
-        }
-        if (count == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(count);
-    }
-    bytes.resize(got);
-    return bytes;
-}
-
 std::unique_ptr<dos::OutputFolder> PosixHostPaths::openFolder(const std::string& path) {
     Descriptor folder(calls::openDirectory(path.c_str()));
     if (!folder) {

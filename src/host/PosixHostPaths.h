@@ -7,11 +7,8 @@ namespace wavecopy::host {
 // Host paths used as given: relative to the working directory, links followed, no drive in between.
 class PosixHostPaths final : public dos::HostPaths {
   public:
-    // One positioned read of the size fstat reports (cut to `limit`): a file that shrinks meanwhile
-    // gives what it still holds. A directory raises EISDIR; anything else but a regular file (a
-    // FIFO, a device, a socket) raises 75 with the reason "not a regular file", unopened.
-    std::vector<unsigned char> readWholeFile(const std::string& path, std::size_t limit) override;
-    // Refuses as readWholeFile does.
+    // A directory raises EISDIR; anything else but a regular file (a FIFO, a device, a socket)
+    // raises 75 with the reason "not a regular file", unopened.
     std::unique_ptr<dos::ReadableFile> openImage(const std::string& path) override;
     std::unique_ptr<dos::OutputFolder> openFolder(const std::string& path) override;
 };

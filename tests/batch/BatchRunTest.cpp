@@ -118,15 +118,12 @@ struct MemoryPaths final : dos::HostPaths {
 
     explicit MemoryPaths(const TextSink& lines) : output(lines) {}
 
-    std::vector<unsigned char> readWholeFile(const std::string& path, std::size_t) override {
+    std::unique_ptr<dos::ReadableFile> openImage(const std::string& path) override {
         const auto image = images.find(path);
         if (image == images.end()) {
             throw RuntimeError{ErrorCode::permissionDenied, 0, EACCES};
         }
-        return image->second;
-    }
-    std::unique_ptr<dos::ReadableFile> openImage(const std::string& path) override {
-        return std::make_unique<disk::MemoryFile>(readWholeFile(path, 0));
+        return std::make_unique<disk::MemoryFile>(image->second);
     }
     std::unique_ptr<dos::OutputFolder> openFolder(const std::string&) override {
         auto folder =

@@ -51,5 +51,52 @@ TEST(PagedFile, ReadsWhatTheFileHoldsAPageAtATimeAndEachPageOnce) {
     EXPECT_EQ(reads, 3);
 }
 
+// An image whose tables lie far apart: the pages last used are kept, the others read again.
+TEST(PagedFile, KeepsOnlyThePagesLastUsed) {
+    constexpr std::size_t pages = PagedFile::pagesKept + 1;
+    const Bytes bytes(pages * PagedFile::pageSize, 0x5A);
+    int reads = 0;
+    PagedFile file(std::make_unique<CountingFile>(bytes, reads));
+    unsigned char byte = 0;
+    const auto readPage = [&](std::size_t index) {
+        ASSERT_EQ(file.readAt(index * PagedFile::pageSize + 1, &byte, 1), 1u);
+        EXPECT_EQ(byte, 0x5A);
+    };
+
+    for (std::size_t index = 0; index < PagedFile::pagesKept; ++index) {
+        readPage(index);
+    }
+    readPage(0);  // page 0 is now the last used, page 1 the one used longest ago
+    EXPECT_EQ(reads, static_cast<int>(PagedFile::pagesKept));
+    readPage(pages - 1);
+    readPage(0);
+    EXPECT_EQ(reads, static_cast<int>(pages));
+    readPage(1);
+    EXPECT_EQ(reads, static_cast<int>(pages) + 1);
+}
+
+// A wave's samples are read in one request and do not push the tables' pages out.
+TEST(PagedFile, ReadsManyPagesAtOnceStraightFromTheFile) {
+    Bytes bytes(64 * PagedFile::pageSize);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>(i / 3);
+    }
+    int reads = 0;
+    PagedFile file(std::make_unique<CountingFile>(bytes, reads));
+    unsigned char byte = 0;
+    ASSERT_EQ(file.readAt(0, &byte, 1), 1u);
+
+    Bytes wave(PagedFile::directReadBytes * 3);
+    ASSERT_EQ(file.readAt(5, wave.data(), wave.size()), wave.size());
+    EXPECT_EQ(wave, Bytes(bytes.begin() + 5, bytes.begin() + 5 + static_cast<long>(wave.size())));
+    EXPECT_EQ(reads, 2);
+    ASSERT_EQ(file.readAt(1, &byte, 1), 1u);
+    EXPECT_EQ(reads, 2);
+
+    // Cut at the end of the file like any read.
+    ASSERT_EQ(file.readAt(bytes.size() - 100, wave.data(), wave.size()), 100u);
+    EXPECT_EQ(Bytes(wave.begin(), wave.begin() + 100), Bytes(bytes.end() - 100, bytes.end()));
+}
+
 }  // namespace
 }  // namespace wavecopy::disk

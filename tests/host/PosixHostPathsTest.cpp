@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,17 +29,20 @@ int raisedHostError(Call&& call) {
     return testing::raisedError(call).hostError;
 }
 
-TEST(PosixHostPaths, ReadsTheWholeFileInOneReadUpToTheLimit) {
+TEST(PosixHostPaths, ReadsWhatIsAskedForWhereItIsAskedFor) {
     ScratchDirectory folder;
     folder.writeFile("IMAGE.GKH", "TDDF and the rest");
     PosixHostPaths paths;
+    const std::unique_ptr<dos::ReadableFile> image = paths.openImage(folder.pathOf("IMAGE.GKH"));
+    EXPECT_EQ(image->size(), 17u);
     resetCallCounts();
 
-    EXPECT_EQ(asText(paths.readWholeFile(folder.pathOf("IMAGE.GKH"), 1000)), "TDDF and the rest");
-    EXPECT_EQ(callCount(HostCall::read), 1u);
-    EXPECT_EQ(asText(paths.readWholeFile(folder.pathOf("IMAGE.GKH"), 4)), "TDDF");
-    folder.writeFile("EMPTY.GKH", "");
-    EXPECT_EQ(asText(paths.readWholeFile(folder.pathOf("EMPTY.GKH"), 1000)), "");
+    std::vector<unsigned char> bytes(8);
+    ASSERT_EQ(image->readAt(5, bytes.data(), 3), 3u);
+    EXPECT_EQ(asText({bytes.begin(), bytes.begin() + 3}), "and");
+    EXPECT_EQ(image->readAt(13, bytes.data(), 8), 4u);
+    EXPECT_EQ(asText({bytes.begin(), bytes.begin() + 4}), "rest");
+    EXPECT_EQ(callCount(HostCall::read), 2u);
 }
 
 TEST(PosixHostPaths, FailuresCarryTheHostsReason) {
@@ -48,18 +52,19 @@ TEST(PosixHostPaths, FailuresCarryTheHostsReason) {
     folder.writeFile("plain", "");
     PosixHostPaths paths;
 
-    EXPECT_EQ(raisedHostError([&] { paths.readWholeFile(folder.pathOf("GONE.GKH"), 10); }), ENOENT);
-    EXPECT_EQ(raisedHostError([&] { paths.readWholeFile(folder.pathOf("FOLDER.GKH"), 10); }),
-              EISDIR);
+    EXPECT_EQ(raisedHostError([&] { paths.openImage(folder.pathOf("GONE.GKH")); }), ENOENT);
+    EXPECT_EQ(raisedHostError([&] { paths.openImage(folder.pathOf("FOLDER.GKH")); }), EISDIR);
+    const std::unique_ptr<dos::ReadableFile> image = paths.openImage(folder.pathOf("IMAGE.GKH"));
+    unsigned char byte = 0;
     injectFailure(HostCall::read, EIO);
-    EXPECT_EQ(raisedHostError([&] { paths.readWholeFile(folder.pathOf("IMAGE.GKH"), 10); }), EIO);
+    EXPECT_EQ(raisedHostError([&] { image->readAt(0, &byte, 1); }), EIO);
     clearInjectedFailure();
     EXPECT_EQ(raisedHostError([&] { paths.openFolder(folder.pathOf("gone")); }), ENOENT);
     EXPECT_EQ(raisedHostError([&] { paths.openFolder(folder.pathOf("plain")); }), ENOTDIR);
 }
 
-// A FIFO (without a writer), a character device and a socket are no images: both ways of reading
-// refuse them by their own reason, and neither waits.
+// A FIFO (without a writer), a character device and a socket are no images: the open refuses them
+// by their own reason and does not wait.
 TEST(PosixHostPaths, AnythingButARegularFileIsRefused) {
     ScratchDirectory folder;
     ASSERT_EQ(::mkfifo(folder.pathOf("PIPE.GKH").c_str(), 0644), 0);
@@ -70,11 +75,9 @@ TEST(PosixHostPaths, AnythingButARegularFileIsRefused) {
 
     for (const std::string& path :
          {folder.pathOf("PIPE.GKH"), std::string("/dev/null"), socketPath}) {
-        const RuntimeError whole = testing::raisedError([&] { paths.readWholeFile(path, 10); });
-        EXPECT_STREQ(whole.hostReason, "not a regular file") << path;
-        EXPECT_EQ(whole.hostError, 0) << path;
         const RuntimeError opened = testing::raisedError([&] { paths.openImage(path); });
         EXPECT_STREQ(opened.hostReason, "not a regular file") << path;
+        EXPECT_EQ(opened.hostError, 0) << path;
     }
     ::close(listener);
 }
