@@ -1,44 +1,50 @@
 // The floor of a whole-collection export: the least a program can do to write every wave of the
-// images as the batch mode writes it. Each image is read with one read(), its directory and wave
-// tables are walked in that buffer, and each output file is built in memory and written with one
-// write(). With --sync it gives every file the batch mode's guarantee as cheaply as that can be
-// had (an unnamed O_TMPFILE file, fsync, linkat, fsync of the folder); without, it is open, write,
-// close. Files are named IMAGE_INSTRUMENT_WAVE.W99 and listed on standard output as
-// "image<TAB>instrument<TAB>wave<TAB>file", in the order the batch mode lists them.
+// images as the batch mode writes it. Of each image only what the files need is read, one pread()
+// each: the directory, each instrument's wave pointers, each wave's length and then its samples;
+// each output file is built in memory and written with one write(). With --sync it gives every file
+// the batch mode's guarantee as cheaply as that can be had (an unnamed O_TMPFILE file, fsync,
+// linkat, fsync of the folder); without, it is open, write, close. Files are named
+// IMAGE_INSTRUMENT_WAVE.W99 and listed on standard output as
+// "image<TAB>instrument<TAB>wave<TAB>file", in the order the batch mode lists them. With --jobs N,
+// N threads take the images in turn (image i goes to thread i mod N), each reading its images and
+// writing their files as one thread does; the lines are printed at the end, in the images' order.
 //
-//   batch_floor [--sync] DIR IMAGE...
+//   batch_floor [--jobs N] [--sync] DIR IMAGE...
 //   batch_floor --raw DIR IMAGE...     the samples of each wave as raw 16-bit big-endian words,
 //                                      for sox
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 enum class Mode { plain, sync, raw };
 
+// An open image, read where it is asked; bytes past its end read as zero.
 struct Image {
-    std::vector<unsigned char> bytes;
-    unsigned char at(std::size_t offset) const { return offset < bytes.size() ? bytes[offset] : 0; }
-};
+    int fd = -1;
 
-bool readImage(const char* path, Image& image) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    if (fd < 0 || ::fstat(fd, &status) != 0) {
-        return false;
+    std::vector<unsigned char> read(std::size_t offset, std::size_t count) const {
+        std::vector<unsigned char> bytes(count, 0);
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n =
+                ::pread(fd, bytes.data() + got, count - got, static_cast<off_t>(offset + got));
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        return bytes;
     }
-    image.bytes.resize(static_cast<std::size_t>(status.st_size));
-    const ssize_t got = ::read(fd, image.bytes.data(), image.bytes.size());
-    ::close(fd);
-    image.bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    return got >= 0;
-}
+};
 
 void putLength(std::vector<unsigned char>& out, std::size_t at, std::uint32_t n) {
     out[at] = static_cast<unsigned char>(n % 256);
@@ -46,8 +52,9 @@ void putLength(std::vector<unsigned char>& out, std::size_t at, std::uint32_t n)
     out[at + 2] = static_cast<unsigned char>(n / 65536);
 }
 
-// The TX16W file of the wave of `waveBytes` bytes whose samples start at `data`.
-std::vector<unsigned char> txWave(const Image& image, std::size_t data, std::int64_t waveBytes) {
+// The TX16W file of the wave of `waveBytes` bytes whose samples (and the bytes read past them)
+// are `words`.
+std::vector<unsigned char> txWave(const std::vector<unsigned char>& words, std::int64_t waveBytes) {
     std::uint32_t samples = static_cast<std::uint32_t>(waveBytes / 2);
     if (samples >= 262144) {
         samples = 131072;
@@ -72,11 +79,10 @@ std::vector<unsigned char> txWave(const Image& image, std::size_t data, std::int
     putLength(out, 24, attack);
     putLength(out, 27, repeat);
     for (std::size_t pair = 0; pair < pairs; ++pair) {
-        const std::size_t word = data + 4 * pair;
-        out[32 + 3 * pair] = image.at(word);
-        out[33 + 3 * pair] =
-            static_cast<unsigned char>((image.at(word + 1) & 0xF0) | (image.at(word + 3) >> 4));
-        out[34 + 3 * pair] = image.at(word + 2);
+        const unsigned char* word = words.data() + 4 * pair;
+        out[32 + 3 * pair] = word[0];
+        out[33 + 3 * pair] = static_cast<unsigned char>((word[1] & 0xF0) | (word[3] >> 4));
+        out[34 + 3 * pair] = word[2];
     }
     return out;
 }
@@ -102,28 +108,30 @@ bool writeFile(int folder, const std::string& name, const std::vector<unsigned c
 }
 
 bool exportImage(const Image& image, std::size_t imageIndex, const char* path, int folder,
-                 Mode mode) {
-    const bool header =
-        image.at(0) == 'T' && image.at(1) == 'D' && image.at(2) == 'D' && image.at(3) == 'F';
+                 Mode mode, std::string& lines) {
+    const std::vector<unsigned char> mark = image.read(0, 4);
+    const bool header = mark[0] == 'T' && mark[1] == 'D' && mark[2] == 'D' && mark[3] == 'F';
     const std::size_t base = header ? 58 : 0;
+    const std::vector<unsigned char> directory = image.read(1138, 64 * 26);
     for (int entry = 1; entry <= 64; ++entry) {
-        const std::size_t at = 1138 + 26 * static_cast<std::size_t>(entry - 1);
+        const unsigned char* at = directory.data() + 26 * (entry - 1);
         bool emptyName = true;
         for (std::size_t i = 0; i < 12; ++i) {
-            emptyName = emptyName && image.at(at + 2 + i) == 0;
+            emptyName = emptyName && at[2 + i] == 0;
         }
         if (emptyName) {
             break;
         }
-        if (image.at(at + 1) != 3) {
+        if (at[1] != 3) {
             continue;
         }
-        const std::size_t instrument = (image.at(at + 20) * 256u + image.at(at + 21)) * 512u + base;
+        const std::size_t instrument = (at[20] * 256u + at[21]) * 512u + base;
+        const std::vector<unsigned char> pointers = image.read(instrument + 136, 64 * 4);
         std::size_t offsets[65] = {0};
         int waves = 64;
         for (int k = 1; k <= 64; ++k) {
-            const std::size_t pointer = instrument + 136 + 4 * static_cast<std::size_t>(k - 1);
-            offsets[k] = (image.at(pointer) * 256u + image.at(pointer + 2)) * 16u;
+            const unsigned char* pointer = pointers.data() + 4 * (k - 1);
+            offsets[k] = (pointer[0] * 256u + pointer[2]) * 16u;
             if (offsets[k] == 0) {
                 waves = k - 1;
                 break;
@@ -134,26 +142,27 @@ bool exportImage(const Image& image, std::size_t imageIndex, const char* path, i
         }
         for (int k = 1; k <= waves; ++k) {
             const std::size_t h = instrument + offsets[k];
-            const std::int64_t bytes =
-                image.at(h) * 16 + (image.at(h + 2) * 256 + image.at(h + 3)) * 256 - 288;
+            const std::vector<unsigned char> length = image.read(h, 4);
+            const std::int64_t bytes = length[0] * 16 + (length[2] * 256 + length[3]) * 256 - 288;
             if (bytes < 10) {
                 continue;
             }
             const std::string name = std::to_string(imageIndex) + "_" + std::to_string(entry) +
                                      "_" + std::to_string(k) +
                                      (mode == Mode::raw ? ".RAW" : ".W99");
+            // The samples and the 4 to 7 bytes the packing reads past them.
+            const std::vector<unsigned char> words =
+                image.read(h + 288, static_cast<std::size_t>((bytes + 3) / 4 + 1) * 4);
             if (mode == Mode::raw) {
-                std::vector<unsigned char> raw(static_cast<std::size_t>(bytes));
-                for (std::size_t i = 0; i < raw.size(); ++i) {
-                    raw[i] = image.at(h + 288 + i);
-                }
+                const std::vector<unsigned char> raw(words.begin(), words.begin() + bytes);
                 if (!writeFile(folder, name, raw, Mode::plain)) {
                     return false;
                 }
-            } else if (!writeFile(folder, name, txWave(image, h + 288, bytes), mode)) {
+            } else if (!writeFile(folder, name, txWave(words, bytes), mode)) {
                 return false;
             }
-            std::printf("%s\t%d\t%d\t%s\n", path, entry, k, name.c_str());
+            lines += std::string(path) + "\t" + std::to_string(entry) + "\t" + std::to_string(k) +
+                     "\t" + name + "\n";
         }
     }
     return true;
@@ -163,6 +172,11 @@ bool exportImage(const Image& image, std::size_t imageIndex, const char* path, i
 
 int main(int argc, char** argv) {
     int next = 1;
+    unsigned jobs = 1;
+    if (next + 1 < argc && std::string(argv[next]) == "--jobs") {
+        jobs = static_cast<unsigned>(std::max(1, std::atoi(argv[next + 1])));
+        next += 2;
+    }
     Mode mode = Mode::plain;
     if (next < argc && std::string(argv[next]) == "--sync") {
         mode = Mode::sync;
@@ -172,7 +186,7 @@ int main(int argc, char** argv) {
         ++next;
     }
     if (argc - next < 2) {
-        std::fprintf(stderr, "usage: batch_floor [--sync | --raw] DIR IMAGE...\n");
+        std::fprintf(stderr, "usage: batch_floor [--jobs N] [--sync | --raw] DIR IMAGE...\n");
         return 2;
     }
     const int folder = ::open(argv[next], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -180,15 +194,35 @@ int main(int argc, char** argv) {
         std::perror(argv[next]);
         return 2;
     }
-    int status = 0;
-    Image image;
-    for (int index = next + 1; index < argc; ++index) {
-        if (!readImage(argv[index], image) ||
-            !exportImage(image, static_cast<std::size_t>(index - next), argv[index], folder,
-                         mode)) {
-            std::perror(argv[index]);
-            status = 1;
+    const int first = next + 1;
+    const auto images = static_cast<std::size_t>(argc - first);
+    std::vector<std::string> lines(images);
+    std::vector<char> failed(images, 0);
+    const auto work = [&](unsigned thread) {
+        for (std::size_t index = thread; index < images; index += jobs) {
+            const char* path = argv[first + static_cast<int>(index)];
+            const Image image{::open(path, O_RDONLY | O_CLOEXEC)};
+            if (image.fd < 0 || !exportImage(image, index + 1, path, folder, mode, lines[index])) {
+                std::perror(path);
+                failed[index] = 1;
+            }
+            if (image.fd >= 0) {
+                ::close(image.fd);
+            }
         }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned thread = 1; thread < jobs; ++thread) {
+        threads.emplace_back(work, thread);
+    }
+    work(0);
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    int status = 0;
+    for (std::size_t index = 0; index < images; ++index) {
+        std::fputs(lines[index].c_str(), stdout);
+        status |= failed[index];
     }
     return status;
 }
