@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -22,15 +23,20 @@ struct Injection {
 
 constexpr std::size_t callKinds = static_cast<std::size_t>(HostCall::fileSystemStatus) + 1;
 std::array<Injection, callKinds> injections{};
-std::array<std::size_t, callKinds> counts{};
-// The batch run's workers make their calls at once.
+std::array<std::atomic<std::size_t>, callKinds> counts{};
+// The batch run's workers make their calls at once: a call is counted without a lock, and the lock
+// is taken only while some failure is injected.
+std::atomic<int> activeInjections{0};
 std::mutex injectionsMutex;
 
 // True when this call is to fail instead of being made; errno is set then.
 bool failsHere(HostCall call) {
-    const std::lock_guard lock(injectionsMutex);
     const auto kind = static_cast<std::size_t>(call);
-    ++counts[kind];
+    counts[kind].fetch_add(1, std::memory_order_relaxed);
+    if (activeInjections.load(std::memory_order_acquire) == 0) {
+        return false;
+    }
+    const std::lock_guard lock(injectionsMutex);
     Injection& injection = injections[kind];
     if (injection.count == 0) {
         return false;
@@ -39,7 +45,9 @@ bool failsHere(HostCall call) {
         --injection.callsToSkip;
         return false;
     }
-    --injection.count;
+    if (--injection.count == 0) {
+        activeInjections.fetch_sub(1, std::memory_order_release);
+    }
     errno = injection.error;
     return true;
 }
@@ -58,22 +66,26 @@ auto retriedWhileInterrupted(Call call) {
 
 void injectFailure(HostCall call, int error, int callsToSkip, int count) {
     const std::lock_guard lock(injectionsMutex);
-    injections[static_cast<std::size_t>(call)] = Injection{error, callsToSkip, count};
+    Injection& injection = injections[static_cast<std::size_t>(call)];
+    activeInjections.fetch_add((count > 0 ? 1 : 0) - (injection.count > 0 ? 1 : 0),
+                               std::memory_order_release);
+    injection = Injection{error, callsToSkip, count};
 }
 
 void clearInjectedFailure() {
     const std::lock_guard lock(injectionsMutex);
     injections.fill(Injection{});
+    activeInjections.store(0, std::memory_order_release);
 }
 
 std::size_t callCount(HostCall call) {
-    const std::lock_guard lock(injectionsMutex);
-    return counts[static_cast<std::size_t>(call)];
+    return counts[static_cast<std::size_t>(call)].load(std::memory_order_relaxed);
 }
 
 void resetCallCounts() {
-    const std::lock_guard lock(injectionsMutex);
-    counts.fill(0);
+    for (std::atomic<std::size_t>& count : counts) {
+        count.store(0, std::memory_order_relaxed);
+    }
 }
 
 namespace calls {
