@@ -20,6 +20,7 @@
 #include "disk/DiskLayout.h"
 #include "disk/MemoryFile.h"
 #include "disk/PagedFile.h"
+#include "disk/SharedFile.h"
 #include "dos/HostPaths.h"
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
@@ -135,11 +136,14 @@ class CollectionRun {
             if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
                 return runDisk(path, *disk);
             }
-            // An image of the fixed layout is read where its tables and waves lie, the tables a
-            // page at a time, the pages last used kept: an image whose tables reach 51 MB in costs
-            // what a floppy costs.
+            // An image of the fixed layout is read where its tables and waves lie: the tables a
+            // page at a time, the pages last used kept, so that an image whose tables reach 51 MB
+            // in costs what a floppy costs; the waves by the workers that pack them.
             reader_.close();
-            reader_.open(std::make_unique<disk::PagedFile>(host_.paths.openImage(path)));
+            const std::shared_ptr<dos::ReadableFile> image = host_.paths.openImage(path);
+            reader_.open(
+                std::make_unique<disk::PagedFile>(std::make_unique<disk::SharedFile>(image)));
+            useWaveSource(image, 0);
             const std::vector<CatalogueInstrument> catalogue =
                 readFixedLayoutCatalogue(reader_, quiet_.console());
             if (catalogue.empty()) {
@@ -189,7 +193,7 @@ class CollectionRun {
                 }
                 std::vector<unsigned char> whole = joined ? std::move(*joined) : std::move(bytes);
                 fileBytes = whole.size();
-                reader_.selectFile(std::make_unique<disk::MemoryFile>(std::move(whole)));
+                selectInstrumentFile(std::move(whole));
             } else if (command_.mode == BatchCommand::Mode::list) {
                 // A listing reads only the blocks its tables reach.
                 fileBytes = std::uint64_t{chain.blocks.size()} * disk::blockSize;
@@ -197,7 +201,7 @@ class CollectionRun {
             } else {
                 std::vector<unsigned char> bytes = disk.readFile(chain);
                 fileBytes = bytes.size();
-                reader_.selectFile(std::make_unique<disk::MemoryFile>(std::move(bytes)));
+                selectInstrumentFile(std::move(bytes));
             }
             const CatalogueInstrument instrument =
                 readInstrumentFile(reader_, quiet_.console(), file, fileBytes);
@@ -206,6 +210,22 @@ class CollectionRun {
             }
         }
         return true;
+    }
+
+    // The instrument file a disk's tables are read from, in memory, and from which the workers
+    // read its waves.
+    void selectInstrumentFile(std::vector<unsigned char> bytes) {
+        const std::size_t held = bytes.size();
+        auto file = std::make_shared<disk::MemoryFile>(std::move(bytes));
+        reader_.selectFile(std::make_unique<disk::SharedFile>(file));
+        useWaveSource(std::move(file), held);
+    }
+
+    // Where the next waves' words are read, and the bytes it holds in memory, which every file
+    // made from it counts as its own until it is written.
+    void useWaveSource(std::shared_ptr<dos::ReadableFile> source, std::size_t heldBytes) {
+        waveSource_ = std::move(source);
+        waveSourceBytes_ = heldBytes;
     }
 
     bool runInstrument(const std::string& path, const CatalogueInstrument& instrument,
@@ -276,25 +296,36 @@ class CollectionRun {
             tell([this, line = joined({lineStart, *fileName})] { report_.fileToWrite(line); });
             return;
         }
-        // The file's bytes in one allocation of the size the wave gives.
-        const std::size_t fileBytes = TxWaveWriter::fileBytesOf(wave.bytes);
-        writes_.awaitRoom(fileBytes);
+        // The wave is read, packed and written by a worker, in the order of the run's lines.
+        const std::size_t heldBytes = TxWaveWriter::fileBytesOf(wave.bytes) + waveSourceBytes_;
+        writes_.awaitRoom(heldBytes);
+        writes_.write(heldBytes, [this, subject, lineStart, name = *fileName, source = waveSource_,
+                                  waveBytes = wave.bytes, dataOffset = wave.dataOffset,
+                                  waveName = wave.name, instrumentName = instrument.name] {
+            std::vector<unsigned char> bytes;
+            try {
+                bytes = txWaveFile(source, waveBytes, dataOffset, name);
+            } catch (const RuntimeError& failure) {
+                return failing(subject, failureReason(failure));
+            }
+            return writeNamed(subject, lineStart, name, bytes, waveName, instrumentName);
+        });
+    }
+
+    // On a worker: the TX16W file of a wave, read from its source by a reader, a writer and a
+    // console of the file's own, its bytes in one allocation of the size the wave gives.
+    static std::vector<unsigned char> txWaveFile(const std::shared_ptr<dos::ReadableFile>& source,
+                                                 double waveBytes, double dataOffset,
+                                                 const Text& fileName) {
+        ImageReader reader;
+        reader.selectFile(std::make_unique<disk::SharedFile>(source));
         std::vector<unsigned char> bytes;
-        try {
-            bytes.reserve(fileBytes);
-            TxWaveWriter writer(quiet_.console());
-            writer.prepare(reader_, wave.bytes, wave.dataOffset);
-            writer.write(reader_, *fileName, std::make_unique<CapturedOutput>(bytes));
-        } catch (const RuntimeError& failure) {
-            writes_.giveBack(fileBytes);
-            failed(subject, failureReason(failure));
-            return;
-        }
-        writes_.write(
-            fileBytes, [this, subject, lineStart, name = *fileName, bytes = std::move(bytes),
-                        waveName = wave.name, instrumentName = instrument.name] {
-                return writeNamed(subject, lineStart, name, bytes, waveName, instrumentName);
-            });
+        bytes.reserve(TxWaveWriter::fileBytesOf(waveBytes));
+        QuietConsole quiet;
+        TxWaveWriter writer(quiet.console());
+        writer.prepare(reader, waveBytes, dataOffset);
+        writer.write(reader, fileName, std::make_unique<CapturedOutput>(bytes));
+        return bytes;
     }
 
     // On a worker: the file under its name and what is to be told of it. Runs into the same
@@ -351,6 +382,8 @@ class CollectionRun {
     MultiDiskParts parts_;
     QuietConsole quiet_;
     ImageReader reader_;
+    std::shared_ptr<dos::ReadableFile> waveSource_;
+    std::size_t waveSourceBytes_ = 0;
     OrderedWrites writes_;
 };
 
