@@ -103,7 +103,8 @@ TEST(FuseFloppyExport, AFullFloppyFailsEachFileAsAFullDiskAndKeepsNothingOfThem)
         expected += "wavecopy: " + demo + ": instrument " + wave.instrument() + " wave " +
                     wave.wave() + ": No space left on device\n";
     }
-    expected += "wavecopy: 0 files written, " + std::to_string(waves.size()) + " failed\n";
+    expected +=
+        "wavecopy: 0 files written, 0 already there, " + std::to_string(waves.size()) + " failed\n";
     EXPECT_EQ(result.errors, expected);
     EXPECT_EQ(entriesOf(floppy.path()), std::set<std::string>{"FILLER.BIN"});
     EXPECT_EQ(floppy.unmountAndCheck(), "");
@@ -155,7 +156,7 @@ TEST_P(FuseExportSignal, EndsTheRunWith128PlusNAndLeavesOnlyWholeFiles) {
             written.size());
         EXPECT_EQ(result.errors, "wavecopy: " + std::to_string(written.size()) +
                                      (written.size() == 1 ? " file" : " files") +
-                                     " written, 0 failed\n");
+                                     " written, 0 already there, 0 failed\n");
     }
     EXPECT_EQ(out.unmountAndCheck(), "");
 }

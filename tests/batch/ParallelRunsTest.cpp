@@ -138,7 +138,7 @@ void reap(ProgramUnderWay& run) {
 
 std::string summaryOf(std::size_t files) {
     return "wavecopy: " + std::to_string(files) + (files == 1 ? " file" : " files") +
-           " written, 0 failed\n";
+           " written, 0 already there, 0 failed\n";
 }
 
 TEST(ParallelRuns, EveryWaveOfEveryRunIsWrittenOnceWithItsOneLineWhateverEndsTheRuns) {
