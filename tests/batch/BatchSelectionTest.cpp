@@ -130,20 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                       {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(BatchExport, ASecondRunOfTheSameExportKeepsTheFirstRunsFiles) {
-    Folder folder;
-    ASSERT_EQ(runWavecopy({"--export", folder.out, folder.image}).exitStatus, 0);
-    const std::string first = folder.root.readFile("out/PIANO_C4.W99");
-
-    const auto second = runWavecopy({"--export", folder.out, folder.image});
-
-    EXPECT_EQ(second.exitStatus, 0);
-    EXPECT_EQ(second.output, folder.image + "\t1\t1\tPIANO_~1.W99\n" + folder.image +
-                                 "\t1\t3\tPIANO_~2.W99\n" + folder.image + "\t3\t1\tBOW-1~1.W99\n");
-    EXPECT_EQ(folder.root.readFile("out/PIANO_C4.W99"), first);
-    EXPECT_EQ(folder.root.readFile("out/PIANO_~1.W99"), first);
-}
-
 struct UsageCase {
     const char* name;
     // Filled in with the folder's paths.

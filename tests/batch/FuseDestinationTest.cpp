@@ -54,7 +54,7 @@ class FuseExport : public ::testing::TestWithParam<Kind> {
     ScratchFuseMount out_{GetParam(), imageKilobytes};
 };
 
-TEST_P(FuseExport, EveryWaveIsWrittenAsIntoAPlainFolderAndNoNameIsTakenTwice) {
+TEST_P(FuseExport, EveryWaveIsWrittenAsIntoAPlainFolderAndFoundThereAgain) {
     const std::string demo = demoImage(images_);
     ASSERT_FALSE(demo.empty());
     ScratchDirectory plain;
@@ -68,10 +68,14 @@ TEST_P(FuseExport, EveryWaveIsWrittenAsIntoAPlainFolderAndNoNameIsTakenTwice) {
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(entriesOf(out_.path()), names);
 
-    // Again into the same folder: every name is taken, so each file gets a name of its own.
+    // Again into the same folder: every file is found there, read back through the mount and left
+    // as it is.
     const auto again = runWavecopy({"--export", out_.path(), demo});
     EXPECT_EQ(again.exitStatus, 0) << again.errors;
-    EXPECT_EQ(entriesOf(out_.path()).size(), 2 * names.size());
+    EXPECT_EQ(again.output, onPlain.output);
+    EXPECT_EQ(again.errors, "wavecopy: 0 files written, " + std::to_string(names.size()) +
+                                " already there, 0 failed\n");
+    EXPECT_EQ(entriesOf(out_.path()), names);
     for (const std::string& name : names) {
         EXPECT_EQ(out_.directory().readFile(name), plain.readFile(name)) << name;
     }
