@@ -29,20 +29,27 @@ std::optional<OutputNames::Claim> ExportFolder::claimFile(
     std::uint64_t size, const std::function<const Bytes&()>& bytes) {
     const std::lock_guard lock(namesMutex_);
     return names_.claim(waveName, instrumentName, extension,
-                        [&](const Text& name) { return holds(name, size, bytes); });
+                        [&](const Text& name) { return verdictOn(name, size, bytes); });
 }
 
-bool ExportFolder::holds(const Text& name, std::uint64_t size,
-                         const std::function<const Bytes&()>& bytes) {
+OutputNames::Verdict ExportFolder::verdictOn(const Text& name, std::uint64_t size,
+                                             const std::function<const Bytes&()>& bytes) {
+    // A name of no use is asked about once; those passed by again by each later claim.
     auto held = heldSizes_.find(name);
     if (held == heldSizes_.end()) {
-        held = heldSizes_.emplace(name, folder_->regularFileSize(name)).first;
+        const std::optional<std::uint64_t> heldSize = folder_->regularFileSize(name);
+        if (!heldSize) {
+            return OutputNames::Verdict::neverAccepted;
+        }
+        held = heldSizes_.emplace(name, *heldSize).first;
     }
     if (held->second != size) {
-        return false;
+        return OutputNames::Verdict::passedBy;
     }
     const Bytes& wanted = bytes();
-    return folder_->holdsExactly(name, wanted.data(), wanted.size());
+    return folder_->holdsExactly(name, wanted.data(), wanted.size())
+               ? OutputNames::Verdict::accepted
+               : OutputNames::Verdict::passedBy;
 }
 
 ExportFolder* ExportFolder::subfolder(const Text& name, bool dryRun) {
@@ -53,7 +60,8 @@ ExportFolder* ExportFolder::subfolder(const Text& name, bool dryRun) {
         const std::optional<OutputNames::Claim> claim =
             names_.claimBase(base, "", [&](const Text& held) {
                 opened = folder_->openFolder(held);
-                return opened != nullptr;
+                return opened != nullptr ? OutputNames::Verdict::accepted
+                                         : OutputNames::Verdict::neverAccepted;
             });
         if (!claim) {
             return nullptr;

@@ -53,14 +53,15 @@ class ExportFolder {
     void write(const Text& fileName, const Bytes& bytes);
 
   private:
-    bool holds(const Text& name, std::uint64_t size, const std::function<const Bytes&()>& bytes);
+    OutputNames::Verdict verdictOn(const Text& name, std::uint64_t size,
+                                   const std::function<const Bytes&()>& bytes);
 
     std::unique_ptr<dos::OutputFolder> folder_;
     const Text path_;
     std::mutex namesMutex_;
     OutputNames names_;
-    // The sizes of the files held before the run, looked at once each.
-    std::unordered_map<Text, std::optional<std::uint64_t>> heldSizes_;
+    // The sizes of the regular files held before the run, looked at once each.
+    std::unordered_map<Text, std::uint64_t> heldSizes_;
     std::deque<std::unique_ptr<ExportFolder>> subfolders_;
 };
 

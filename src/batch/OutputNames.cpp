@@ -61,13 +61,20 @@ std::optional<OutputNames::Claim> OutputNames::claimBase(const Text& base,
         if (held_.count(name) == 0) {
             return use(std::move(name), false);
         }
-        if (heldAsNamed_.count(name) != 0) {
-            series.passedBy.insert(number);
-            if (accepts && accepts(name)) {
-                series.passedBy.erase(number);
-                return use(std::move(name), true);
-            }
+        if (heldAsNamed_.count(name) == 0) {
+            continue;
         }
+        // Kept before the question, which may raise.
+        series.passedBy.insert(number);
+        const Verdict verdict = verdictOn(name, accepts);
+        if (verdict == Verdict::passedBy) {
+            continue;
+        }
+        series.passedBy.erase(number);
+        if (verdict == Verdict::accepted) {
+            return use(std::move(name), true);
+        }
+        heldAsNamed_.erase(name);
     }
     return std::nullopt;
 }
@@ -77,18 +84,27 @@ std::optional<OutputNames::Claim> OutputNames::acceptedPassedBy(Series& series, 
                                                                 const Accepts& accepts) {
     for (auto number = series.passedBy.begin(); number != series.passedBy.end();) {
         Text name = numberedName(base, *number, extension);
-        // Another base whose numbered names coincide may have used it since.
-        if (used_.count(name) != 0) {
-            number = series.passedBy.erase(number);
+        // Another base whose numbered names coincide may have used it, or found it of no use,
+        // since.
+        const Verdict verdict = used_.count(name) != 0 || heldAsNamed_.count(name) == 0
+                                    ? Verdict::neverAccepted
+                                    : verdictOn(name, accepts);
+        if (verdict == Verdict::passedBy) {
+            ++number;
             continue;
         }
-        if (accepts && accepts(name)) {
-            series.passedBy.erase(number);
+        number = series.passedBy.erase(number);
+        if (verdict == Verdict::accepted) {
             return use(std::move(name), true);
         }
-        ++number;
+        // Still taken, never offered again.
+        heldAsNamed_.erase(name);
     }
     return std::nullopt;
+}
+
+OutputNames::Verdict OutputNames::verdictOn(const Text& name, const Accepts& accepts) {
+    return accepts ? accepts(name) : Verdict::passedBy;
 }
 
 OutputNames::Claim OutputNames::use(Text name, bool heldBefore) {

@@ -28,8 +28,10 @@ class OutputNames {
   public:
     static constexpr unsigned highestNumber = 999999;
 
-    // Asked of an entry the folder held before the run: whether it will do as it is.
-    using Accepts = std::function<bool(const Text& name)>;
+    // What an entry the folder held before the run is to a claim: taken as it is, passed by, or of
+    // no use to any claim (no regular file where a file is wanted), so never offered again.
+    enum class Verdict { accepted, passedBy, neverAccepted };
+    using Accepts = std::function<Verdict(const Text& name)>;
 
     struct Claim {
         Text name;
@@ -63,6 +65,7 @@ class OutputNames {
 
     std::optional<Claim> acceptedPassedBy(Series& series, const Text& base,
                                           std::string_view extension, const Accepts& accepts);
+    static Verdict verdictOn(const Text& name, const Accepts& accepts);
     Claim use(Text name, bool heldBefore);
 
     std::unordered_set<Text> held_;         // upper case

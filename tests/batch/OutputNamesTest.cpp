@@ -78,80 +78,100 @@ TEST(OutputNames, EmptyNameStartsAtTheFirstTilde) {
     EXPECT_EQ(claim(names, Text(12, ' '), noInstrument), "~2.W99");
 }
 
+using Verdict = OutputNames::Verdict;
+
+// Accepts the one name, passes by every other, and notes each name it was asked about.
+struct Asked {
+    std::vector<Text> names;
+    OutputNames::Accepts accepting(const Text& accepted, Verdict others = Verdict::passedBy) {
+        return [this, accepted, others](const Text& name) {
+            names.push_back(name);
+            return name == accepted ? Verdict::accepted : others;
+        };
+    }
+};
+
 // What a second run finds: the entries the first one made, some of them the very files this run
 // would write. Each claim walks the candidates in order and takes the first that is free or
 // accepted, passing by held ones it does not accept for a later claim of the same base.
 TEST(OutputNames, HeldEntriesAcceptedInTheOrderOfTheCandidates) {
     OutputNames names({"BELL.W99", "BELL~1.W99", "BELL~2.W99", "bell~3.w99"});
-    std::vector<Text> asked;
-    // Wave A: BELL.W99 is another wave's file, BELL~1.W99 its own.
-    const auto waveA = [&](const Text& name) {
-        asked.push_back(name);
-        return name == "BELL~1.W99";
-    };
-    const auto first = names.claim("BELL        ", noInstrument, ".W99", waveA);
+    Asked asked;
+    const auto first =
+        names.claim("BELL        ", noInstrument, ".W99", asked.accepting("BELL~1.W99"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->name, "BELL~1.W99");
     EXPECT_TRUE(first->heldBefore);
-    EXPECT_EQ(asked, (std::vector<Text>{"BELL.W99", "BELL~1.W99"}));
+    EXPECT_EQ(asked.names, (std::vector<Text>{"BELL.W99", "BELL~1.W99"}));
 
-    // Wave B's file is the one passed by.
-    const auto second = names.claim("BELL        ", noInstrument, ".W99",
-                                    [](const Text& name) { return name == "BELL.W99"; });
+    // Another wave's file is the one passed by.
+    const auto second =
+        names.claim("BELL        ", noInstrument, ".W99", asked.accepting("BELL.W99"));
     ASSERT_TRUE(second);
     EXPECT_EQ(second->name, "BELL.W99");
     EXPECT_TRUE(second->heldBefore);
 
-    // A wave whose bytes no entry holds: BELL~2 refused, bell~3.w99 taken in another spelling and
-    // never offered, so the first free name.
-    asked.clear();
-    const auto third = names.claim("BELL        ", noInstrument, ".W99", [&](const Text& name) {
-        asked.push_back(name);
-        return false;
-    });
+    // A wave whose bytes no entry holds: BELL~2 passed by, bell~3.w99 taken in another spelling
+    // and never offered, so the first free name.
+    asked.names.clear();
+    const auto third = names.claim("BELL        ", noInstrument, ".W99", asked.accepting(""));
     ASSERT_TRUE(third);
     EXPECT_EQ(third->name, "BELL~4.W99");
     EXPECT_FALSE(third->heldBefore);
-    EXPECT_EQ(asked, (std::vector<Text>{"BELL~2.W99"}));
+    EXPECT_EQ(asked.names, (std::vector<Text>{"BELL~2.W99"}));
 
     // Used names are never offered again, accepted or not.
-    asked.clear();
-    const auto fourth = names.claim("BELL        ", noInstrument, ".W99", [&](const Text& name) {
-        asked.push_back(name);
-        return true;
-    });
+    asked.names.clear();
+    const auto fourth =
+        names.claim("BELL        ", noInstrument, ".W99", asked.accepting("BELL~2.W99"));
     ASSERT_TRUE(fourth);
     EXPECT_EQ(fourth->name, "BELL~2.W99");
-    EXPECT_EQ(asked, (std::vector<Text>{"BELL~2.W99"}));
+    EXPECT_EQ(asked.names, (std::vector<Text>{"BELL~2.W99"}));
+}
+
+// An entry of no use to any claim (a folder where a file is wanted) is asked about once; one that
+// is passed by is asked again by each later claim of its base, until one accepts it.
+TEST(OutputNames, AnEntryOfNoUseIsAskedAboutOnce) {
+    OutputNames names({"PAD.W99", "PAD~1.W99"});
+    Asked asked;
+    const auto noUse = [&](const Text& name) {
+        asked.names.push_back(name);
+        return name == "PAD.W99" ? Verdict::neverAccepted : Verdict::passedBy;
+    };
+    EXPECT_EQ(names.claim("PAD         ", noInstrument, ".W99", noUse)->name, "PAD~2.W99");
+    EXPECT_EQ(names.claim("PAD         ", noInstrument, ".W99", noUse)->name, "PAD~3.W99");
+    EXPECT_EQ(names.claim("PAD         ", noInstrument, ".W99", asked.accepting("PAD~1.W99"))->name,
+              "PAD~1.W99");
+    EXPECT_EQ(asked.names, (std::vector<Text>{"PAD.W99", "PAD~1.W99", "PAD~1.W99", "PAD~1.W99"}));
 }
 
 // A held name another base's numbered names coincide with, used by that base meanwhile, is
 // offered no more.
 TEST(OutputNames, HeldNameUsedByAnotherBaseIsNotOfferedAgain) {
     OutputNames names({"SAWTOO~1.W99"});
-    const auto refuse = [](const Text&) { return false; };
-    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument, ".W99", refuse)->name, "SAWTOOTH.W99");
-    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument, ".W99", refuse)->name, "SAWTOO~2.W99");
-    const auto other =
-        names.claim("SAWTOOT     ", noInstrument, ".W99", [](const Text&) { return false; });
-    EXPECT_EQ(other->name, "SAWTOOT.W99");
+    Asked asked;
+    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument, ".W99", asked.accepting(""))->name,
+              "SAWTOOTH.W99");
+    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument, ".W99", asked.accepting(""))->name,
+              "SAWTOO~2.W99");
+    EXPECT_EQ(names.claim("SAWTOOT     ", noInstrument, ".W99", asked.accepting(""))->name,
+              "SAWTOOT.W99");
     const auto accepted =
-        names.claim("SAWTOOT     ", noInstrument, ".W99", [](const Text&) { return true; });
+        names.claim("SAWTOOT     ", noInstrument, ".W99", asked.accepting("SAWTOO~1.W99"));
     EXPECT_EQ(accepted->name, "SAWTOO~1.W99");
     EXPECT_TRUE(accepted->heldBefore);
-    bool offered = false;
-    const auto after = names.claim("SAWTOOTH    ", noInstrument, ".W99", [&](const Text&) {
-        offered = true;
-        return true;
-    });
-    EXPECT_FALSE(offered);
+    asked.names.clear();
+    const auto after =
+        names.claim("SAWTOOTH    ", noInstrument, ".W99", asked.accepting("SAWTOO~1.W99"));
+    EXPECT_TRUE(asked.names.empty());
     EXPECT_EQ(after->name, "SAWTOO~3.W99");
 }
 
 // Folders and files of one base are named apart by their extensions.
 TEST(OutputNames, ExtensionIsPartOfTheName) {
     OutputNames names({"DEMO"});
-    const auto folder = names.claimBase("DEMO", "", [](const Text&) { return false; });
+    const auto folder =
+        names.claimBase("DEMO", "", [](const Text&) { return Verdict::neverAccepted; });
     EXPECT_EQ(folder->name, "DEMO~1");
     EXPECT_EQ(names.claimBase("DEMO", ".W99")->name, "DEMO.W99");
 }
