@@ -53,6 +53,8 @@ constexpr const char* helpText =
     "    --dry-run            with --export: say what would be written, write nothing\n"
     "    -j, --jobs N         with --export: write N files at once (1 to 64; default:\n"
     "                         one per processor, at most 8)\n"
+    "    --tree               with --export: a folder in DIR for each image, and one\n"
+    "                         below it for each subdirectory of a disk\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"

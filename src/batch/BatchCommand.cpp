@@ -15,6 +15,7 @@ constexpr std::string_view exportOption = "--export";
 constexpr std::string_view instrumentOption = "--instrument";
 constexpr std::string_view waveOption = "--wave";
 constexpr std::string_view dryRunOption = "--dry-run";
+constexpr std::string_view treeOption = "--tree";
 constexpr std::string_view jobsOption = "--jobs";
 constexpr std::string_view shortJobsOption = "-j";
 constexpr std::string_view endOfOptions = "--";
@@ -86,6 +87,11 @@ class Parser {
             command.dryRun = true;
         } else if (name == dryRunOption && !value) {
             fail("--dry-run goes with --export only");
+        } else if (name == treeOption && !value &&
+                   command.mode == BatchCommand::Mode::exportWaves) {
+            command.tree = true;
+        } else if (name == treeOption && !value) {
+            fail("--tree goes with --export only");
         } else if ((name == jobsOption || (name == shortJobsOption && !value)) &&
                    command.mode == BatchCommand::Mode::exportWaves) {
             command.jobs = static_cast<unsigned>(numberFor(jobsOption, value, highestJobs));

@@ -9,7 +9,7 @@ namespace wavecopy {
 
 // A command line of the batch mode:
 //   --list IMAGE... [--instrument N [--wave K]]
-//   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run] [--jobs N]
+//   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run] [--jobs N] [--tree]
 // Options may stand anywhere after the first argument, as "--instrument N" or "--instrument=N";
 // "--" ends them; -j N is --jobs N. Any other argument beginning with '-' ("-" alone aside) is an
 // unknown option.
@@ -22,6 +22,7 @@ struct BatchCommand {
     std::int16_t instrument = 0;  // 0 keeps every instrument
     std::int16_t wave = 0;        // 0 keeps every wave
     bool dryRun = false;
+    bool tree = false;  // a folder in DIR for each image, and below it one for each subdirectory
     // The files written at once; by default one per processor online, at most 8.
     unsigned jobs = 1;
 };

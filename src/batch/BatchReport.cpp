@@ -59,6 +59,11 @@ void BatchReport::fileToWrite(const Text& fields) {
     line(fields);
 }
 
+void BatchReport::fileAlreadyThere(const Text& fields) {
+    ++filesAlreadyThere_;
+    line(fields);
+}
+
 void BatchReport::showProgress(std::size_t image, std::size_t imageCount, const std::string& path) {
     progressImage_ = "image " + std::to_string(image) + " of " + std::to_string(imageCount) + ": " +
                      escapedText(path);
@@ -74,7 +79,8 @@ void BatchReport::endProgress() {
 
 void BatchReport::summary(bool dryRun) {
     errorLine(counted(filesWritten_, "file") + (dryRun ? " would be written, " : " written, ") +
-              std::to_string(failures_) + " failed");
+              std::to_string(filesAlreadyThere_) + " already there, " + std::to_string(failures_) +
+              " failed");
 }
 
 std::string BatchReport::subjectText(const BatchSubject& subject) {

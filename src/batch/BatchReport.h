@@ -53,10 +53,14 @@ class BatchReport {
     void fileWritten(const Text& fields);
     // The line of a file a dry run would write, counted the same; it may wait in the buffer.
     void fileToWrite(const Text& fields);
+    // The line of a file the folder held before the run with exactly the bytes of the wave, told
+    // as if it were written and counted apart; it may wait in the buffer.
+    void fileAlreadyThere(const Text& fields);
 
     void showProgress(std::size_t image, std::size_t imageCount, const std::string& path);
     void endProgress();
-    // "wavecopy: 412 files written, 1 failed" (or "would be written" when nothing was).
+    // "wavecopy: 412 files written, 3 already there, 1 failed" ("would be written" when nothing
+    // was), "already there" also at 0, so that a script finds the same three counts every time.
     void summary(bool dryRun);
 
     std::size_t failures() const { return failures_; }
@@ -73,6 +77,7 @@ class BatchReport {
     ProgressLine* progress_;
     std::string progressImage_;  // "image 3 of 100: PATH", empty before the first image
     std::size_t filesWritten_ = 0;
+    std::size_t filesAlreadyThere_ = 0;
     std::size_t failures_ = 0;
 };
 

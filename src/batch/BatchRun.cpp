@@ -1,13 +1,14 @@
 #include "batch/BatchRun.h"
 
 #include <cerrno>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 #include "batch/BatchCommand.h"
 #include "batch/BatchReport.h"
 #include "batch/CapturedOutput.h"
+#include "batch/ExportFolder.h"
 #include "batch/FieldText.h"
 #include "batch/ImageCatalogue.h"
 #include "batch/MultiDiskParts.h"
@@ -33,6 +34,9 @@ const Text listHeader =
     "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder";
 
 const std::string noFreeName = "no free file name left (~1 to ~999999 are taken)";
+const std::string noFreeFolderName = "no free folder name left (~1 to ~999999 are taken)";
+
+constexpr std::string_view waveExtension = ".W99";
 
 Text joined(std::initializer_list<Text> fields) {
     Text line;
@@ -73,6 +77,18 @@ bool refusedAsExisting(const RuntimeError& failure) {
     return failure.errorCode == ErrorCode::pathFileAccessError && failure.hostError == EEXIST;
 }
 
+// An image's file name without its folders and extension, for the name of its folder: a leading
+// '.' belongs to the name.
+Text imageBaseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    Text name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != Text::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
 // The bytes of the files built and not yet written, the one being built among them; a first one
 // larger goes alone. The jobs add no more than this to what one job holds (the image, one file):
 // a run of the largest image stays near 64 MB, one of floppies within a few.
@@ -81,13 +97,14 @@ constexpr std::size_t bytesInFlight = 8u << 20;
 // One run over the images of a command, in the order given.
 class CollectionRun {
   public:
+    // `root` is DIR for an export, null for a listing.
     CollectionRun(const BatchCommand& command, BatchHost& host, BatchReport& report,
-                  std::unique_ptr<dos::OutputFolder> folder, OutputNames names)
+                  std::unique_ptr<ExportFolder> root)
         : command_(command),
           host_(host),
           report_(report),
-          folder_(std::move(folder)),
-          names_(std::move(names)),
+          root_(std::move(root)),
+          listNames_({}),
           parts_(host.paths, command.images),
           writes_(
               command.mode == BatchCommand::Mode::exportWaves && !command.dryRun ? command.jobs : 1,
@@ -127,6 +144,7 @@ class CollectionRun {
 
     bool runImage(const std::string& path) {
         reader_.close();
+        imageFolders_.clear();
         try {
             reader_.open(host_.paths.openImage(path));
             if (!reader_.containerDamage().empty()) {
@@ -274,49 +292,89 @@ class CollectionRun {
 
     void listWave(const std::string& path, const CatalogueInstrument& instrument,
                   const CatalogueWave& wave) {
-        const std::optional<Text> fileName = names_.claim(wave.name, instrument.name);
+        const std::optional<OutputNames::Claim> claim =
+            listNames_.claim(wave.name, instrument.name, waveExtension);
         report_.line(
             joined({escapedText(path), std::to_string(instrument.number),
                     nameField(instrument.name), std::to_string(wave.number), nameField(wave.name),
                     decimal(wave.bytes), decimal(TxWaveWriter::sampleCountsOf(wave.bytes).reported),
-                    fileName.value_or(""), folderField(instrument.folder)}));
+                    claim ? claim->name : "", folderField(instrument.folder)}));
     }
 
     void exportWave(const std::string& path, const CatalogueInstrument& instrument,
                     const CatalogueWave& wave) {
         const BatchSubject subject = waveSubject(path, instrument.number, wave.number);
-        const std::optional<Text> fileName = claimName(wave.name, instrument.name);
-        if (!fileName) {
-            failed(subject, noFreeName);
+        ExportFolder* const folder = folderFor(path, instrument.folder);
+        if (folder == nullptr) {
+            failed(subject, imageFolders_.at(instrument.folder).failure);
             return;
         }
         const Text lineStart = joined(
             {escapedText(path), std::to_string(instrument.number), std::to_string(wave.number)});
-        if (command_.dryRun) {
-            tell([this, line = joined({lineStart, *fileName})] { report_.fileToWrite(line); });
+        // The wave is read, packed and written by a worker, in the order of the run's lines. This
+        // thread builds the file only to hold it against a file of that size the folder has (a
+        // dry run, or a run again into the same folder), and then hands it over built.
+        const std::size_t fileBytes = TxWaveWriter::fileBytesOf(wave.bytes);
+        const std::size_t heldBytes = fileBytes + waveSourceBytes_;
+        const bool writing = !command_.dryRun;
+        if (writing) {
+            writes_.awaitRoom(heldBytes);
+        }
+        std::vector<unsigned char> bytes;
+        bool built = false;
+        const auto builtBytes = [&]() -> const std::vector<unsigned char>& {
+            if (!built) {
+                bytes = txWaveFile(waveSource_, wave.bytes, wave.dataOffset, wave.name);
+                built = true;
+            }
+            return bytes;
+        };
+        std::optional<OutputNames::Claim> claim;
+        try {
+            claim =
+                folder->claimFile(wave.name, instrument.name, waveExtension, fileBytes, builtBytes);
+        } catch (const RuntimeError& failure) {
+            giveBackIf(writing, heldBytes);
+            failed(subject, failureReason(failure));
             return;
         }
-        // The wave is read, packed and written by a worker, in the order of the run's lines.
-        const std::size_t heldBytes = TxWaveWriter::fileBytesOf(wave.bytes) + waveSourceBytes_;
-        writes_.awaitRoom(heldBytes);
-        writes_.write(heldBytes, [this, subject, lineStart, name = *fileName, source = waveSource_,
+        if (!claim) {
+            giveBackIf(writing, heldBytes);
+            failed(subject, noFreeName);
+            return;
+        }
+        const Text line = joined({lineStart, folder->path() + claim->name});
+        if (claim->heldBefore) {
+            giveBackIf(writing, heldBytes);
+            tell([this, line] { report_.fileAlreadyThere(line); });
+            return;
+        }
+        if (!writing) {
+            tell([this, line] { report_.fileToWrite(line); });
+            return;
+        }
+        writes_.write(heldBytes, [this, subject, lineStart, folder, name = claim->name,
+                                  bytes = std::move(bytes), built, source = waveSource_,
                                   waveBytes = wave.bytes, dataOffset = wave.dataOffset,
-                                  waveName = wave.name, instrumentName = instrument.name] {
-            std::vector<unsigned char> bytes;
-            try {
-                bytes = txWaveFile(source, waveBytes, dataOffset, name);
-            } catch (const RuntimeError& failure) {
-                return failing(subject, failureReason(failure));
+                                  waveName = wave.name,
+                                  instrumentName = instrument.name]() mutable {
+            if (!built) {
+                try {
+                    bytes = txWaveFile(source, waveBytes, dataOffset, waveName);
+                } catch (const RuntimeError& failure) {
+                    return failing(subject, failureReason(failure));
+                }
             }
-            return writeNamed(subject, lineStart, name, bytes, waveName, instrumentName);
+            return writeNamed(subject, lineStart, *folder, name, bytes, waveName, instrumentName);
         });
     }
 
-    // On a worker: the TX16W file of a wave, read from its source by a reader, a writer and a
-    // console of the file's own, its bytes in one allocation of the size the wave gives.
+    // The TX16W file of a wave, read from its source by a reader, a writer and a console of the
+    // file's own, so that a worker may build it; its bytes in one allocation of the size the wave
+    // gives.
     static std::vector<unsigned char> txWaveFile(const std::shared_ptr<dos::ReadableFile>& source,
                                                  double waveBytes, double dataOffset,
-                                                 const Text& fileName) {
+                                                 const Text& waveName) {
         ImageReader reader;
         reader.selectFile(std::make_unique<disk::SharedFile>(source));
         std::vector<unsigned char> bytes;
@@ -324,43 +382,85 @@ class CollectionRun {
         QuietConsole quiet;
         TxWaveWriter writer(quiet.console());
         writer.prepare(reader, waveBytes, dataOffset);
-        writer.write(reader, fileName, std::make_unique<CapturedOutput>(bytes));
+        writer.write(reader, waveName, std::make_unique<CapturedOutput>(bytes));
         return bytes;
+    }
+
+    void giveBackIf(bool writing, std::size_t fileBytes) {
+        if (writing) {
+            writes_.giveBack(fileBytes);
+        }
+    }
+
+    // The folder of an instrument in its disk's `diskFolder`: DIR, or with --tree the image's
+    // folder and the folders below it, each made (and named) at its first wave. Null where one
+    // could not be made; the failure stays with it for the image's other waves.
+    ExportFolder* folderFor(const std::string& path, const std::vector<Text>& diskFolder) {
+        if (!command_.tree) {
+            return root_.get();
+        }
+        const auto known = imageFolders_.find(diskFolder);
+        if (known != imageFolders_.end()) {
+            return known->second.folder;
+        }
+        ExportFolder* parent = root_.get();
+        Text name = imageBaseName(path);
+        if (!diskFolder.empty()) {
+            parent = folderFor(path, {diskFolder.begin(), diskFolder.end() - 1});
+            name = diskFolder.back();
+        }
+        FolderChoice& choice = imageFolders_[diskFolder];
+        if (parent == nullptr) {
+            choice.failure = imageFolders_.at({diskFolder.begin(), diskFolder.end() - 1}).failure;
+            return nullptr;
+        }
+        try {
+            choice.folder = parent->subfolder(name, command_.dryRun);
+            if (choice.folder == nullptr) {
+                choice.failure = noFreeFolderName;
+            }
+        } catch (const RuntimeError& failure) {
+            choice.failure = failureReason(failure);
+        }
+        return choice.folder;
     }
 
     // On a worker: the file under its name and what is to be told of it. Runs into the same
     // folder at the same time: a name another one took since this run read the folder is passed
-    // by for the next free one, as a name of the folder would have been.
+    // by for the next one, as a name of the folder would have been.
     OrderedWrites::Telling writeNamed(const BatchSubject& subject, const Text& lineStart,
-                                      Text fileName, const std::vector<unsigned char>& bytes,
-                                      const Text& waveName, const Text& instrumentName) {
+                                      ExportFolder& folder, Text fileName,
+                                      const std::vector<unsigned char>& bytes, const Text& waveName,
+                                      const Text& instrumentName) {
         for (;;) {
             try {
-                writeFile(fileName, bytes);
+                folder.write(fileName, bytes);
                 break;
             } catch (const RuntimeError& failure) {
                 if (!refusedAsExisting(failure)) {
                     return failing(subject, failureReason(failure));
                 }
             }
-            std::optional<Text> next = claimName(waveName, instrumentName);
+            std::optional<OutputNames::Claim> next;
+            try {
+                next = folder.claimFile(
+                    waveName, instrumentName, waveExtension, bytes.size(),
+                    [&bytes]() -> const std::vector<unsigned char>& { return bytes; });
+            } catch (const RuntimeError& failure) {
+                return failing(subject, failureReason(failure));
+            }
             if (!next) {
                 return failing(subject, noFreeName);
             }
-            fileName = std::move(*next);
+            const Text line = joined({lineStart, folder.path() + next->name});
+            if (next->heldBefore) {
+                return [this, line] { report_.fileAlreadyThere(line); };
+            }
+            fileName = std::move(next->name);
         }
-        return [this, line = joined({lineStart, fileName})] { report_.fileWritten(line); };
-    }
-
-    void writeFile(const Text& fileName, const std::vector<unsigned char>& bytes) {
-        const std::unique_ptr<dos::WritableFile> file = folder_->createNew(fileName);
-        file->write(bytes.data(), bytes.size());
-        file->close();
-    }
-
-    std::optional<Text> claimName(const Text& waveName, const Text& instrumentName) {
-        const std::lock_guard lock(namesMutex_);
-        return names_.claim(waveName, instrumentName);
+        return [this, line = joined({lineStart, folder.path() + fileName})] {
+            report_.fileWritten(line);
+        };
     }
 
     void tell(OrderedWrites::Telling telling) { writes_.tell(std::move(telling)); }
@@ -373,12 +473,19 @@ class CollectionRun {
         tell(failing(subject, std::move(reason)));
     }
 
+    struct FolderChoice {
+        ExportFolder* folder = nullptr;
+        std::string failure;  // why there is none
+    };
+
     const BatchCommand& command_;
     BatchHost& host_;
     BatchReport& report_;
-    std::unique_ptr<dos::OutputFolder> folder_;
-    std::mutex namesMutex_;
-    OutputNames names_;
+    std::unique_ptr<ExportFolder> root_;
+    OutputNames listNames_;
+    // With --tree, the current image's folders by the disk's subdirectory path, the image's own
+    // under the empty path.
+    std::map<std::vector<Text>, FolderChoice> imageFolders_;
     MultiDiskParts parts_;
     QuietConsole quiet_;
     ImageReader reader_;
@@ -398,19 +505,17 @@ int runBatch(const std::vector<std::string>& arguments, BatchHost& host) {
     }
     const BatchCommand& command = parsed.command;
 
-    std::unique_ptr<dos::OutputFolder> folder;
-    std::vector<std::string> entries;
+    std::unique_ptr<ExportFolder> root;
     if (command.mode == BatchCommand::Mode::exportWaves) {
         try {
-            folder = host.paths.openFolder(command.folder);
-            entries = folder->entryNames();
+            root = std::make_unique<ExportFolder>(host.paths.openFolder(command.folder), "");
         } catch (const RuntimeError& failure) {
             report.usageError(escapedText(command.folder) + ": " + failureReason(failure));
             return batchUsageError;
         }
     }
 
-    CollectionRun run(command, host, report, std::move(folder), OutputNames(entries));
+    CollectionRun run(command, host, report, std::move(root));
     const bool finished = run.run();
     report.endProgress();
     if (command.mode == BatchCommand::Mode::exportWaves) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -10,31 +13,65 @@
 
 namespace wavecopy {
 
-// The names of the files one run writes into one folder. A wave's name is the dialogue's output
-// name for it in upper case (an unnamed wave's is its instrument's); where that is taken, by an
-// entry of the folder in any case, by an earlier file of the run or by a file another process made
-// meanwhile, it is the first free short name of the DOS kind: the base cut so that "~1" to "~9"
-// fits in 8 characters ("SAWTOO~1.W99"), then "~10" and on ("SAWTO~10.W99"), up to "~999999",
-// which leaves the base its first character.
+// The names of the files and folders one run makes in one folder. A wave's name is the dialogue's
+// output name for it in upper case (an unnamed wave's is its instrument's) with the extension of
+// its format; a folder's is its cleaned base alone. Where that is taken, it is the next short name
+// of the DOS kind: the base cut so that "~1" to "~9" fits in 8 characters ("SAWTOO~1.W99"), then
+// "~10" and on ("SAWTO~10.W99"), up to "~999999", which leaves the base its first character.
+//
+// The candidates are walked in that order, and the first one wins that is free, or is an entry the
+// folder held before the run, spelled as this program spells it, not yet used by the run, that the
+// caller accepts as it is (a file of the very bytes it would write, a folder to write into): so a
+// second run of the same export takes the same names. Taken are the names the run has used, by an
+// entry of the folder in any case, and those a file another process made meanwhile.
 class OutputNames {
   public:
     static constexpr unsigned highestNumber = 999999;
 
+    // What an entry the folder held before the run is to a claim: taken as it is, passed by, or of
+    // no use to any claim (no regular file where a file is wanted), so never offered again.
+    enum class Verdict { accepted, passedBy, neverAccepted };
+    using Accepts = std::function<Verdict(const Text& name)>;
+
+    struct Claim {
+        Text name;
+        bool heldBefore = false;  // an entry accepted as it is
+    };
+
     explicit OutputNames(const std::vector<std::string>& folderEntries);
 
-    // The file name for a wave, taken from then on; nothing once every name of its base is taken.
-    // A name the folder refused because it exists by now stays taken, so the next claim for the
-    // same wave gives the next free name.
-    std::optional<Text> claim(const Text& waveName, const Text& instrumentName);
+    // The upper-cased base of the dialogue's output name for a table name: the name of a wave, an
+    // instrument or a folder of a disk, or a host file's name without its extension.
+    static Text baseOf(const Text& tableName);
+
+    // The name for a wave, taken from then on; nothing once every name of its base is taken. A
+    // name the folder refused because it exists by now stays taken, so the next claim for the same
+    // wave gives the next one. `accepts` may raise; the names stay as they were.
+    std::optional<Claim> claim(const Text& waveName, const Text& instrumentName,
+                               std::string_view extension, const Accepts& accepts = {});
+    // The same for a base of baseOf.
+    std::optional<Claim> claimBase(const Text& base, std::string_view extension,
+                                   const Accepts& accepts = {});
 
   private:
-    bool isFree(const Text& fileName) const;
+    // The names of one base and extension. Names are only ever taken, never given back, so every
+    // name below `next` is used or was held before the run: the search for a free one starts
+    // there, and a collection of many waves of one name is named in linear time. Of the held
+    // ones, those passed by wait in `passedBy` for a later claim that accepts them.
+    struct Series {
+        unsigned next = 0;
+        std::set<unsigned> passedBy;
+    };
 
-    std::unordered_set<Text> taken_;  // upper case
-    // For each base, the number its last name took (0: the name without a number). Names are only
-    // ever taken, never given back, so every name of a lower number is still taken: the next
-    // search starts there, and a collection of many waves of one name is named in linear time.
-    std::unordered_map<Text, unsigned> lastNumber_;
+    std::optional<Claim> acceptedPassedBy(Series& series, const Text& base,
+                                          std::string_view extension, const Accepts& accepts);
+    static Verdict verdictOn(const Text& name, const Accepts& accepts);
+    Claim use(Text name, bool heldBefore);
+
+    std::unordered_set<Text> held_;         // upper case
+    std::unordered_set<Text> heldAsNamed_;  // those spelled as the run names them
+    std::unordered_set<Text> used_;
+    std::unordered_map<Text, Series> series_;  // by base and extension
 };
 
 }  // namespace wavecopy

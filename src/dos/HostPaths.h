@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,18 @@ class OutputFolder {
     // A new file that takes `name` only when it is closed whole: it never replaces a file, and
     // dropped unclosed it leaves nothing behind.
     virtual std::unique_ptr<WritableFile> createNew(const Text& name) = 0;
+
+    // What a new run finds of an earlier one: entries are looked at by name only, never through a
+    // link. The size of the regular file of that name; nothing for anything else or none there.
+    virtual std::optional<std::uint64_t> regularFileSize(const Text& name) = 0;
+    // Whether the regular file of that name holds exactly these bytes; false where it cannot be
+    // read.
+    virtual bool holdsExactly(const Text& name, const unsigned char* bytes, std::size_t count) = 0;
+    // The directory of that name below this one; null where the entry is none (a file, a link)
+    // or there is no entry. Raises for a directory that cannot be opened.
+    virtual std::unique_ptr<OutputFolder> openFolder(const Text& name) = 0;
+    // A new, empty directory of that name; an existing entry of the name raises EEXIST's refusal.
+    virtual std::unique_ptr<OutputFolder> createFolder(const Text& name) = 0;
 };
 
 // Files named by host paths as the user gives them, outside the drives: the batch mode's images

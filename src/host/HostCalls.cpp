@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -201,6 +202,13 @@ int renameReplacing(int directory, const char* from, const char* to) {
 
 int removeAt(int directory, const char* name) {
     return ::unlinkat(directory, name, 0);
+}
+
+int makeDirectoryAt(int directory, const char* name, mode_t mode) {
+    if (failsHere(HostCall::makeDirectory)) {
+        return -1;
+    }
+    return ::mkdirat(directory, name, mode);
 }
 
 int close(int fd) {

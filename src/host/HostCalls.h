@@ -23,6 +23,7 @@ enum class HostCall {
     link,     // a second name for a hidden file (linkat)
     replace,  // the hidden file renamed onto its own placeholder (renameat)
     close,
+    makeDirectory,
     fileSystemStatus,
 };
 
@@ -60,6 +61,8 @@ int linkName(int directory, const char* from, const char* to);
 // Renames within the directory, replacing an entry `to`.
 int renameReplacing(int directory, const char* from, const char* to);
 int removeAt(int directory, const char* name);
+// Fails with EEXIST for any entry of the name, a link among them.
+int makeDirectoryAt(int directory, const char* name, mode_t mode);
 // A failing close has still released the descriptor, as on Linux.
 int close(int fd);
 // The next batch of directory records (getdents64, struct dirent64 each); 0 at the end.

@@ -5,7 +5,7 @@
 
 namespace wavecopy::host {
 
-// An open directory whose new files are created below it by name only (openat), never through a
+// An open directory whose entries are reached below it by name only (openat), never through a
 // link.
 class PosixOutputFolder final : public dos::OutputFolder {
   public:
@@ -14,6 +14,12 @@ class PosixOutputFolder final : public dos::OutputFolder {
     // One pass over the directory; "." and ".." are left out.
     std::vector<std::string> entryNames() override;
     std::unique_ptr<dos::WritableFile> createNew(const Text& name) override;
+    std::optional<std::uint64_t> regularFileSize(const Text& name) override;
+    // Read in pieces and compared as they come, so that no second copy of the file is held.
+    bool holdsExactly(const Text& name, const unsigned char* bytes, std::size_t count) override;
+    std::unique_ptr<dos::OutputFolder> openFolder(const Text& name) override;
+    // rwx for everyone the umask leaves, as mkdir(1) makes one.
+    std::unique_ptr<dos::OutputFolder> createFolder(const Text& name) override;
 
   private:
     Descriptor folder_;

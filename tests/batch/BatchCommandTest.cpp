@@ -33,6 +33,7 @@ TEST_P(AcceptedCommand, GivesModeFolderImagesAndSelection) {
     EXPECT_EQ(parsed.command.instrument, expected.instrument);
     EXPECT_EQ(parsed.command.wave, expected.wave);
     EXPECT_EQ(parsed.command.dryRun, expected.dryRun);
+    EXPECT_EQ(parsed.command.tree, expected.tree);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"DoubleDashEndsOptions",
                     {"--export", "out", "--", "--dry-run", "-"},
                     {Mode::exportWaves, "out", {"--dry-run", "-"}}},
+        CommandCase{"Tree",
+                    {"--export", "out", "a", "--tree"},
+                    {Mode::exportWaves, "out", {"a"}, 0, 0, false, true}},
         CommandCase{"LoneDashIsAnImage", {"--list", "-"}, {Mode::list, "", {"-"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -107,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "--instrument needs a number from 1 to 32767"},
         RefusalCase{
             "DryRunWithList", {"--list", "--dry-run", "a"}, "--dry-run goes with --export only"},
+        RefusalCase{"TreeWithList", {"--list", "a", "--tree"}, "--tree goes with --export only"},
+        RefusalCase{"TreeWithAValue",
+                    {"--export", "out", "--tree=yes", "a"},
+                    "unknown option '--tree=yes'"},
         RefusalCase{"DryRunWithAValue",
                     {"--export", "out", "--dry-run=yes", "a"},
                     "unknown option '--dry-run=yes'"},

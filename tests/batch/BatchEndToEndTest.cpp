@@ -137,7 +137,7 @@ TEST(BatchExport, EveryWaveIsByteForByteWhatTheDialogueWrites) {
     EXPECT_EQ(expectedFiles.size(), 31u);
     EXPECT_EQ(exported.output, expectedLines);
     EXPECT_EQ(entriesOf(collection.out), expectedFiles);
-    EXPECT_EQ(exported.errors, "wavecopy: 31 files written, 0 failed\n");
+    EXPECT_EQ(exported.errors, "wavecopy: 31 files written, 0 already there, 0 failed\n");
 }
 
 // A path on standard error is escaped as the fields of --list are: its newline cannot split the
@@ -152,9 +152,10 @@ TEST(BatchErrors, PathsAreEscapedAsListEscapesThem) {
     EXPECT_EQ(listed.exitStatus, 1);
 
     const auto exported = runWavecopy({"--export", collection.out, gone});
-    EXPECT_EQ(exported.errors, "wavecopy: " + goneShown +
-                                   ": No such file or directory\nwavecopy: 0 files written, 1 "
-                                   "failed\n");
+    EXPECT_EQ(exported.errors,
+              "wavecopy: " + goneShown +
+                  ": No such file or directory\nwavecopy: 0 files written, 0 already there, 1 "
+                  "failed\n");
 
     const auto noFolder = runWavecopy({"--export", collection.root.pathOf("no\nsuch"), gone});
     EXPECT_EQ(noFolder.errors, "wavecopy: " + collection.root.pathOf("no\\x0Asuch") +

@@ -52,7 +52,7 @@ TEST(BatchFailures, HostileAndUnreadableImagesInTheMiddleAreReportedAndTheRestIs
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.errors, "wavecopy: " + images[1] + ": Is a directory\n" +
                                  "wavecopy: " + images[3] + ": No such file or directory\n" +
-                                 "wavecopy: 7 files written, 2 failed\n");
+                                 "wavecopy: 7 files written, 0 already there, 2 failed\n");
     const auto waves = batchtest::listedWaves(images);
     ASSERT_EQ(waves.size(), 7u);
     for (const auto& wave : waves) {
@@ -77,7 +77,7 @@ TEST(BatchFailures, StandardOutputOnAFullDeviceEndsWithStatus1AndOneLine) {
 
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.errors,
-              "wavecopy: 3 files written, 0 failed\n"
+              "wavecopy: 3 files written, 0 already there, 0 failed\n"
               "wavecopy: write error: No space left on device\n");
     EXPECT_EQ(entriesOf(root.pathOf("out")).size(), 3u);
 }
@@ -114,7 +114,8 @@ TEST(BatchFailures, AFullDiskFailsEachFileThatDoesNotFitAndLeavesNothingOfIt) {
     EXPECT_GT(written, 0u);
     EXPECT_LT(written, waves.size());
     EXPECT_EQ(result.errors, expectedErrors + "wavecopy: " + std::to_string(written) +
-                                 (written == 1 ? " file" : " files") + " written, " +
+                                 (written == 1 ? " file" : " files") +
+                                 " written, 0 already there, " +
                                  std::to_string(waves.size() - written) + " failed\n");
     EXPECT_EQ(entriesOf(out.path()).size(), written);
 }
@@ -163,7 +164,8 @@ TEST_P(EndingSignal, EndsTheRunWithItsStatusAndLeavesOnlyWholeFiles) {
     const std::size_t written = entries.size();
     EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), written);
     EXPECT_EQ(result.errors, "wavecopy: " + std::to_string(written) +
-                                 (written == 1 ? " file" : " files") + " written, 0 failed\n");
+                                 (written == 1 ? " file" : " files") +
+                                 " written, 0 already there, 0 failed\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,

@@ -82,7 +82,7 @@ TEST(BatchProgress, CountsImagesAndFilesInPlaceAndIsErasedBeforeTheSummary) {
         EXPECT_NE(shown.find(redraw + state), std::string::npos) << state;
     }
     EXPECT_EQ(shown.find(redraw + first + "4 files written"), std::string::npos);
-    const std::string ending = redraw + "wavecopy: 8 files written, 0 failed\r\n";
+    const std::string ending = redraw + "wavecopy: 8 files written, 0 already there, 0 failed\r\n";
     ASSERT_GE(shown.size(), ending.size());
     EXPECT_EQ(shown.substr(shown.size() - ending.size()), ending);
 }
@@ -94,7 +94,7 @@ TEST(BatchProgress, NeverWiderThanTheTerminal) {
 
     EXPECT_EQ(run.exitStatus, 0);
     const std::string& shown = run.terminalOutput;
-    const std::string summary = "wavecopy: 8 files written, 0 failed\r\n";
+    const std::string summary = "wavecopy: 8 files written, 0 already there, 0 failed\r\n";
     ASSERT_GT(shown.size(), summary.size());
     const std::string progress = shown.substr(0, shown.size() - summary.size());
     std::size_t redraws = 0;

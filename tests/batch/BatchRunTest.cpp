@@ -105,6 +105,21 @@ struct MemoryFolder final : dos::OutputFolder {
         }
         return std::make_unique<File>(*this, name);
     }
+    std::optional<std::uint64_t> regularFileSize(const Text& name) override {
+        const auto file = files.find(name);
+        return file != files.end() ? std::optional<std::uint64_t>(file->second.size())
+                                   : std::nullopt;
+    }
+    bool holdsExactly(const Text& name, const unsigned char* bytes, std::size_t count) override {
+        const auto file = files.find(name);
+        return file != files.end() &&
+               file->second == std::string(reinterpret_cast<const char*>(bytes), count);
+    }
+    // Folders are the end-to-end tests' (BatchTreeTest).
+    std::unique_ptr<dos::OutputFolder> openFolder(const Text&) override { return nullptr; }
+    std::unique_ptr<dos::OutputFolder> createFolder(const Text&) override {
+        throw RuntimeError{ErrorCode::permissionDenied, 0, EACCES};
+    }
 };
 
 struct MemoryPaths final : dos::HostPaths {
@@ -159,7 +174,8 @@ TEST(BatchRun, AnImageTheHostRefusesIsReportedWithItsReasonAndTheRestIsDone) {
     MemoryRun run;
     EXPECT_EQ(run({"--export", "out", "LOCKED.GKH", "DISK1.GKH"}), 1);
     EXPECT_EQ(run.errors.text,
-              "wavecopy: LOCKED.GKH: Permission denied\nwavecopy: 3 files written, 1 failed\n");
+              "wavecopy: LOCKED.GKH: Permission denied\nwavecopy: 3 files written, 0 already "
+              "there, 1 failed\n");
     EXPECT_EQ(run.paths.files.size(), 3u);
 }
 
@@ -171,7 +187,7 @@ TEST(BatchRun, EachFileTheDiskRefusesIsReportedOnceAndLeavesNothing) {
     EXPECT_EQ(run.errors.text,
               "wavecopy: DISK1.GKH: instrument 1 wave 1: No space left on device\n"
               "wavecopy: DISK1.GKH: instrument 3 wave 1: No space left on device\n"
-              "wavecopy: 1 file written, 2 failed\n");
+              "wavecopy: 1 file written, 0 already there, 2 failed\n");
     EXPECT_EQ(run.output.text, "DISK1.GKH\t1\t3\tPIANO_A.W99\n");
     EXPECT_EQ(run.paths.files.size(), 1u);
 }
@@ -189,7 +205,7 @@ TEST(BatchRun, NamesAnotherProcessTakesMeanwhileArePassedByForTheNextFreeOne) {
               "DISK1.GKH\t1\t1\tPIANO_~3.W99\n"
               "DISK1.GKH\t1\t3\tPIANO_~4.W99\n"
               "DISK1.GKH\t3\t1\tBOW-1~1.W99\n");
-    EXPECT_EQ(run.errors.text, "wavecopy: 3 files written, 0 failed\n");
+    EXPECT_EQ(run.errors.text, "wavecopy: 3 files written, 0 already there, 0 failed\n");
     EXPECT_EQ(run.paths.files.size(), 8u);
     for (const char* other :
          {"PIANO_C4.W99", "PIANO_~1.W99", "BOW-1.W99", "PIANO_~2.W99", "PIANO_A.W99"}) {
@@ -226,7 +242,8 @@ TEST(BatchRun, AWaveWhoseNamesAreAllTakenFailsAndTheRunGoesOn) {
     const std::string noName =
         "wavecopy: DISK1.GKH: instrument 3 wave 1: no free file name left (~1 to ~999999 are "
         "taken)\n";
-    EXPECT_EQ(run.errors.text, noName + noName + "wavecopy: 4 files written, 2 failed\n");
+    EXPECT_EQ(run.errors.text,
+              noName + noName + "wavecopy: 4 files written, 0 already there, 2 failed\n");
     EXPECT_EQ(run.paths.refused, std::vector<std::string>{"B~999999.W99"});
 }
 
@@ -252,7 +269,7 @@ TEST(BatchRun, FailureLinesEscapeTheImagePath) {
               "wavecopy: LOCKED\\x09\\x0D.GKH: Permission denied\n"
               "wavecopy: DISK\\x0A1\\x1B[2J\\x5C.GKH: instrument 3 wave 1: No space left on "
               "device\n"
-              "wavecopy: 2 files written, 2 failed\n");
+              "wavecopy: 2 files written, 0 already there, 2 failed\n");
     EXPECT_EQ(run.output.text.substr(0, run.output.text.find('\t')), "DISK\\x0A1\\x1B[2J\\x5C.GKH");
 }
 
@@ -261,7 +278,7 @@ TEST(BatchRun, SigintBetweenTwoFilesEndsTheRunWith130AfterTheSummary) {
     interruptAfter = 2;  // before the first image, before its first wave, then it has come
     EXPECT_EQ(run({"--export", "out", "DISK1.GKH", "DISK1.GKH"}), 130);
     EXPECT_EQ(run.output.text, "DISK1.GKH\t1\t1\tPIANO_C4.W99\n");
-    EXPECT_EQ(run.errors.text, "wavecopy: 1 file written, 0 failed\n");
+    EXPECT_EQ(run.errors.text, "wavecopy: 1 file written, 0 already there, 0 failed\n");
     EXPECT_EQ(run.paths.files.size(), 1u);
     interruptAfter = -1;
 }

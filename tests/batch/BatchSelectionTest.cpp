@@ -82,67 +82,53 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             {},
             {"1\t1\tPIANO_C4.W99", "1\t3\tPIANO_A.W99", "3\t1\tBOW-1.W99"},
-            "3 files written, 0 failed",
+            "3 files written, 0 already there, 0 failed",
             {{"PIANO_C4.W99", pianoC4Size}, {"PIANO_A.W99", pianoASize}, {"BOW-1.W99", bowSize}}},
         SelectionCase{
             "NamesInTheFolderInAnyCaseStayAndAreSkipped",
             {},
             {{"PIANO_C4.W99", "keep"}, {"bow-1.w99", "mine"}},
             {"1\t1\tPIANO_~1.W99", "1\t3\tPIANO_A.W99", "3\t1\tBOW-1~1.W99"},
-            "3 files written, 0 failed",
+            "3 files written, 0 already there, 0 failed",
             {{"PIANO_~1.W99", pianoC4Size}, {"PIANO_A.W99", pianoASize}, {"BOW-1~1.W99", bowSize}}},
         SelectionCase{
             "NamesTheRunTookAreSkippedToo",
             {},
             {{"PIANO_C4.W99", "keep"}, {"PIANO_A.W99", "keep too"}},
             {"1\t1\tPIANO_~1.W99", "1\t3\tPIANO_~2.W99", "3\t1\tBOW-1.W99"},
-            "3 files written, 0 failed",
+            "3 files written, 0 already there, 0 failed",
             {{"PIANO_~1.W99", pianoC4Size}, {"PIANO_~2.W99", pianoASize}, {"BOW-1.W99", bowSize}}},
         SelectionCase{"OneInstrument",
                       {"--instrument", "1"},
                       {},
                       {"1\t1\tPIANO_C4.W99", "1\t3\tPIANO_A.W99"},
-                      "2 files written, 0 failed",
+                      "2 files written, 0 already there, 0 failed",
                       {{"PIANO_C4.W99", pianoC4Size}, {"PIANO_A.W99", pianoASize}}},
         SelectionCase{"OneWave",
                       {"--instrument=1", "--wave=3"},
                       {},
                       {"1\t3\tPIANO_A.W99"},
-                      "1 file written, 0 failed",
+                      "1 file written, 0 already there, 0 failed",
                       {{"PIANO_A.W99", pianoASize}}},
         SelectionCase{"AWaveTooShortIsNoWave",
                       {"--instrument", "1", "--wave", "2"},
                       {},
                       {},
-                      "0 files written, 0 failed",
+                      "0 files written, 0 already there, 0 failed",
                       {}},
         SelectionCase{"AnEntryThatIsNoInstrument",
                       {"--instrument", "2"},
                       {},
                       {},
-                      "0 files written, 0 failed",
+                      "0 files written, 0 already there, 0 failed",
                       {}},
         SelectionCase{"DryRunWritesNothingAndNamesAsTheExportWould",
                       {"--dry-run"},
                       {{"PIANO_C4.W99", "keep"}},
                       {"1\t1\tPIANO_~1.W99", "1\t3\tPIANO_A.W99", "3\t1\tBOW-1.W99"},
-                      "3 files would be written, 0 failed",
+                      "3 files would be written, 0 already there, 0 failed",
                       {}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(BatchExport, ASecondRunOfTheSameExportKeepsTheFirstRunsFiles) {
-    Folder folder;
-    ASSERT_EQ(runWavecopy({"--export", folder.out, folder.image}).exitStatus, 0);
-    const std::string first = folder.root.readFile("out/PIANO_C4.W99");
-
-    const auto second = runWavecopy({"--export", folder.out, folder.image});
-
-    EXPECT_EQ(second.exitStatus, 0);
-    EXPECT_EQ(second.output, folder.image + "\t1\t1\tPIANO_~1.W99\n" + folder.image +
-                                 "\t1\t3\tPIANO_~2.W99\n" + folder.image + "\t3\t1\tBOW-1~1.W99\n");
-    EXPECT_EQ(folder.root.readFile("out/PIANO_C4.W99"), first);
-    EXPECT_EQ(folder.root.readFile("out/PIANO_~1.W99"), first);
-}
 
 struct UsageCase {
     const char* name;

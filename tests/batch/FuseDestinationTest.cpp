@@ -54,7 +54,7 @@ class FuseExport : public ::testing::TestWithParam<Kind> {
     ScratchFuseMount out_{GetParam(), imageKilobytes};
 };
 
-TEST_P(FuseExport, EveryWaveIsWrittenAsIntoAPlainFolderAndNoNameIsTakenTwice) {
+TEST_P(FuseExport, EveryWaveIsWrittenAsIntoAPlainFolderAndFoundThereAgain) {
     const std::string demo = demoImage(images_);
     ASSERT_FALSE(demo.empty());
     ScratchDirectory plain;
@@ -68,10 +68,14 @@ TEST_P(FuseExport, EveryWaveIsWrittenAsIntoAPlainFolderAndNoNameIsTakenTwice) {
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(entriesOf(out_.path()), names);
 
-    // Again into the same folder: every name is taken, so each file gets a name of its own.
+    // Again into the same folder: every file is found there, read back through the mount and left
+    // as it is.
     const auto again = runWavecopy({"--export", out_.path(), demo});
     EXPECT_EQ(again.exitStatus, 0) << again.errors;
-    EXPECT_EQ(entriesOf(out_.path()).size(), 2 * names.size());
+    EXPECT_EQ(again.output, onPlain.output);
+    EXPECT_EQ(again.errors, "wavecopy: 0 files written, " + std::to_string(names.size()) +
+                                " already there, 0 failed\n");
+    EXPECT_EQ(entriesOf(out_.path()), names);
     for (const std::string& name : names) {
         EXPECT_EQ(out_.directory().readFile(name), plain.readFile(name)) << name;
     }
@@ -103,7 +107,8 @@ TEST(FuseFloppyExport, AFullFloppyFailsEachFileAsAFullDiskAndKeepsNothingOfThem)
         expected += "wavecopy: " + demo + ": instrument " + wave.instrument() + " wave " +
                     wave.wave() + ": No space left on device\n";
     }
-    expected += "wavecopy: 0 files written, " + std::to_string(waves.size()) + " failed\n";
+    expected +=
+        "wavecopy: 0 files written, 0 already there, " + std::to_string(waves.size()) + " failed\n";
     EXPECT_EQ(result.errors, expected);
     EXPECT_EQ(entriesOf(floppy.path()), std::set<std::string>{"FILLER.BIN"});
     EXPECT_EQ(floppy.unmountAndCheck(), "");
@@ -155,7 +160,7 @@ TEST_P(FuseExportSignal, EndsTheRunWith128PlusNAndLeavesOnlyWholeFiles) {
             written.size());
         EXPECT_EQ(result.errors, "wavecopy: " + std::to_string(written.size()) +
                                      (written.size() == 1 ? " file" : " files") +
-                                     " written, 0 failed\n");
+                                     " written, 0 already there, 0 failed\n");
     }
     EXPECT_EQ(out.unmountAndCheck(), "");
 }

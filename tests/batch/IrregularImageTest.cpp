@@ -46,7 +46,7 @@ TEST(IrregularImages, AreRefusedAsNoRegularFilesAndTheOthersAreStillDone) {
                                      "wavecopy: " + socketPath + ": not a regular file\n";
         if (mode == "--export") {
             EXPECT_EQ(result.errors, refusals + "wavecopy: " + std::to_string(waves) +
-                                         " files written, 3 failed\n");
+                                         " files written, 0 already there, 3 failed\n");
         } else {
             EXPECT_EQ(result.errors, refusals);
         }

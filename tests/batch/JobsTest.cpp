@@ -66,6 +66,28 @@ class JobsRun : public ::testing::Test {
     Export exportWith(const std::string& jobs, const std::string& folder) {
         root_.makeDirectory(folder);
         root_.writeFile(folder + "/PIANO_A.W99", "someone else's");
+        return exportInto(jobs, folder);
+    }
+
+    // Into a folder that holds what `earlier` wrote, some of it changed: every third file with its
+    // last byte changed, every fifth left out.
+    Export exportAgain(const std::string& jobs, const std::string& folder, const Export& earlier) {
+        root_.makeDirectory(folder);
+        std::size_t index = 0;
+        for (auto [name, bytes] : earlier.files) {
+            if (index % 5 != 4) {
+                if (index % 3 == 0) {
+                    bytes.back() = static_cast<char>(bytes.back() ^ 0x40);
+                }
+                root_.writeFile(folder + "/" + name, bytes);
+            }
+            ++index;
+        }
+        return exportInto(jobs, folder);
+    }
+
+  private:
+    Export exportInto(const std::string& jobs, const std::string& folder) {
         std::vector<std::string> arguments = {"--export", "--jobs=" + jobs, root_.pathOf(folder)};
         arguments.insert(arguments.end(), images_.begin(), images_.end());
         Export done{runWavecopy(arguments), {}};
@@ -75,7 +97,6 @@ class JobsRun : public ::testing::Test {
         return done;
     }
 
-  private:
     void add(const ImageBuilder& builder, const std::string& name) {
         root_.writeFile("images/" + name,
                         std::string(builder.bytes().begin(), builder.bytes().end()));
@@ -99,6 +120,22 @@ TEST_F(JobsRun, ManyJobsGiveTheNamesBytesLinesAndStatusOfOne) {
     EXPECT_NE(one.result.errors.find("MISSING.GKH: No such file or directory"), std::string::npos);
     for (const char* jobs : {"8", "3", "64"}) {
         const Export many = exportWith(jobs, std::string("jobs") + jobs);
+        EXPECT_EQ(many.result.output, one.result.output) << jobs;
+        EXPECT_EQ(many.result.errors, one.result.errors) << jobs;
+        EXPECT_EQ(many.result.exitStatus, one.result.exitStatus) << jobs;
+        EXPECT_EQ(many.files, one.files) << jobs;
+    }
+}
+
+// Which file of the folder is taken as already there and which name is passed by is decided in the
+// run's order, as on one job.
+TEST_F(JobsRun, ARunIntoAnEarlierRunsFilesIsTheSameOnManyJobs) {
+    const Export first = exportWith("1", "first");
+    const Export one = exportAgain("1", "again1", first);
+    EXPECT_NE(one.result.errors.find(" already there, "), std::string::npos);
+    EXPECT_EQ(one.result.errors.find(" 0 already there, "), std::string::npos) << one.result.errors;
+    for (const char* jobs : {"8", "64"}) {
+        const Export many = exportAgain(jobs, std::string("again") + jobs, first);
         EXPECT_EQ(many.result.output, one.result.output) << jobs;
         EXPECT_EQ(many.result.errors, one.result.errors) << jobs;
         EXPECT_EQ(many.result.exitStatus, one.result.exitStatus) << jobs;

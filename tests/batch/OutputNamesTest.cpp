@@ -9,24 +9,34 @@ using namespace std::string_literals;
 
 const Text noInstrument = "INSTRUMENT  ";
 
+// The name of a wave's file that no entry held before the run is accepted for.
+std::optional<Text> claim(OutputNames& names, const Text& waveName, const Text& instrumentName) {
+    const std::optional<OutputNames::Claim> claimed = names.claim(waveName, instrumentName, ".W99");
+    if (!claimed) {
+        return std::nullopt;
+    }
+    EXPECT_FALSE(claimed->heldBefore) << claimed->name;
+    return claimed->name;
+}
+
 TEST(OutputNames, DialogueNameInUpperCaseWhileFree) {
     OutputNames names({});
-    EXPECT_EQ(names.claim("Sine 440    ", noInstrument), "SINE_440.W99");
-    EXPECT_EQ(names.claim("SAW.220     ", noInstrument), "SAW-220.W99");
-    EXPECT_EQ(names.claim("STRINGS LONG", noInstrument), "STRINGS_.W99");
+    EXPECT_EQ(claim(names, "Sine 440    ", noInstrument), "SINE_440.W99");
+    EXPECT_EQ(claim(names, "SAW.220     ", noInstrument), "SAW-220.W99");
+    EXPECT_EQ(claim(names, "STRINGS LONG", noInstrument), "STRINGS_.W99");
 }
 
 TEST(OutputNames, UnnamedWaveTakesItsInstrumentsName) {
     OutputNames names({});
-    EXPECT_EQ(names.claim("UNNAMED WS  ", "BELL TREE   "), "BELL_TRE.W99");
-    EXPECT_EQ(names.claim(Text(12, '\0'), "BELL TREE   "), "BELL_T~1.W99");
+    EXPECT_EQ(claim(names, "UNNAMED WS  ", "BELL TREE   "), "BELL_TRE.W99");
+    EXPECT_EQ(claim(names, Text(12, '\0'), "BELL TREE   "), "BELL_T~1.W99");
 }
 
 TEST(OutputNames, TakenNamesGetTheFirstFreeTilde) {
     OutputNames names({});
     std::vector<Text> claimed;
     for (int i = 0; i < 11; ++i) {
-        claimed.push_back(names.claim("SAWTOOTH    ", noInstrument).value());
+        claimed.push_back(claim(names, "SAWTOOTH    ", noInstrument).value());
     }
     EXPECT_EQ(claimed[0], "SAWTOOTH.W99");
     EXPECT_EQ(claimed[1], "SAWTOO~1.W99");
@@ -36,27 +46,27 @@ TEST(OutputNames, TakenNamesGetTheFirstFreeTilde) {
 
 TEST(OutputNames, ShortBaseKeepsItsCharacters) {
     OutputNames names({"SINE.W99"});
-    EXPECT_EQ(names.claim("SINE        ", noInstrument), "SINE~1.W99");
+    EXPECT_EQ(claim(names, "SINE        ", noInstrument), "SINE~1.W99");
 }
 
 TEST(OutputNames, FolderEntriesCountInAnyCase) {
     OutputNames names({"sawtooth.w99", "Sawtoo~1.W99", "SAWTOO~3.W99", "other"});
-    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument), "SAWTOO~2.W99");
-    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument), "SAWTOO~4.W99");
+    EXPECT_EQ(claim(names, "SAWTOOTH    ", noInstrument), "SAWTOO~2.W99");
+    EXPECT_EQ(claim(names, "SAWTOOTH    ", noInstrument), "SAWTOO~4.W99");
 }
 
 // Two bases whose numbered names coincide ("SAWTOOTH" and "SAWTOOT" both give "SAWTOO~n"): each
 // still gets the first name free at its turn, and a long run of one name goes on where it stood.
 TEST(OutputNames, BasesSharingNumberedNamesTakeTheFirstFreeInTurn) {
     OutputNames names({"SAWTOO~2.W99"});
-    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument), "SAWTOOTH.W99");
-    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument), "SAWTOO~1.W99");
-    EXPECT_EQ(names.claim("SAWTOOT     ", noInstrument), "SAWTOOT.W99");
-    EXPECT_EQ(names.claim("SAWTOOT     ", noInstrument), "SAWTOO~3.W99");
-    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument), "SAWTOO~4.W99");
+    EXPECT_EQ(claim(names, "SAWTOOTH    ", noInstrument), "SAWTOOTH.W99");
+    EXPECT_EQ(claim(names, "SAWTOOTH    ", noInstrument), "SAWTOO~1.W99");
+    EXPECT_EQ(claim(names, "SAWTOOT     ", noInstrument), "SAWTOOT.W99");
+    EXPECT_EQ(claim(names, "SAWTOOT     ", noInstrument), "SAWTOO~3.W99");
+    EXPECT_EQ(claim(names, "SAWTOOTH    ", noInstrument), "SAWTOO~4.W99");
     std::vector<Text> claimed;
     for (int i = 0; i < 1000; ++i) {
-        claimed.push_back(names.claim("SAWTOOT     ", noInstrument).value());
+        claimed.push_back(claim(names, "SAWTOOT     ", noInstrument).value());
     }
     EXPECT_EQ(claimed.front(), "SAWTOO~5.W99");
     EXPECT_EQ(claimed.back(), "SAW~1004.W99");
@@ -64,8 +74,106 @@ TEST(OutputNames, BasesSharingNumberedNamesTakeTheFirstFreeInTurn) {
 
 TEST(OutputNames, EmptyNameStartsAtTheFirstTilde) {
     OutputNames names({});
-    EXPECT_EQ(names.claim(Text(12, ' '), noInstrument), "~1.W99");
-    EXPECT_EQ(names.claim(Text(12, ' '), noInstrument), "~2.W99");
+    EXPECT_EQ(claim(names, Text(12, ' '), noInstrument), "~1.W99");
+    EXPECT_EQ(claim(names, Text(12, ' '), noInstrument), "~2.W99");
+}
+
+using Verdict = OutputNames::Verdict;
+
+// Accepts the one name, passes by every other, and notes each name it was asked about.
+struct Asked {
+    std::vector<Text> names;
+    OutputNames::Accepts accepting(const Text& accepted, Verdict others = Verdict::passedBy) {
+        return [this, accepted, others](const Text& name) {
+            names.push_back(name);
+            return name == accepted ? Verdict::accepted : others;
+        };
+    }
+};
+
+// What a second run finds: the entries the first one made, some of them the very files this run
+// would write. Each claim walks the candidates in order and takes the first that is free or
+// accepted, passing by held ones it does not accept for a later claim of the same base.
+TEST(OutputNames, HeldEntriesAcceptedInTheOrderOfTheCandidates) {
+    OutputNames names({"BELL.W99", "BELL~1.W99", "BELL~2.W99", "bell~3.w99"});
+    Asked asked;
+    const auto first =
+        names.claim("BELL        ", noInstrument, ".W99", asked.accepting("BELL~1.W99"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, "BELL~1.W99");
+    EXPECT_TRUE(first->heldBefore);
+    EXPECT_EQ(asked.names, (std::vector<Text>{"BELL.W99", "BELL~1.W99"}));
+
+    // Another wave's file is the one passed by.
+    const auto second =
+        names.claim("BELL        ", noInstrument, ".W99", asked.accepting("BELL.W99"));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->name, "BELL.W99");
+    EXPECT_TRUE(second->heldBefore);
+
+    // A wave whose bytes no entry holds: BELL~2 passed by, bell~3.w99 taken in another spelling
+    // and never offered, so the first free name.
+    asked.names.clear();
+    const auto third = names.claim("BELL        ", noInstrument, ".W99", asked.accepting(""));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->name, "BELL~4.W99");
+    EXPECT_FALSE(third->heldBefore);
+    EXPECT_EQ(asked.names, (std::vector<Text>{"BELL~2.W99"}));
+
+    // Used names are never offered again, accepted or not.
+    asked.names.clear();
+    const auto fourth =
+        names.claim("BELL        ", noInstrument, ".W99", asked.accepting("BELL~2.W99"));
+    ASSERT_TRUE(fourth);
+    EXPECT_EQ(fourth->name, "BELL~2.W99");
+    EXPECT_EQ(asked.names, (std::vector<Text>{"BELL~2.W99"}));
+}
+
+// An entry of no use to any claim (a folder where a file is wanted) is asked about once; one that
+// is passed by is asked again by each later claim of its base, until one accepts it.
+TEST(OutputNames, AnEntryOfNoUseIsAskedAboutOnce) {
+    OutputNames names({"PAD.W99", "PAD~1.W99"});
+    Asked asked;
+    const auto noUse = [&](const Text& name) {
+        asked.names.push_back(name);
+        return name == "PAD.W99" ? Verdict::neverAccepted : Verdict::passedBy;
+    };
+    EXPECT_EQ(names.claim("PAD         ", noInstrument, ".W99", noUse)->name, "PAD~2.W99");
+    EXPECT_EQ(names.claim("PAD         ", noInstrument, ".W99", noUse)->name, "PAD~3.W99");
+    EXPECT_EQ(names.claim("PAD         ", noInstrument, ".W99", asked.accepting("PAD~1.W99"))->name,
+              "PAD~1.W99");
+    EXPECT_EQ(asked.names, (std::vector<Text>{"PAD.W99", "PAD~1.W99", "PAD~1.W99", "PAD~1.W99"}));
+}
+
+// A held name another base's numbered names coincide with, used by that base meanwhile, is
+// offered no more.
+TEST(OutputNames, HeldNameUsedByAnotherBaseIsNotOfferedAgain) {
+    OutputNames names({"SAWTOO~1.W99"});
+    Asked asked;
+    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument, ".W99", asked.accepting(""))->name,
+              "SAWTOOTH.W99");
+    EXPECT_EQ(names.claim("SAWTOOTH    ", noInstrument, ".W99", asked.accepting(""))->name,
+              "SAWTOO~2.W99");
+    EXPECT_EQ(names.claim("SAWTOOT     ", noInstrument, ".W99", asked.accepting(""))->name,
+              "SAWTOOT.W99");
+    const auto accepted =
+        names.claim("SAWTOOT     ", noInstrument, ".W99", asked.accepting("SAWTOO~1.W99"));
+    EXPECT_EQ(accepted->name, "SAWTOO~1.W99");
+    EXPECT_TRUE(accepted->heldBefore);
+    asked.names.clear();
+    const auto after =
+        names.claim("SAWTOOTH    ", noInstrument, ".W99", asked.accepting("SAWTOO~1.W99"));
+    EXPECT_TRUE(asked.names.empty());
+    EXPECT_EQ(after->name, "SAWTOO~3.W99");
+}
+
+// Folders and files of one base are named apart by their extensions.
+TEST(OutputNames, ExtensionIsPartOfTheName) {
+    OutputNames names({"DEMO"});
+    const auto folder =
+        names.claimBase("DEMO", "", [](const Text&) { return Verdict::neverAccepted; });
+    EXPECT_EQ(folder->name, "DEMO~1");
+    EXPECT_EQ(names.claimBase("DEMO", ".W99")->name, "DEMO.W99");
 }
 
 }  // namespace

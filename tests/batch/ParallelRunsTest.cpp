@@ -1,7 +1,7 @@
 // Several runs of the real program exporting the same images into one folder at the same time, as
-// `xargs -P` starts them, some ended by a signal part-way: every wave of every run that finished
-// is written once under a name of its own, every file is whole and has exactly one line among the
-// runs, and nothing hidden or partial is left.
+// `xargs -P` starts them, some ended by a signal part-way, and again in later rounds: every wave of
+// every run that finished has its line and its whole file, each file a run writes is one of its
+// own, the later rounds find every file and write none, and nothing hidden or partial is left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -136,9 +137,19 @@ void reap(ProgramUnderWay& run) {
     }
 }
 
-std::string summaryOf(std::size_t files) {
-    return "wavecopy: " + std::to_string(files) + (files == 1 ? " file" : " files") +
-           " written, 0 failed\n";
+struct Summary {
+    std::size_t written = 0;
+    std::size_t alreadyThere = 0;
+};
+
+std::optional<Summary> summaryOf(const std::string& errors) {
+    static const std::regex line(
+        "wavecopy: (\\d+) files? written, (\\d+) already there, 0 failed\n");
+    std::smatch counts;
+    if (!std::regex_match(errors, counts, line)) {
+        return std::nullopt;
+    }
+    return Summary{std::stoul(counts[1]), std::stoul(counts[2])};
 }
 
 TEST(ParallelRuns, EveryWaveOfEveryRunIsWrittenOnceWithItsOneLineWhateverEndsTheRuns) {
@@ -181,7 +192,8 @@ TEST(ParallelRuns, EveryWaveOfEveryRunIsWrittenOnceWithItsOneLineWhateverEndsThe
     }
 
     const int signals[] = {SIGTERM, SIGINT, SIGHUP};
-    std::map<std::string, int> linesOfFile;
+    std::map<std::string, std::set<std::string>> wavesOfFile;  // the keys of the lines naming it
+    std::size_t filesWritten = 0;
     for (int round = 0; round < rounds; ++round) {
         std::vector<ProgramUnderWay> runs(runsAtOnce);
         for (int index = 0; index < runsAtOnce; ++index) {
@@ -201,7 +213,15 @@ TEST(ParallelRuns, EveryWaveOfEveryRunIsWrittenOnceWithItsOneLineWhateverEndsThe
             const std::string output = contentsOf(run.outputPath);
             const std::string errors = contentsOf(run.errorsPath);
             const std::size_t lines = lineCount(output);
-            EXPECT_EQ(errors, summaryOf(lines)) << run.outputPath;
+            const std::optional<Summary> summary = summaryOf(errors);
+            ASSERT_TRUE(summary) << errors;
+            EXPECT_EQ(summary->written + summary->alreadyThere, lines) << run.outputPath;
+            filesWritten += summary->written;
+            // The first round's runs that finished wrote every wave, so each later run finds
+            // each wave's file among its candidates before a free name.
+            if (round > 0) {
+                EXPECT_EQ(summary->written, 0u) << run.outputPath;
+            }
             const bool endedBySignal = run.signalSent != 0 && *run.exitStatus != 0;
             if (endedBySignal) {
                 EXPECT_EQ(*run.exitStatus, run.signalSent == SIGINT ? 130 : 128 + run.signalSent);
@@ -217,18 +237,19 @@ TEST(ParallelRuns, EveryWaveOfEveryRunIsWrittenOnceWithItsOneLineWhateverEndsThe
                 ASSERT_EQ(fields.size(), 4u) << line;
                 const std::string key = fields[0] + "\t" + fields[1] + "\t" + fields[2];
                 ASSERT_EQ(referenceBytes.count(key), 1u) << line;
-                ++linesOfFile[fields[3]];
+                wavesOfFile[fields[3]].insert(key);
                 const std::string bytes = contentsOf(folder + "/" + fields[3]);
                 EXPECT_EQ(bytes.size(), referenceBytes[key].size()) << line;
                 EXPECT_TRUE(bytes == referenceBytes[key]) << line;
             }
         }
-        // Every entry is a file some line names, each named once: nothing hidden, nothing
-        // without its line.
+        // Every entry is a file that was written once and that lines of one wave name: nothing
+        // hidden, nothing without its line.
         const std::set<std::string> entries = entriesOf(folder);
-        EXPECT_EQ(entries.size(), linesOfFile.size());
+        EXPECT_EQ(entries.size(), filesWritten);
+        EXPECT_EQ(entries.size(), wavesOfFile.size());
         for (const std::string& entry : entries) {
-            EXPECT_EQ(linesOfFile.count(entry) == 1 ? linesOfFile[entry] : 0, 1) << entry;
+            EXPECT_EQ(wavesOfFile.count(entry) == 1 ? wavesOfFile[entry].size() : 0, 1u) << entry;
         }
     }
 }

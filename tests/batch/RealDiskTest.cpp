@@ -189,7 +189,7 @@ TEST_P(RealDisks, EveryWaveIsExportedAsTheDecoderReadsIt) {
     root.makeDirectory("out");
     root.writeFile("DISK.IMG", text(image));
     const auto result = runWavecopy({"--export", root.pathOf("out"), root.pathOf("DISK.IMG")});
-    EXPECT_EQ(result.errors, "wavecopy: 6 files written, 0 failed\n");
+    EXPECT_EQ(result.errors, "wavecopy: 6 files written, 0 already there, 0 failed\n");
     EXPECT_EQ(result.exitStatus, 0);
     expectExportMatchesDecoder(root, root.pathOf("DISK.IMG"), *disk, result.output);
 }
@@ -363,7 +363,7 @@ TEST_P(DamagedChains, AreToldAndFailOnlyTheWavesPastTheirEnd) {
         expected +=
             subject + " wave " + std::to_string(wave) + ": lies past the end of its damaged file\n";
     }
-    EXPECT_EQ(result.errors, expected + "wavecopy: 3 files written, 4 failed\n");
+    EXPECT_EQ(result.errors, expected + "wavecopy: 3 files written, 0 already there, 4 failed\n");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(entriesOf(root.pathOf("out")).size(), 3u);
 
@@ -423,7 +423,7 @@ TEST_P(RefusedImages, AreNamedWithWhatIsWrongAndTheRunGoesOn) {
     const auto result = runWavecopy(
         {"--export", root.pathOf("out"), root.pathOf("BAD.IMG"), root.pathOf("GOOD.IMG")});
     EXPECT_EQ(result.errors, "wavecopy: " + root.pathOf("BAD.IMG") + ": " + GetParam().reason +
-                                 "\nwavecopy: 3 files written, 1 failed\n");
+                                 "\nwavecopy: 3 files written, 0 already there, 1 failed\n");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(entriesOf(root.pathOf("out")).size(), 3u);
 }

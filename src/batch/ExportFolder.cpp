@@ -1,0 +1,94 @@
+#include "batch/ExportFolder.h"
+
+#include <cerrno>
+
+#include "console/RuntimeError.h"
+#include "dos/HostPaths.h"
+
+namespace wavecopy {
+
+namespace {
+
+std::vector<std::string> entriesOf(dos::OutputFolder* folder) {
+    return folder != nullptr ? folder->entryNames() : std::vector<std::string>{};
+}
+
+bool refusedAsExisting(const RuntimeError& failure) {
+    return failure.errorCode == ErrorCode::pathFileAccessError && failure.hostError == EEXIST;
+}
+
+}  // namespace
+
+ExportFolder::ExportFolder(std::unique_ptr<dos::OutputFolder> folder, Text path)
+    : folder_(std::move(folder)), path_(std::move(path)), names_(entriesOf(folder_.get())) {}
+
+ExportFolder::~ExportFolder() = default;
+
+std::optional<OutputNames::Claim> ExportFolder::claimFile(
+    const Text& waveName, const Text& instrumentName, std::string_view extension,
+    std::uint64_t size, const std::function<const Bytes&()>& bytes) {
+    const std::lock_guard lock(namesMutex_);
+    return names_.claim(waveName, instrumentName, extension,
+                        [&](const Text& name) { return verdictOn(name, size, bytes); });
+}
+
+OutputNames::Verdict ExportFolder::verdictOn(const Text& name, std::uint64_t size,
+                                             const std::function<const Bytes&()>& bytes) {
+    // A name of no use is asked about once; those passed by again by each later claim.
+    auto held = heldSizes_.find(name);
+    if (held == heldSizes_.end()) {
+        const std::optional<std::uint64_t> heldSize = folder_->regularFileSize(name);
+        if (!heldSize) {
+            return OutputNames::Verdict::neverAccepted;
+        }
+        held = heldSizes_.emplace(name, *heldSize).first;
+    }
+    if (held->second != size) {
+        return OutputNames::Verdict::passedBy;
+    }
+    const Bytes& wanted = bytes();
+    return folder_->holdsExactly(name, wanted.data(), wanted.size())
+               ? OutputNames::Verdict::accepted
+               : OutputNames::Verdict::passedBy;
+}
+
+ExportFolder* ExportFolder::subfolder(const Text& name, bool dryRun) {
+    const std::lock_guard lock(namesMutex_);
+    const Text base = OutputNames::baseOf(name);
+    for (;;) {
+        std::unique_ptr<dos::OutputFolder> opened;
+        const std::optional<OutputNames::Claim> claim =
+            names_.claimBase(base, "", [&](const Text& held) {
+                opened = folder_->openFolder(held);
+                return opened != nullptr ? OutputNames::Verdict::accepted
+                                         : OutputNames::Verdict::neverAccepted;
+            });
+        if (!claim) {
+            return nullptr;
+        }
+        if (!claim->heldBefore && !dryRun) {
+            try {
+                opened = folder_->createFolder(claim->name);
+            } catch (const RuntimeError& failure) {
+                // Made by another process since the run read this folder: passed by, as a file's
+                // name would be.
+                if (refusedAsExisting(failure)) {
+                    continue;
+                }
+                throw;
+            }
+        }
+        return subfolders_
+            .emplace_back(
+                std::make_unique<ExportFolder>(std::move(opened), path_ + claim->name + "/"))
+            .get();
+    }
+}
+
+void ExportFolder::write(const Text& fileName, const Bytes& bytes) {
+    const std::unique_ptr<dos::WritableFile> file = folder_->createNew(fileName);
+    file->write(bytes.data(), bytes.size());
+    file->close();
+}
+
+}  // namespace wavecopy

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "batch/OutputNames.h"
+#include "console/Text.h"
+
+namespace wavecopy {
+
+namespace dos {
+class OutputFolder;
+}
+
+// A folder an export writes into: DIR, or, with --tree, one below it for an image or for a
+// subdirectory of a disk. It names what goes into it by the rule of OutputNames, from what it held
+// when the run came to it; its names are claimed under a lock of its own, from any thread.
+class ExportFolder {
+  public:
+    using Bytes = std::vector<unsigned char>;
+
+    // `folder` is null for one a dry run would make: empty, written to never. `path` is where it
+    // lies inside DIR, "" or ending in '/'.
+    ExportFolder(std::unique_ptr<dos::OutputFolder> folder, Text path);
+    ~ExportFolder();
+    ExportFolder(const ExportFolder&) = delete;
+    ExportFolder& operator=(const ExportFolder&) = delete;
+
+    const Text& path() const { return path_; }
+
+    // The name of a wave's file of `size` bytes: a file of that name the folder held before the run
+    // is taken as it is when it holds exactly the bytes, which `bytes` gives (built, if need be,
+    // only then: a file of another size is no candidate). Raises what `bytes` raises.
+    std::optional<OutputNames::Claim> claimFile(const Text& waveName, const Text& instrumentName,
+                                                std::string_view extension, std::uint64_t size,
+                                                const std::function<const Bytes&()>& bytes);
+
+    // A folder inside this one named after `name` (an image's base name or a disk's
+    // subdirectory), made unless `dryRun`; a folder the folder held before the run is used as it
+    // is. Nothing once every name of its base is taken; raises what the host raises. It lives as
+    // long as this one.
+    ExportFolder* subfolder(const Text& name, bool dryRun);
+
+    // A new file of the claimed name; raises what the host raises (EEXIST's refusal where another
+    // process took the name meanwhile).
+    void write(const Text& fileName, const Bytes& bytes);
+
+  private:
+    OutputNames::Verdict verdictOn(const Text& name, std::uint64_t size,
+                                   const std::function<const Bytes&()>& bytes);
+
+    std::unique_ptr<dos::OutputFolder> folder_;
+    const Text path_;
+    std::mutex namesMutex_;
+    OutputNames names_;
+    // The sizes of the regular files held before the run, looked at once each.
+    std::unordered_map<Text, std::uint64_t> heldSizes_;
+    std::deque<std::unique_ptr<ExportFolder>> subfolders_;
+};
+
+}  // namespace wavecopy
