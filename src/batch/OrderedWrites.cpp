@@ -73,11 +73,11 @@ void OrderedWrites::write(std::size_t bytes, Writing writing) {
 }
 
 void OrderedWrites::tell(Telling telling) {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     Entry& entry = order_.emplace_back();
     entry.telling = std::move(telling);
     entry.done = true;
-    tellReady();
+    tellReady(lock);
 }
 
 void OrderedWrites::finish() {
@@ -90,8 +90,8 @@ void OrderedWrites::finish() {
         worker.join();
     }
     workers_.clear();
-    const std::lock_guard lock(mutex_);
-    tellReady();
+    std::unique_lock lock(mutex_);
+    tellReady(lock);
 }
 
 void OrderedWrites::work() {
@@ -113,17 +113,31 @@ void OrderedWrites::work() {
         --filesInFlight_;
         bytesInFlight_ -= entry.bytes;
         roomMade_.notify_all();
-        tellReady();
+        tellReady(lock);
     }
 }
 
-void OrderedWrites::tellReady() {
-    while (!order_.empty() && order_.front().done) {
-        if (order_.front().telling) {
-            order_.front().telling();
-        }
-        order_.pop_front();
+void OrderedWrites::tellReady(std::unique_lock<std::mutex>& lock) {
+    if (telling_) {
+        return;
     }
+    telling_ = true;
+    std::vector<Telling> ready;
+    while (!order_.empty() && order_.front().done) {
+        while (!order_.empty() && order_.front().done) {
+            if (order_.front().telling) {
+                ready.push_back(std::move(order_.front().telling));
+            }
+            order_.pop_front();
+        }
+        lock.unlock();
+        for (const Telling& telling : ready) {
+            telling();
+        }
+        ready.clear();
+        lock.lock();
+    }
+    telling_ = false;
 }
 
 }  // namespace wavecopy

@@ -52,8 +52,11 @@ class OrderedWrites {
     };
 
     void work();
-    // With the lock held: tells the finished entries at the front.
-    void tellReady();
+    // With the lock held: tells the finished entries at the front, unless another thread is
+    // telling already, which tells these too before it stops. They are told without the lock, so
+    // that the write of a line holds up neither the workers nor the run; one thread tells at a
+    // time, in the run's order.
+    void tellReady(std::unique_lock<std::mutex>& lock);
 
     const unsigned maxInFlight_;
     const std::size_t byteBudget_;
@@ -66,6 +69,7 @@ class OrderedWrites {
     std::size_t filesInFlight_ = 0;  // room held, from awaitRoom() to the file's end
     std::size_t bytesInFlight_ = 0;
     bool closing_ = false;
+    bool telling_ = false;
     std::vector<std::thread> workers_;
 };
 
