@@ -1,12 +1,12 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks what a user gets there: the program alone in
-# bin/, running from the prefix, and a manual page that renders without a warning.
-# Usage: check-install.sh CMAKE BUILD_DIR VERSION
+# bin/, running from the prefix, a compressed manual page that renders without a warning, the shell
+# completions where bash-completion and zsh look for them, and the licence.
+# Usage: check-install.sh CMAKE BUILD_DIR
 set -eu
 
 cmake_command=$1
 build_dir=$2
-version=$3
 
 . "$(dirname "$0")/checks.sh"
 prefix=$work/prefix
@@ -22,13 +22,21 @@ installed=$(ls "$prefix/bin")
 [ "$installed" = wavecopy ] || fail "bin/ holds '$installed', expected 'wavecopy' alone"
 [ -x "$prefix/bin/wavecopy" ] || fail "bin/wavecopy is not executable"
 
-page=$prefix/share/man/man1/wavecopy.1
+# gzip -n leaves the flags byte and the four bytes of the time in the header zero, so that the same
+# page always compresses to the same bytes.
+page=$prefix/share/man/man1/wavecopy.1.gz
 if [ -f "$page" ]; then
-    cmp -s "$page" "$build_dir/wavecopy.1" || fail "installed manual page differs from the configured one"
-    grep -qx ".Os wavecopy $version" "$page" || fail "the manual's .Os line does not carry version $version"
+    gzip -dc "$page" | cmp -s - "$build_dir/wavecopy.1" ||
+        fail "installed manual page differs from the one in the build tree"
+    header=$(od -An -tu1 -j3 -N5 "$page" | tr -s ' ')
+    [ "$header" = " 0 0 0 0 0" ] || fail "the manual page's gzip header keeps a name or a time: '$header'"
 else
-    fail "no manual page at share/man/man1/wavecopy.1"
+    fail "no manual page at share/man/man1/wavecopy.1.gz"
 fi
+for file in share/bash-completion/completions/wavecopy share/zsh/site-functions/_wavecopy \
+    share/doc/wavecopy/copyright share/doc/wavecopy/changelog.gz; do
+    [ -s "$prefix/$file" ] || fail "no $file in the prefix"
+done
 
 # The installed program on a drive holding one image: an empty "Open" entry ends with the usage text
 # and status 0. Standard output is a pipe, so the transcript is the plain stream of the dialogue.
@@ -56,13 +64,16 @@ lines=$(wc -l <"$work/out")
 [ "$lines" -eq 5 ] || fail "output holds $lines lines, expected 5"
 [ "$failures" -eq 0 ] || { echo "--- output of wavecopy:" >&2; cat "$work/out" >&2; }
 
-# The manual page renders without a warning; mandoc's stricter check runs where it is installed.
+# The manual page renders without a warning; mandoc's stricter check runs where it is installed,
+# at every level down to style. Its lines that name no place in the page are about the machine's
+# own manual database (which pages it can see for .Xr), not about this page.
 if [ -f "$page" ]; then
     man --warnings -l "$page" >/dev/null 2>"$work/man.err" || fail "man -l $page failed"
     [ -s "$work/man.err" ] && fail "man --warnings reports: $(cat "$work/man.err")"
     if command -v mandoc >/dev/null 2>&1; then
-        mandoc -T lint -W warning "$page" >"$work/lint" 2>&1 || true
-        [ -s "$work/lint" ] && fail "mandoc -T lint reports: $(cat "$work/lint")"
+        mandoc -T lint "$page" >"$work/lint" 2>&1 || true
+        grep -F "$page:" "$work/lint" >"$work/findings" || true
+        [ -s "$work/findings" ] && fail "mandoc -T lint reports: $(cat "$work/findings")"
     else
         echo "mandoc not installed: mandoc -T lint not run"
     fi

@@ -1,0 +1,93 @@
+# bash completion for wavecopy                             -*- shell-script -*-
+# SPDX-License-Identifier: MIT
+
+# The drives the dialogue can name: C: is the working directory unless WAVECOPY_DRIVE_C says
+# otherwise, and every other drive is a directory in an exported, non-empty WAVECOPY_DRIVE_<letter>.
+_wavecopy_drives()
+{
+    local variable drives="C:"
+    for variable in $(compgen -e WAVECOPY_DRIVE_); do
+        if [[ $variable == WAVECOPY_DRIVE_[A-Z] && -n ${!variable} && $variable != *_C ]]; then
+            drives+=" ${variable: -1}:"
+        fi
+    done
+    # The program takes a drive letter in either case; the completion writes it as DOS does.
+    COMPREPLY=($(compgen -W "$drives" -- "${cur^^}"))
+    __ltrim_colon_completions "${cur^^}"
+}
+
+# Disk images whatever the case of their extensions (a DOS disk copied to Unix often keeps its
+# capitals, an archive may not), and the directories that may hold them.
+_wavecopy_images()
+{
+    local name kept=()
+    _filedir
+    for name in "${COMPREPLY[@]}"; do
+        if [[ -d ${name/#\~/$HOME} || ${name,,} == *.@(gkh|img|ede|eda|edt|iso|cd) ]]; then
+            kept+=("$name")
+        fi
+    done
+    COMPREPLY=("${kept[@]}")
+}
+
+_wavecopy()
+{
+    local cur prev words cword split
+    _init_completion -s -n : || return
+
+    case $prev in
+        --export)
+            _filedir -d
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W "w99 wav aiff flac" -- "$cur"))
+            return
+            ;;
+        --tx16w-rate)
+            COMPREPLY=($(compgen -W "16 33 50" -- "$cur"))
+            return
+            ;;
+        --instrument | --wave | --jobs | -j | --help | -h | --version | -V)
+            return
+            ;;
+    esac
+    $split && return
+
+    # The first word chooses the mode: --list or --export for the batch mode, a drive for the
+    # dialogue. A "--" ends the options; after it come operands only.
+    local mode=dialogue operands=0 options_ended=false i
+    case ${words[1]} in
+        --list) mode=list ;;
+        --export | --export=*) mode=export ;;
+    esac
+    for ((i = 1; i < cword; i++)); do
+        if [[ $options_ended == false && ${words[i]} == -- ]]; then
+            options_ended=true
+        elif [[ $options_ended == true || ${words[i]} != -* ]]; then
+            ((operands++))
+        fi
+    done
+
+    if [[ $options_ended == false && $cur == -* ]]; then
+        local options
+        case $mode in
+            list) options="--instrument --wave --" ;;
+            export)
+                options="--instrument --wave --dry-run --jobs -j --format --looped --tx16w-rate
+                         --tree --"
+                ;;
+            *) ((cword == 1)) && options="--list --export --help -h --version -V" || options="--" ;;
+        esac
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+
+    case $mode in
+        dialogue) ((operands < 2)) && _wavecopy_drives ;;
+        *) _wavecopy_images ;;
+    esac
+} &&
+    complete -F _wavecopy wavecopy
+
+# ex: filetype=sh
