@@ -4,10 +4,11 @@
 // each output file is built in memory and written with one write(). With --sync it gives every file
 // the batch mode's guarantee as cheaply as that can be had (an unnamed O_TMPFILE file, fsync,
 // linkat, fsync of the folder); without, it is open, write, close. Files are named
-// IMAGE_INSTRUMENT_WAVE.W99 and listed on standard output as
-// "image<TAB>instrument<TAB>wave<TAB>file", in the order the batch mode lists them. With --jobs N,
-// N threads take the images in turn (image i goes to thread i mod N), each reading its images and
-// writing their files as one thread does; the lines are printed at the end, in the images' order.
+// IMAGE_INSTRUMENT_WAVE.W99 and listed on standard output as "image<TAB>instrument<TAB>wave<TAB>
+// file": with --sync each line is written as its file is named, as the batch mode writes it,
+// otherwise all of them at the end. With --jobs N, N threads take the images in turn (image i goes
+// to thread i mod N), each reading its images and writing their files as one thread does; the
+// lines stand in the images' order with one thread, or without --sync.
 //
 //   batch_floor [--jobs N] [--sync] DIR IMAGE...
 //   batch_floor --raw DIR IMAGE...     the samples of each wave as raw 16-bit big-endian words,
@@ -161,8 +162,17 @@ bool exportImage(const Image& image, std::size_t imageIndex, const char* path, i
             } else if (!writeFile(folder, name, txWave(words, bytes), mode)) {
                 return false;
             }
-            lines += std::string(path) + "\t" + std::to_string(entry) + "\t" + std::to_string(k) +
-                     "\t" + name + "\n";
+            const std::string line = std::string(path) + "\t" + std::to_string(entry) + "\t" +
+                                     std::to_string(k) + "\t" + name + "\n";
+            // Durable files are told one by one as they are named, as the batch mode tells them.
+            if (mode == Mode::sync) {
+                if (::write(STDOUT_FILENO, line.data(), line.size()) !=
+                    static_cast<ssize_t>(line.size())) {
+                    return false;
+                }
+            } else {
+                lines += line;
+            }
         }
     }
     return true;

@@ -146,7 +146,8 @@ class CollectionRun {
         reader_.close();
         imageFolders_.clear();
         try {
-            reader_.open(host_.paths.openImage(path));
+            const std::shared_ptr<dos::ReadableFile> image = host_.paths.openImage(path);
+            reader_.open(std::make_unique<disk::SharedFile>(image));
             if (!reader_.containerDamage().empty()) {
                 failed({path}, "damaged image: " + reader_.containerDamage());
                 return true;
@@ -158,7 +159,6 @@ class CollectionRun {
             // page at a time, the pages last used kept, so that an image whose tables reach 51 MB
             // in costs what a floppy costs; the waves by the workers that pack them.
             reader_.close();
-            const std::shared_ptr<dos::ReadableFile> image = host_.paths.openImage(path);
             reader_.open(
                 std::make_unique<disk::PagedFile>(std::make_unique<disk::SharedFile>(image)));
             useWaveSource(image, 0);
