@@ -23,7 +23,7 @@ void leaveSignalsToTheMainThread() {
 }  // namespace
 
 OrderedWrites::OrderedWrites(unsigned jobs, std::size_t byteBudget, bool (*stopped)())
-    : maxInFlight_(2 * jobs), byteBudget_(byteBudget), stopped_(stopped) {
+    : maxInFlight_(4 * jobs), byteBudget_(byteBudget), stopped_(stopped) {
     if (jobs < 2) {
         return;
     }
@@ -42,12 +42,19 @@ OrderedWrites::~OrderedWrites() {
 
 void OrderedWrites::awaitRoom(std::size_t bytes) {
     std::unique_lock lock(mutex_);
-    roomMade_.wait(lock, [&] {
-        return filesInFlight_ == 0 ||
-               (filesInFlight_ < maxInFlight_ && bytesInFlight_ + bytes <= byteBudget_);
-    });
+    if (!roomFor(bytes, maxInFlight_)) {
+        // Once it is full, the run waits until half the files are done: it is woken once for
+        // many files instead of once for each.
+        roomWanted_ = bytes;
+        roomMade_.wait(lock, [&] { return roomFor(bytes, maxInFlight_ / 2 + 1); });
+        roomWanted_.reset();
+    }
     ++filesInFlight_;
     bytesInFlight_ += bytes;
+}
+
+bool OrderedWrites::roomFor(std::size_t bytes, std::size_t files) const {
+    return filesInFlight_ == 0 || (filesInFlight_ < files && bytesInFlight_ + bytes <= byteBudget_);
 }
 
 void OrderedWrites::giveBack(std::size_t bytes) {
@@ -112,7 +119,9 @@ void OrderedWrites::work() {
         entry.done = true;
         --filesInFlight_;
         bytesInFlight_ -= entry.bytes;
-        roomMade_.notify_all();
+        if (roomWanted_ && roomFor(*roomWanted_, maxInFlight_ / 2 + 1)) {
+            roomMade_.notify_one();
+        }
         tellReady(lock);
     }
 }

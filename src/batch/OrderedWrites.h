@@ -6,6 +6,7 @@
 #include <functional>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -31,8 +32,8 @@ class OrderedWrites {
     OrderedWrites(const OrderedWrites&) = delete;
     OrderedWrites& operator=(const OrderedWrites&) = delete;
 
-    // Waits until a file of `bytes` may be built: the files in flight stay within twice the jobs
-    // and, but for one alone, within the byte budget. The room is held until write() or
+    // Waits until a file of `bytes` may be built: the files in flight stay within four times the
+    // jobs and, but for one alone, within the byte budget. The room is held until write() or
     // giveBack().
     void awaitRoom(std::size_t bytes);
     void giveBack(std::size_t bytes);
@@ -52,6 +53,8 @@ class OrderedWrites {
     };
 
     void work();
+    // With the lock held: whether a file of `bytes` fits beside fewer than `files` in flight.
+    bool roomFor(std::size_t bytes, std::size_t files) const;
     // With the lock held: tells the finished entries at the front, unless another thread is
     // telling already, which tells these too before it stops. They are told without the lock, so
     // that the write of a line holds up neither the workers nor the run; one thread tells at a
@@ -68,6 +71,7 @@ class OrderedWrites {
     std::deque<Entry*> waiting_;     // files not yet begun
     std::size_t filesInFlight_ = 0;  // room held, from awaitRoom() to the file's end
     std::size_t bytesInFlight_ = 0;
+    std::optional<std::size_t> roomWanted_;  // the bytes the run waits to build, while it waits
     bool closing_ = false;
     bool telling_ = false;
     std::vector<std::thread> workers_;
