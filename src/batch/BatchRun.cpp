@@ -1,5 +1,6 @@
 #include "batch/BatchRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -21,15 +22,20 @@
 #include "disk/MemoryFile.h"
 #include "disk/PagedFile.h"
 #include "dos/HostPaths.h"
+#include "export/SoundFileEncoding.h"
+#include "export/SoundFormat.h"
+#include "export/TxWaveOptions.h"
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
+#include "image/WaveFacts.h"
 
 namespace wavecopy {
 
 namespace {
 
 const Text listHeader =
-    "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder";
+    "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder\trate"
+    "\troot_key\tloop_start\tloop_end";
 
 const std::string noFreeName = "no free file name left (~1 to ~999999 are taken)";
 
@@ -46,6 +52,13 @@ Text joined(std::initializer_list<Text> fields) {
 
 Text decimal(double value) {
     return std::to_string(static_cast<long long>(value));
+}
+
+// Rate, root key and loop as --list shows them: the loop's fields empty when there is none.
+std::vector<Text> soundFields(const WaveFacts& facts) {
+    return {std::to_string(facts.wholeRateHz()), std::to_string(facts.rootKey),
+            facts.loop ? decimal(static_cast<double>(facts.loop->start)) : "",
+            facts.loop ? decimal(static_cast<double>(facts.loop->end)) : ""};
 }
 
 Text folderField(const std::vector<Text>& folder) {
@@ -76,6 +89,10 @@ bool refusedAsExisting(const RuntimeError& failure) {
 // larger goes alone. The jobs add no more than this to what one job holds (the image, one file):
 // a run of the largest image stays near 64 MB, one of floppies within a few.
 constexpr std::size_t bytesInFlight = 8u << 20;
+
+// Room for what a sound file holds besides its samples: the headers and chunks, a FLAC file's
+// frames that compress nothing.
+constexpr std::size_t soundFileOverhead = 64u << 10;
 
 // One run over the images of a command, in the order given.
 class CollectionRun {
@@ -126,6 +143,8 @@ class CollectionRun {
 
     bool runImage(const std::string& path) {
         reader_.close();
+        realDisk_ = false;
+        rateNoted_ = false;
         try {
             reader_.open(host_.paths.openImage(path));
             if (!reader_.containerDamage().empty()) {
@@ -133,6 +152,7 @@ class CollectionRun {
                 return true;
             }
             if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
+                realDisk_ = true;
                 return runDisk(path, *disk);
             }
             // An image of the fixed layout: an export reads it once into memory, the part any
@@ -244,7 +264,7 @@ class CollectionRun {
         if (!anyWave && !exporting) {
             report_.line(joined({escapedText(path), std::to_string(instrument.number),
                                  nameField(instrument.name), "", "", "", "", "",
-                                 folderField(instrument.folder)}));
+                                 folderField(instrument.folder), "", "", "", ""}));
         }
         return true;
     }
@@ -259,11 +279,13 @@ class CollectionRun {
     void listWave(const std::string& path, const CatalogueInstrument& instrument,
                   const CatalogueWave& wave) {
         const std::optional<Text> fileName = names_.claim(wave.name, instrument.name);
-        report_.line(
-            joined({escapedText(path), std::to_string(instrument.number),
-                    nameField(instrument.name), std::to_string(wave.number), nameField(wave.name),
-                    decimal(wave.bytes), decimal(TxWaveWriter::sampleCountsOf(wave.bytes).reported),
-                    fileName.value_or(""), folderField(instrument.folder)}));
+        const std::vector<Text> sound =
+            soundFields(readWaveFacts(reader_, wave.dataOffset, wave.bytes, realDisk_));
+        report_.line(joined(
+            {escapedText(path), std::to_string(instrument.number), nameField(instrument.name),
+             std::to_string(wave.number), nameField(wave.name), decimal(wave.bytes),
+             decimal(TxWaveWriter::sampleCountsOf(wave.bytes).reported), fileName.value_or(""),
+             folderField(instrument.folder), sound[0], sound[1], sound[2], sound[3]}));
     }
 
     void exportWave(const std::string& path, const CatalogueInstrument& instrument,
@@ -280,15 +302,20 @@ class CollectionRun {
             tell([this, line = joined({lineStart, *fileName})] { report_.fileToWrite(line); });
             return;
         }
-        // The file's bytes in one allocation of the size the wave gives.
-        const std::size_t fileBytes = TxWaveWriter::fileBytesOf(wave.bytes);
-        writes_.awaitRoom(fileBytes);
+        std::size_t fileBytes = 0;
         std::vector<unsigned char> bytes;
         try {
-            bytes.reserve(fileBytes);
-            TxWaveWriter writer(quiet_.console());
-            writer.prepare(reader_, wave.bytes, wave.dataOffset);
-            writer.write(reader_, *fileName, std::make_unique<CapturedOutput>(bytes));
+            if (command_.writesPlainTxWaves()) {
+                // The file's bytes in one allocation of the size the wave gives.
+                fileBytes = TxWaveWriter::fileBytesOf(wave.bytes);
+                writes_.awaitRoom(fileBytes);
+                bytes.reserve(fileBytes);
+                TxWaveWriter writer(quiet_.console());
+                writer.prepare(reader_, wave.bytes, wave.dataOffset);
+                writer.write(reader_, *fileName, std::make_unique<CapturedOutput>(bytes));
+            } else {
+                bytes = soundFile(path, subject, wave, fileBytes);
+            }
         } catch (const RuntimeError& failure) {
             writes_.giveBack(fileBytes);
             failed(subject, failureReason(failure));
@@ -299,6 +326,65 @@ class CollectionRun {
                         waveName = wave.name, instrumentName = instrument.name] {
                 return writeNamed(subject, lineStart, name, bytes, waveName, instrumentName);
             });
+    }
+
+    // A file of --format or of the TX16W options, with the notes its wave calls for; the room of
+    // `fileBytes` is held for it from the moment the wave's facts say how large it may grow.
+    std::vector<unsigned char> soundFile(const std::string& path, const BatchSubject& subject,
+                                         const CatalogueWave& wave, std::size_t& fileBytes) {
+        const WaveFacts facts = readWaveFacts(reader_, wave.dataOffset, wave.bytes, realDisk_);
+        noteFacts(path, subject, facts);
+        double growth = 1;
+        if (command_.txWave.rate) {
+            growth = std::max(1.0, hertzOf(*command_.txWave.rate) / facts.rateHz);
+        }
+        fileBytes = static_cast<std::size_t>(2 * growth * static_cast<double>(facts.count)) +
+                    soundFileOverhead;
+        writes_.awaitRoom(fileBytes);
+        const std::vector<std::int16_t> samples =
+            readPlayedSamples(reader_, wave.dataOffset, facts);
+        if (command_.format != SoundFormat::w99) {
+            return encodeSoundFile(command_.format, samples, facts);
+        }
+        TxWaveFile file = txWaveFile(samples, facts, command_.txWave);
+        if (file.loopTooFar) {
+            note(subject,
+                 "its loop lies beyond what the 17-bit lengths of a TX16W file hold: "
+                 "written without it");
+        }
+        return std::move(file.bytes);
+    }
+
+    void noteFacts(const std::string& path, const BatchSubject& subject, const WaveFacts& facts) {
+        if (facts.extentOutsideStored) {
+            note(subject,
+                 "its sample start and end lie outside the stored samples: the whole stored "
+                 "region is written");
+        }
+        // A TX16W file at rate code 1 keeps no rate of the wave's own.
+        const bool rateMatters = command_.format != SoundFormat::w99 || command_.txWave.rate;
+        if (rateMatters && !facts.rateKnown && !rateNoted_) {
+            rateNoted_ = true;
+            if (!realDisk_) {
+                note({path},
+                     "not a real disk, so no sample rate is recorded: its waves are "
+                     "taken as 33333 Hz");
+            } else {
+                note(subject, "sample-rate code " + std::to_string(facts.rateCode) +
+                                  " lies outside 12 to 100: taken as 33333 Hz, as is any other "
+                                  "wave of this image with such a code");
+            }
+        }
+        if (facts.loop && !carriesLoop(command_.format) && !loopLeftOutNoted_) {
+            loopLeftOutNoted_ = true;
+            note(subject,
+                 "FLAC carries no loop: the loop of this wave and of any later one is "
+                 "left out");
+        }
+    }
+
+    void note(const BatchSubject& subject, std::string text) {
+        tell([this, subject, text = std::move(text)] { report_.note(subject, text); });
     }
 
     // On a worker: the file under its name and what is to be told of it. Runs into the same
@@ -352,6 +438,9 @@ class CollectionRun {
     std::unique_ptr<dos::OutputFolder> folder_;
     std::mutex namesMutex_;
     OutputNames names_;
+    bool realDisk_ = false;
+    bool rateNoted_ = false;         // in this image
+    bool loopLeftOutNoted_ = false;  // in this run
     MultiDiskParts parts_;
     QuietConsole quiet_;
     ImageReader reader_;
@@ -381,7 +470,8 @@ int runBatch(const std::vector<std::string>& arguments, BatchHost& host) {
         }
     }
 
-    CollectionRun run(command, host, report, std::move(folder), OutputNames(entries));
+    CollectionRun run(command, host, report, std::move(folder),
+                      OutputNames(entries, extensionOf(command.format)));
     const bool finished = run.run();
     report.endProgress();
     if (command.mode == BatchCommand::Mode::exportWaves) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -15,12 +16,14 @@ namespace wavecopy {
 // entry of the folder in any case, by an earlier file of the run or by a file another process made
 // meanwhile, it is the first free short name of the DOS kind: the base cut so that "~1" to "~9"
 // fits in 8 characters ("SAWTOO~1.W99"), then "~10" and on ("SAWTO~10.W99"), up to "~999999",
-// which leaves the base its first character.
+// which leaves the base its first character. The extension is the format's (".W99" for TX16W
+// files, ".WAV", ".AIF", ".FLAC").
 class OutputNames {
   public:
     static constexpr unsigned highestNumber = 999999;
 
-    explicit OutputNames(const std::vector<std::string>& folderEntries);
+    explicit OutputNames(const std::vector<std::string>& folderEntries,
+                         std::string_view extension = ".W99");
 
     // The file name for a wave, taken from then on; nothing once every name of its base is taken.
     // A name the folder refused because it exists by now stays taken, so the next claim for the
@@ -30,6 +33,7 @@ class OutputNames {
   private:
     bool isFree(const Text& fileName) const;
 
+    Text extension_;
     std::unordered_set<Text> taken_;  // upper case
     // For each base, the number its last name took (0: the name without a number). Names are only
     // ever taken, never given back, so every name of a lower number is still taken: the next
