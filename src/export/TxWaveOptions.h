@@ -20,7 +20,7 @@ double hertzOf(TxRate rate);
 // to one of the machine's rates.
 struct TxWaveOptions {
     bool looped = false;
-    std::optional<TxRate> rate;
+    std::optional<TxRate> rate{};
 };
 
 struct TxWaveFile {

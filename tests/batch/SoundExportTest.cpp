@@ -219,7 +219,7 @@ struct FormatCase {
 class SoundFormatExport : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(SoundFormatExport, CarriesThePlayedSamplesRateRootKeyAndLoopOfEveryWave) {
-    ASSERT_TRUE(readback::soxInstalled()) << "sox and soxi are needed";
+    ASSERT_TRUE(readback::soxInstalled()) << "sox is needed";
     const FormatCase& format = GetParam();
     const ExportedDisk disk;
     const auto result = disk.run({"--format", format.name});

@@ -1,9 +1,9 @@
 #pragma once
 
 // Sound files read back as a user's tools read them: through libsndfile (samples, rate, the
-// instrument it parses from smpl or from INST and MARK, the INST chunk itself) and through SoX (`sox FILE -t raw`
-// for the samples, `soxi -r` for the rate). Header-only: the test programs that use it link
-// libsndfile through the export floor.
+// instrument it parses from smpl or from INST and MARK, the INST chunk itself) and through SoX
+// (its conversion of the file to a WAV on a pipe). Header-only: the test programs that use it
+// link libsndfile through the export floor.
 
 #include <sndfile.h>
 
@@ -75,7 +75,7 @@ inline std::optional<std::string> commandOutput(const std::string& command) {
 }
 
 inline bool soxInstalled() {
-    return commandOutput("command -v sox >/dev/null && command -v soxi >/dev/null").has_value();
+    return commandOutput("command -v sox >/dev/null").has_value();
 }
 
 struct SoxView {
@@ -84,23 +84,43 @@ struct SoxView {
     std::vector<std::int16_t> samples;
 };
 
+inline std::uint32_t littleEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;) {
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    }
+    return value;
+}
+
+// SoX converts the file to a 16-bit WAV on a pipe, whose "fmt " chunk gives the rate SoX read and
+// whose data, to the end of the output, the samples (SoX cannot fill in the data size on a pipe).
 // `type` names SoX's format where the extension does not ("txw" for a .W99 file).
 inline SoxView readWithSox(const std::string& path, const std::string& type = "") {
     SoxView view;
     const std::string input = (type.empty() ? "" : "-t " + type + " ") + "'" + path + "'";
-    const std::optional<std::string> raw =
-        commandOutput("sox -V1 " + input + " -t raw -e signed -b 16 -L -");
-    const std::optional<std::string> rate = commandOutput("soxi -r " + input);
-    if (!raw || !rate) {
+    const std::optional<std::string> wav =
+        commandOutput("sox -V1 " + input + " -t wav -e signed -b 16 -");
+    if (!wav || wav->size() < 44) {
         return view;
     }
-    view.read = true;
-    view.rate = std::stod(*rate);
-    view.samples.resize(raw->size() / 2);
-    for (std::size_t i = 0; i < view.samples.size(); ++i) {
-        const auto low = static_cast<unsigned char>((*raw)[2 * i]);
-        const auto high = static_cast<unsigned char>((*raw)[2 * i + 1]);
-        view.samples[i] = static_cast<std::int16_t>(high << 8 | low);
+    std::size_t at = 12;
+    while (at + 8 <= wav->size()) {
+        const std::string id = wav->substr(at, 4);
+        const std::uint32_t size = littleEndian32(*wav, at + 4);
+        if (id == "fmt " && at + 16 <= wav->size()) {
+            view.rate = littleEndian32(*wav, at + 12);
+        } else if (id == "data") {
+            view.read = view.rate > 0;
+            const std::size_t first = at + 8;
+            view.samples.resize((wav->size() - first) / 2);
+            for (std::size_t i = 0; i < view.samples.size(); ++i) {
+                const auto low = static_cast<unsigned char>((*wav)[first + 2 * i]);
+                const auto high = static_cast<unsigned char>((*wav)[first + 2 * i + 1]);
+                view.samples[i] = static_cast<std::int16_t>(high << 8 | low);
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
     }
     return view;
 }
