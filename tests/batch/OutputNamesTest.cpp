@@ -34,6 +34,18 @@ TEST(OutputNames, TakenNamesGetTheFirstFreeTilde) {
     EXPECT_EQ(claimed[10], "SAWTO~10.W99");
 }
 
+// Each format's own extension, in the free-name rule as well: a TX16W file of the same base takes
+// no name from a WAV file, a WAV file of it does.
+TEST(OutputNames, TakeTheExtensionOfTheFormat) {
+    OutputNames wav({"SAWTOOTH.W99", "sine.wav"}, ".WAV");
+    EXPECT_EQ(wav.claim("SAWTOOTH    ", noInstrument), "SAWTOOTH.WAV");
+    EXPECT_EQ(wav.claim("SAWTOOTH    ", noInstrument), "SAWTOO~1.WAV");
+    EXPECT_EQ(wav.claim("SINE        ", noInstrument), "SINE~1.WAV");
+    OutputNames flac({}, ".FLAC");
+    EXPECT_EQ(flac.claim("PAD.LONG    ", noInstrument), "PAD-LONG.FLAC");
+    EXPECT_EQ(flac.claim("PAD.LONG    ", noInstrument), "PAD-LO~1.FLAC");
+}
+
 TEST(OutputNames, ShortBaseKeepsItsCharacters) {
     OutputNames names({"SINE.W99"});
     EXPECT_EQ(names.claim("SINE        ", noInstrument), "SINE~1.W99");
