@@ -302,19 +302,31 @@ class CollectionRun {
             tell([this, line = joined({lineStart, *fileName})] { report_.fileToWrite(line); });
             return;
         }
-        std::size_t fileBytes = 0;
+        // The room a file needs is held from before it is built until it is written; a sound
+        // file's size follows from its wave's facts, read first.
+        std::optional<WaveFacts> facts;
+        std::size_t fileBytes = TxWaveWriter::fileBytesOf(wave.bytes);
+        if (!command_.writesPlainTxWaves()) {
+            try {
+                facts = readWaveFacts(reader_, wave.dataOffset, wave.bytes, realDisk_);
+            } catch (const RuntimeError& failure) {
+                failed(subject, failureReason(failure));
+                return;
+            }
+            noteFacts(path, subject, *facts);
+            fileBytes = soundFileRoom(*facts);
+        }
+        writes_.awaitRoom(fileBytes);
         std::vector<unsigned char> bytes;
         try {
-            if (command_.writesPlainTxWaves()) {
+            if (facts) {
+                bytes = soundFile(subject, wave, *facts);
+            } else {
                 // The file's bytes in one allocation of the size the wave gives.
-                fileBytes = TxWaveWriter::fileBytesOf(wave.bytes);
-                writes_.awaitRoom(fileBytes);
                 bytes.reserve(fileBytes);
                 TxWaveWriter writer(quiet_.console());
                 writer.prepare(reader_, wave.bytes, wave.dataOffset);
                 writer.write(reader_, *fileName, std::make_unique<CapturedOutput>(bytes));
-            } else {
-                bytes = soundFile(path, subject, wave, fileBytes);
             }
         } catch (const RuntimeError& failure) {
             writes_.giveBack(fileBytes);
@@ -328,19 +340,20 @@ class CollectionRun {
             });
     }
 
-    // A file of --format or of the TX16W options, with the notes its wave calls for; the room of
-    // `fileBytes` is held for it from the moment the wave's facts say how large it may grow.
-    std::vector<unsigned char> soundFile(const std::string& path, const BatchSubject& subject,
-                                         const CatalogueWave& wave, std::size_t& fileBytes) {
-        const WaveFacts facts = readWaveFacts(reader_, wave.dataOffset, wave.bytes, realDisk_);
-        noteFacts(path, subject, facts);
+    // At most what a sound file of the wave holds: its samples as 16-bit words, more of them
+    // where --tx16w-rate raises the rate, and the headers.
+    std::size_t soundFileRoom(const WaveFacts& facts) const {
         double growth = 1;
         if (command_.txWave.rate) {
             growth = std::max(1.0, hertzOf(*command_.txWave.rate) / facts.rateHz);
         }
-        fileBytes = static_cast<std::size_t>(2 * growth * static_cast<double>(facts.count)) +
-                    soundFileOverhead;
-        writes_.awaitRoom(fileBytes);
+        return static_cast<std::size_t>(2 * growth * static_cast<double>(facts.count)) +
+               soundFileOverhead;
+    }
+
+    // A file of --format or of the TX16W options.
+    std::vector<unsigned char> soundFile(const BatchSubject& subject, const CatalogueWave& wave,
+                                         const WaveFacts& facts) {
         const std::vector<std::int16_t> samples =
             readPlayedSamples(reader_, wave.dataOffset, facts);
         if (command_.format != SoundFormat::w99) {
