@@ -12,7 +12,8 @@ class ImageReader;
 // sampler plays, its rate, its root key and its loop. An image of the fixed layout records none of
 // it: the whole stored region, 33,333 Hz, middle C and no loop stand in.
 struct WaveFacts {
-    // The rates the sampler's 625 kHz clock gives (divisors 12 to 52.1 kHz, 100 to 6.25 kHz).
+    // The codes the EPS and EPS-16 PLUS write: divisors of their 625 kHz clock, 12 giving
+    // 52.1 kHz and 100 giving 6.25 kHz.
     static constexpr int lowestRateCode = 12;
     static constexpr int highestRateCode = 100;
     static constexpr double clockHz = 625000;
