@@ -18,6 +18,9 @@ constexpr std::string_view dryRunOption = "--dry-run";
 constexpr std::string_view treeOption = "--tree";
 constexpr std::string_view jobsOption = "--jobs";
 constexpr std::string_view shortJobsOption = "-j";
+constexpr std::string_view formatOption = "--format";
+constexpr std::string_view loopedOption = "--looped";
+constexpr std::string_view txRateOption = "--tx16w-rate";
 constexpr std::string_view endOfOptions = "--";
 // More workers than this only wait on the same disk.
 constexpr unsigned mostDefaultJobs = 8;
@@ -97,18 +100,45 @@ class Parser {
             command.jobs = static_cast<unsigned>(numberFor(jobsOption, value, highestJobs));
         } else if (name == jobsOption || (name == shortJobsOption && !value)) {
             fail("--jobs goes with --export only");
+        } else if (name == formatOption || name == txRateOption ||
+                   (name == loopedOption && !value)) {
+            takeExportChoice(name, value);
         } else {
             fail("unknown option '" + escapedText(argument) + "'");
         }
     }
 
-    std::int16_t numberFor(std::string_view name, std::optional<std::string_view> value,
-                           int highest) {
+    void takeExportChoice(std::string_view name, std::optional<std::string_view> value) {
+        BatchCommand& command = parsed_.command;
+        if (command.mode != BatchCommand::Mode::exportWaves) {
+            fail(std::string(name) + " goes with --export only");
+        } else if (name == loopedOption) {
+            command.txWave.looped = true;
+        } else if (name == formatOption) {
+            const std::optional<SoundFormat> format = soundFormatNamed(valueFor(value));
+            if (!format) {
+                fail("--format needs w99, wav, aiff or flac");
+            }
+            command.format = format.value_or(SoundFormat::w99);
+        } else {
+            command.txWave.rate = txRateNamed(valueFor(value));
+            if (!command.txWave.rate) {
+                fail("--tx16w-rate needs 16, 33 or 50");
+            }
+        }
+    }
+
+    // The value after '=' or, without one, the next argument.
+    std::string_view valueFor(std::optional<std::string_view> value) {
         if (!value && next_ < arguments_.size()) {
             value = arguments_[next_++];
         }
-        const std::optional<std::int16_t> number =
-            value ? menuNumber(*value, highest) : std::nullopt;
+        return value.value_or("");
+    }
+
+    std::int16_t numberFor(std::string_view name, std::optional<std::string_view> value,
+                           int highest) {
+        const std::optional<std::int16_t> number = menuNumber(valueFor(value), highest);
         if (!number) {
             fail(std::string(name) + " needs a number from 1 to " + std::to_string(highest));
             return 0;
@@ -120,6 +150,14 @@ class Parser {
         BatchCommand& command = parsed_.command;
         if (command.wave != 0 && command.instrument == 0) {
             fail("--wave needs --instrument");
+            return;
+        }
+        if (command.format != SoundFormat::w99 && command.txWave.looped) {
+            fail("--looped goes with --format w99 only");
+            return;
+        }
+        if (command.format != SoundFormat::w99 && command.txWave.rate) {
+            fail("--tx16w-rate goes with --format w99 only");
             return;
         }
         auto operand = operands_.begin();

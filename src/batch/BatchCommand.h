@@ -1,15 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "export/SoundFormat.h"
+#include "export/TxWaveOptions.h"
 
 namespace wavecopy {
 
 // A command line of the batch mode:
 //   --list IMAGE... [--instrument N [--wave K]]
 //   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run] [--jobs N] [--tree]
+//            [--format w99|wav|aiff|flac] [--looped] [--tx16w-rate 16|33|50]
 // Options may stand anywhere after the first argument, as "--instrument N" or "--instrument=N";
 // "--" ends them; -j N is --jobs N. Any other argument beginning with '-' ("-" alone aside) is an
 // unknown option.
@@ -25,6 +30,14 @@ struct BatchCommand {
     bool tree = false;  // a folder in DIR for each image, and below it one for each subdirectory
     // The files written at once; by default one per processor online, at most 8.
     unsigned jobs = 1;
+    SoundFormat format = SoundFormat::w99;
+    // --looped and --tx16w-rate: TX16W files only.
+    TxWaveOptions txWave{};
+
+    // Whether the files are today's TX16W files, byte for byte.
+    bool writesPlainTxWaves() const {
+        return format == SoundFormat::w99 && !txWave.looped && !txWave.rate;
+    }
 };
 
 inline constexpr int highestJobs = 64;

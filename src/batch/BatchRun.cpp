@@ -1,5 +1,6 @@
 #include "batch/BatchRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
@@ -23,20 +24,23 @@
 #include "disk/PagedFile.h"
 #include "disk/SharedFile.h"
 #include "dos/HostPaths.h"
+#include "export/SoundFileEncoding.h"
+#include "export/SoundFormat.h"
+#include "export/TxWaveOptions.h"
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
+#include "image/WaveFacts.h"
 
 namespace wavecopy {
 
 namespace {
 
 const Text listHeader =
-    "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder";
+    "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder\trate"
+    "\troot_key\tloop_start\tloop_end";
 
 const std::string noFreeName = "no free file name left (~1 to ~999999 are taken)";
 const std::string noFreeFolderName = "no free folder name left (~1 to ~999999 are taken)";
-
-constexpr std::string_view waveExtension = ".W99";
 
 Text joined(std::initializer_list<Text> fields) {
     Text line;
@@ -51,6 +55,13 @@ Text joined(std::initializer_list<Text> fields) {
 
 Text decimal(double value) {
     return std::to_string(static_cast<long long>(value));
+}
+
+// Rate, root key and loop as --list shows them: the loop's fields empty when there is none.
+std::vector<Text> soundFields(const WaveFacts& facts) {
+    return {std::to_string(facts.wholeRateHz()), std::to_string(facts.rootKey),
+            facts.loop ? decimal(static_cast<double>(facts.loop->start)) : "",
+            facts.loop ? decimal(static_cast<double>(facts.loop->end)) : ""};
 }
 
 Text folderField(const std::vector<Text>& folder) {
@@ -93,6 +104,10 @@ Text imageBaseName(const std::string& path) {
 // larger goes alone. The jobs add no more than this to what one job holds (the image, one file):
 // a run of the largest image stays near 64 MB, one of floppies within a few.
 constexpr std::size_t bytesInFlight = 8u << 20;
+
+// Room for what a sound file holds besides its samples: the headers and chunks, a FLAC file's
+// frames that compress nothing.
+constexpr std::size_t soundFileOverhead = 64u << 10;
 
 // One run over the images of a command, in the order given.
 class CollectionRun {
@@ -145,6 +160,8 @@ class CollectionRun {
     bool runImage(const std::string& path) {
         reader_.close();
         imageFolders_.clear();
+        realDisk_ = false;
+        rateNoted_ = false;
         try {
             const std::shared_ptr<dos::ReadableFile> image = host_.paths.openImage(path);
             reader_.open(std::make_unique<disk::SharedFile>(image));
@@ -153,6 +170,7 @@ class CollectionRun {
                 return true;
             }
             if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
+                realDisk_ = true;
                 return runDisk(path, *disk);
             }
             // An image of the fixed layout is read where its tables and waves lie: the tables a
@@ -278,7 +296,7 @@ class CollectionRun {
         if (!anyWave && !exporting) {
             report_.line(joined({escapedText(path), std::to_string(instrument.number),
                                  nameField(instrument.name), "", "", "", "", "",
-                                 folderField(instrument.folder)}));
+                                 folderField(instrument.folder), "", "", "", ""}));
         }
         return true;
     }
@@ -293,12 +311,14 @@ class CollectionRun {
     void listWave(const std::string& path, const CatalogueInstrument& instrument,
                   const CatalogueWave& wave) {
         const std::optional<OutputNames::Claim> claim =
-            listNames_.claim(wave.name, instrument.name, waveExtension);
-        report_.line(
-            joined({escapedText(path), std::to_string(instrument.number),
-                    nameField(instrument.name), std::to_string(wave.number), nameField(wave.name),
-                    decimal(wave.bytes), decimal(TxWaveWriter::sampleCountsOf(wave.bytes).reported),
-                    claim ? claim->name : "", folderField(instrument.folder)}));
+            listNames_.claim(wave.name, instrument.name, extensionOf(command_.format));
+        const std::vector<Text> sound =
+            soundFields(readWaveFacts(reader_, wave.dataOffset, wave.bytes, realDisk_));
+        report_.line(joined(
+            {escapedText(path), std::to_string(instrument.number), nameField(instrument.name),
+             std::to_string(wave.number), nameField(wave.name), decimal(wave.bytes),
+             decimal(TxWaveWriter::sampleCountsOf(wave.bytes).reported), claim ? claim->name : "",
+             folderField(instrument.folder), sound[0], sound[1], sound[2], sound[3]}));
     }
 
     void exportWave(const std::string& path, const CatalogueInstrument& instrument,
@@ -311,28 +331,51 @@ class CollectionRun {
         }
         const Text lineStart = joined(
             {escapedText(path), std::to_string(instrument.number), std::to_string(wave.number)});
-        // The wave is read, packed and written by a worker, in the order of the run's lines. This
-        // thread builds the file only to hold it against a file of that size the folder has (a
-        // dry run, or a run again into the same folder), and then hands it over built.
-        const std::size_t fileBytes = TxWaveWriter::fileBytesOf(wave.bytes);
-        const std::size_t heldBytes = fileBytes + waveSourceBytes_;
         const bool writing = !command_.dryRun;
-        if (writing) {
-            writes_.awaitRoom(heldBytes);
-        }
         std::vector<unsigned char> bytes;
         bool built = false;
+        std::size_t fileBytes = TxWaveWriter::fileBytesOf(wave.bytes);
+        std::size_t heldBytes = fileBytes + waveSourceBytes_;
+        if (!command_.writesPlainTxWaves()) {
+            // A sound file is built here, from its wave's facts, read first: its size is known
+            // only then. The room it needs is held from before it is built until it is written.
+            try {
+                const WaveFacts facts =
+                    readWaveFacts(reader_, wave.dataOffset, wave.bytes, realDisk_);
+                heldBytes = soundFileRoom(facts);
+                if (writing) {
+                    noteFacts(path, subject, facts);
+                    writes_.awaitRoom(heldBytes);
+                }
+                try {
+                    bytes = soundFile(subject, wave, facts, writing);
+                } catch (const RuntimeError&) {
+                    giveBackIf(writing, heldBytes);
+                    throw;
+                }
+            } catch (const RuntimeError& failure) {
+                failed(subject, failureReason(failure));
+                return;
+            }
+            built = true;
+            fileBytes = bytes.size();
+        } else if (writing) {
+            // A TX16W file is read, packed and written by a worker, in the order of the run's
+            // lines; this thread builds it only to hold it against a file of that size the folder
+            // has (a dry run, or a run again into the same folder), and then hands it over built.
+            writes_.awaitRoom(heldBytes);
+        }
         const auto builtBytes = [&]() -> const std::vector<unsigned char>& {
             if (!built) {
-                bytes = txWaveFile(waveSource_, wave.bytes, wave.dataOffset, wave.name);
+                bytes = plainTxWaveFile(waveSource_, wave.bytes, wave.dataOffset, wave.name);
                 built = true;
             }
             return bytes;
         };
         std::optional<OutputNames::Claim> claim;
         try {
-            claim =
-                folder->claimFile(wave.name, instrument.name, waveExtension, fileBytes, builtBytes);
+            claim = folder->claimFile(wave.name, instrument.name, extensionOf(command_.format),
+                                      fileBytes, builtBytes);
         } catch (const RuntimeError& failure) {
             giveBackIf(writing, heldBytes);
             failed(subject, failureReason(failure));
@@ -360,7 +403,7 @@ class CollectionRun {
                                   instrumentName = instrument.name]() mutable {
             if (!built) {
                 try {
-                    bytes = txWaveFile(source, waveBytes, dataOffset, waveName);
+                    bytes = plainTxWaveFile(source, waveBytes, dataOffset, waveName);
                 } catch (const RuntimeError& failure) {
                     return failing(subject, failureReason(failure));
                 }
@@ -372,9 +415,9 @@ class CollectionRun {
     // The TX16W file of a wave, read from its source by a reader, a writer and a console of the
     // file's own, so that a worker may build it; its bytes in one allocation of the size the wave
     // gives.
-    static std::vector<unsigned char> txWaveFile(const std::shared_ptr<dos::ReadableFile>& source,
-                                                 double waveBytes, double dataOffset,
-                                                 const Text& waveName) {
+    static std::vector<unsigned char> plainTxWaveFile(
+        const std::shared_ptr<dos::ReadableFile>& source, double waveBytes, double dataOffset,
+        const Text& waveName) {
         ImageReader reader;
         reader.selectFile(std::make_unique<disk::SharedFile>(source));
         std::vector<unsigned char> bytes;
@@ -425,6 +468,66 @@ class CollectionRun {
         return choice.folder;
     }
 
+    // At most what a sound file of the wave holds: its samples as 16-bit words, more of them
+    // where --tx16w-rate raises the rate, and the headers.
+    std::size_t soundFileRoom(const WaveFacts& facts) const {
+        double growth = 1;
+        if (command_.txWave.rate) {
+            growth = std::max(1.0, hertzOf(*command_.txWave.rate) / facts.rateHz);
+        }
+        return static_cast<std::size_t>(2 * growth * static_cast<double>(facts.count)) +
+               soundFileOverhead;
+    }
+
+    // A file of --format or of the TX16W options; what is to be said of it is said when `noting`.
+    std::vector<unsigned char> soundFile(const BatchSubject& subject, const CatalogueWave& wave,
+                                         const WaveFacts& facts, bool noting) {
+        const std::vector<std::int16_t> samples =
+            readPlayedSamples(reader_, wave.dataOffset, facts);
+        if (command_.format != SoundFormat::w99) {
+            return encodeSoundFile(command_.format, samples, facts);
+        }
+        TxWaveFile file = txWaveFile(samples, facts, command_.txWave);
+        if (file.loopTooFar && noting) {
+            note(subject,
+                 "its loop lies beyond what the 17-bit lengths of a TX16W file hold: "
+                 "written without it");
+        }
+        return std::move(file.bytes);
+    }
+
+    void noteFacts(const std::string& path, const BatchSubject& subject, const WaveFacts& facts) {
+        if (facts.extentOutsideStored) {
+            note(subject,
+                 "its sample start and end lie outside the stored samples: the whole stored "
+                 "region is written");
+        }
+        // A TX16W file at rate code 1 keeps no rate of the wave's own.
+        const bool rateMatters = command_.format != SoundFormat::w99 || command_.txWave.rate;
+        if (rateMatters && !facts.rateKnown && !rateNoted_) {
+            rateNoted_ = true;
+            if (!realDisk_) {
+                note({path},
+                     "not a real disk, so no sample rate is recorded: its waves are "
+                     "taken as 33333 Hz");
+            } else {
+                note(subject, "sample-rate code " + std::to_string(facts.rateCode) +
+                                  " lies outside 12 to 100: taken as 33333 Hz, as is any other "
+                                  "wave of this image with such a code");
+            }
+        }
+        if (facts.loop && !carriesLoop(command_.format) && !loopLeftOutNoted_) {
+            loopLeftOutNoted_ = true;
+            note(subject,
+                 "FLAC carries no loop: the loop of this wave and of any later one is "
+                 "left out");
+        }
+    }
+
+    void note(const BatchSubject& subject, std::string text) {
+        tell([this, subject, text = std::move(text)] { report_.note(subject, text); });
+    }
+
     // On a worker: the file under its name and what is to be told of it. Runs into the same
     // folder at the same time: a name another one took since this run read the folder is passed
     // by for the next one, as a name of the folder would have been.
@@ -444,7 +547,7 @@ class CollectionRun {
             std::optional<OutputNames::Claim> next;
             try {
                 next = folder.claimFile(
-                    waveName, instrumentName, waveExtension, bytes.size(),
+                    waveName, instrumentName, extensionOf(command_.format), bytes.size(),
                     [&bytes]() -> const std::vector<unsigned char>& { return bytes; });
             } catch (const RuntimeError& failure) {
                 return failing(subject, failureReason(failure));
@@ -486,6 +589,9 @@ class CollectionRun {
     // With --tree, the current image's folders by the disk's subdirectory path, the image's own
     // under the empty path.
     std::map<std::vector<Text>, FolderChoice> imageFolders_;
+    bool realDisk_ = false;
+    bool rateNoted_ = false;         // in this image
+    bool loopLeftOutNoted_ = false;  // in this run
     MultiDiskParts parts_;
     QuietConsole quiet_;
     ImageReader reader_;

@@ -15,7 +15,8 @@ namespace wavecopy {
 
 // The names of the files and folders one run makes in one folder. A wave's name is the dialogue's
 // output name for it in upper case (an unnamed wave's is its instrument's) with the extension of
-// its format; a folder's is its cleaned base alone. Where that is taken, it is the next short name
+// its format (".W99" for TX16W files, ".WAV", ".AIF", ".FLAC"); a folder's is its cleaned base
+// alone. Where that is taken, it is the next short name
 // of the DOS kind: the base cut so that "~1" to "~9" fits in 8 characters ("SAWTOO~1.W99"), then
 // "~10" and on ("SAWTO~10.W99"), up to "~999999", which leaves the base its first character.
 //

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,28 +11,17 @@
 #include "dos/FileSystem.h"
 #include "dos/NameCompletion.h"
 #include "export/TwelveBitPacking.h"
+#include "export/TxWaveHeader.h"
 #include "image/ImageReader.h"
 
 namespace wavecopy {
 
 namespace {
 
-constexpr std::string_view magic = "LM8953";
-constexpr std::size_t magicPadding = 12;  // zero bytes after the magic
-constexpr std::size_t markerBytes = 4;    // 0x7E each
-constexpr unsigned char marker = 0x7E;
-constexpr unsigned char formatByte = 0xC9;
-constexpr unsigned char rateByte = 0x01;
-
-// n as three bytes, lowest first; the top byte is n div 65536.
-std::array<unsigned char, 3> lengthField(std::int32_t n) {
-    return {static_cast<unsigned char>(n % 256), static_cast<unsigned char>((n / 256) % 256),
-            static_cast<unsigned char>(n / 65536)};
-}
+constexpr unsigned char rateByte = 0x01;  // 33.3 kHz, whatever the wave's own rate
 
 // Sample words read in one request: 64 KiB of them.
 constexpr std::size_t pairsPerRead = 16384;
-constexpr std::size_t headerBytes = 32;
 
 // The pairs the loop converts: the counter runs 1, 5, 9, ... while it is at most the wave's length
 // + 4, so that 4 to 7 bytes beyond the wave are read.
@@ -65,7 +53,7 @@ TxWaveWriter::SampleCounts TxWaveWriter::sampleCountsOf(double waveBytes) {
 }
 
 std::size_t TxWaveWriter::fileBytesOf(double waveBytes) {
-    return headerBytes + 3 * pairsOf(waveBytes);
+    return txwave::headerBytes + 3 * pairsOf(waveBytes);
 }
 
 TxWaveWriter::TxWaveWriter(Console& console, dos::FileSystem& fileSystem)
@@ -87,8 +75,8 @@ void TxWaveWriter::prepare(ImageReader& reader, double waveBytes, double dataOff
     console_.printItem(counts.reported, Separator::EndOfLine);
     sampleCount_ = counts.attack;
     repeatLength_ = counts.repeat;
-    attackField_ = lengthField(roundToInt32(sampleCount_));
-    repeatField_ = lengthField(roundToInt32(repeatLength_));
+    attackField_ = txwave::lengthField(roundToInt32(sampleCount_));
+    repeatField_ = txwave::lengthField(roundToInt32(repeatLength_));
 
     console_.printItem("Located at ", Separator::Semicolon);
     console_.printItem(Console::hexText(roundToInt32(dataOffset)), Separator::EndOfLine);
@@ -122,25 +110,9 @@ void TxWaveWriter::writeWave(ImageReader& reader) {
         reader.readRecord(recordBeforeData);
     }
 
-    for (char c : magic) {
-        append(static_cast<unsigned char>(c));
-    }
-    for (std::size_t i = 0; i < magicPadding; ++i) {
-        append(0x00);
-    }
-    for (std::size_t i = 0; i < markerBytes; ++i) {
-        append(marker);
-    }
-    append(formatByte);
-    append(rateByte);
-    for (unsigned char byte : attackField_) {
-        append(byte);
-    }
-    for (unsigned char byte : repeatField_) {
-        append(byte);
-    }
-    append(0x00);
-    append(0x00);
+    const std::array<unsigned char, txwave::headerBytes> header =
+        txwave::header(txwave::notLooped, rateByte, attackField_, repeatField_);
+    append(header.data(), header.size());
 
     // The words are read a block at a time and packed from memory.
     const std::size_t pairs = pairsOf(waveBytes_);
@@ -182,10 +154,6 @@ void TxWaveWriter::createOutput(const Text& outputName) {
         raise(ErrorCode::badFileNameOrNumber);
     }
     output_ = fileSystem_->createOutput(completeFileName(*fileSystem_, outputName));
-}
-
-void TxWaveWriter::append(unsigned char byte) {
-    append(&byte, 1);
 }
 
 // Through the buffer, handed to the host 512 bytes at a time.

@@ -62,7 +62,6 @@ class TxWaveWriter {
     void createOutput(const Text& outputName);
     void writeWave(ImageReader& reader);
     void publishOutput();
-    void append(unsigned char byte);
     void append(const unsigned char* bytes, std::size_t count);
     void flushBuffer();
 

@@ -177,6 +177,71 @@ TEST(BatchCommand, WithoutJobsOneJobPerProcessorOnlineUpToEight) {
     EXPECT_EQ(defaultJobs(), parsed.command.jobs);
 }
 
+struct SoundChoiceCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    SoundFormat format;
+    bool looped;
+    std::optional<TxRate> rate;
+    std::vector<std::string> images;
+};
+
+class SoundChoice : public ::testing::TestWithParam<SoundChoiceCase> {};
+
+TEST_P(SoundChoice, GivesTheFormatAndTheTxWaveOptions) {
+    const ParsedBatchCommand parsed = parseBatchCommand(GetParam().arguments);
+    ASSERT_EQ(parsed.usageError, "");
+    EXPECT_EQ(parsed.command.format, GetParam().format);
+    EXPECT_EQ(parsed.command.txWave.looped, GetParam().looped);
+    EXPECT_EQ(parsed.command.txWave.rate, GetParam().rate);
+    EXPECT_EQ(parsed.command.images, GetParam().images);
+    const bool plain =
+        GetParam().format == SoundFormat::w99 && !GetParam().looped && !GetParam().rate;
+    EXPECT_EQ(parsed.command.writesPlainTxWaves(), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SoundChoice,
+    ::testing::Values(
+        SoundChoiceCase{"Default", {"--export", "out", "a"}, SoundFormat::w99, false, {}, {"a"}},
+        SoundChoiceCase{"FormatSeparate",
+                        {"--export", "out", "--format", "flac", "a"},
+                        SoundFormat::flac,
+                        false,
+                        {},
+                        {"a"}},
+        SoundChoiceCase{"FormatWithEquals",
+                        {"--export", "out", "a", "--format=aiff", "b"},
+                        SoundFormat::aiff,
+                        false,
+                        {},
+                        {"a", "b"}},
+        SoundChoiceCase{"W99Named",
+                        {"--export", "--format=w99", "out", "a"},
+                        SoundFormat::w99,
+                        false,
+                        {},
+                        {"a"}},
+        SoundChoiceCase{"LoopedAndRate",
+                        {"--export", "out", "--looped", "--tx16w-rate", "16", "a"},
+                        SoundFormat::w99,
+                        true,
+                        TxRate::khz16,
+                        {"a"}},
+        SoundChoiceCase{"RateWithEquals",
+                        {"--export", "out", "--tx16w-rate=50", "a"},
+                        SoundFormat::w99,
+                        false,
+                        TxRate::khz50,
+                        {"a"}},
+        SoundChoiceCase{"LastFormatCounts",
+                        {"--export", "out", "--format=wav", "--format", "w99", "--looped", "a"},
+                        SoundFormat::w99,
+                        true,
+                        {},
+                        {"a"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(BatchCommand, OnlyListAndExportLeaveTheDialogue) {
     EXPECT_TRUE(isBatchCommand("--list"));
     EXPECT_TRUE(isBatchCommand("--export"));

@@ -18,7 +18,12 @@ using batchtest::runWavecopy;
 using scratch::ScratchDirectory;
 
 const std::string listHeader =
-    "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder\n";
+    "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder\trate\troot_"
+    "key"
+    "\tloop_start\tloop_end\n";
+// What a fixed-layout image records of rate, root key and loop: nothing, so the stand-ins.
+const std::string fixedSound = "\t33333\t60\t\t";
+const std::string noSound = "\t\t\t\t";
 
 // NUL bytes of a name as a field shows them.
 std::string escapedNuls(int count) {
@@ -62,22 +67,25 @@ TEST(BatchList, OneLinePerWaveOfEveryImageAfterTheHeader) {
 
     const auto result = runWavecopy({"--list", p1, p2, p3});
 
-    EXPECT_EQ(result.output,
-              listHeader +                                                                       //
-                  p1 + "\t1\tPIANO A\t1\tPIANO C4\t64\t32\tPIANO_C4.W99\t/\n" +                  //
-                  p1 + "\t1\tPIANO A\t3\tUNNAMED WS\t16\t8\tPIANO_A.W99\t/\n" +                  //
-                  p1 + "\t3\tSTRINGS\t1\tBOW.1\t32\t16\tBOW-1.W99\t/\n" +                        //
-                  p2 + "\t1\tSAW LEAD\t1\tSAWTOOTH 1\t64\t32\tSAWTOOTH.W99\t/\n" +               //
-                  p2 + "\t1\tSAW LEAD\t2\tSAWTOOTH 2\t32\t16\tSAWTOO~1.W99\t/\n" +               //
-                  p2 + "\t1\tSAW LEAD\t3\tGTR\\x09BS\\x5CX\t48\t24\tGTR_BS_X.W99\t/\n" +         //
-                  p2 + "\t2\tEMPTY\t\t\t\t\t\t/\n" +                                             //
-                  p2 + "\t3\tKICK+SNARE\t1\tKICK" + escapedNuls(8) + "\t16\t8\tKICK.W99\t/\n" +  //
-                  p2 + "\t3\tKICK+SNARE\t2\t" + escapedNuls(12) +
-                  "\t32\t16\tKICK_SNA.W99\t/\n" +                                  //
-                  p3 + "\t1\tDAMAGED\t1\tSECOND\t48\t24\tSECOND.W99\t/\n" +        //
-                  p3 + "\t1\tDAMAGED\t2\tTHIRD\t80\t40\tTHIRD.W99\t/\n" +          //
-                  p3 + "\t1\tDAMAGED\t3\tFIRST\t600000\t131072\tFIRST.W99\t/\n" +  //
-                  p3 + "\t2\tFAR AWAY\t\t\t\t\t\t/\n");
+    EXPECT_EQ(
+        result.output,
+        listHeader +                                                                            //
+            p1 + "\t1\tPIANO A\t1\tPIANO C4\t64\t32\tPIANO_C4.W99\t/" + fixedSound + "\n" +     //
+            p1 + "\t1\tPIANO A\t3\tUNNAMED WS\t16\t8\tPIANO_A.W99\t/" + fixedSound + "\n" +     //
+            p1 + "\t3\tSTRINGS\t1\tBOW.1\t32\t16\tBOW-1.W99\t/" + fixedSound + "\n" +           //
+            p2 + "\t1\tSAW LEAD\t1\tSAWTOOTH 1\t64\t32\tSAWTOOTH.W99\t/" + fixedSound + "\n" +  //
+            p2 + "\t1\tSAW LEAD\t2\tSAWTOOTH 2\t32\t16\tSAWTOO~1.W99\t/" + fixedSound + "\n" +  //
+            p2 + "\t1\tSAW LEAD\t3\tGTR\\x09BS\\x5CX\t48\t24\tGTR_BS_X.W99\t/" + fixedSound +
+            "\n" +                                             //
+            p2 + "\t2\tEMPTY\t\t\t\t\t\t/" + noSound + "\n" +  //
+            p2 + "\t3\tKICK+SNARE\t1\tKICK" + escapedNuls(8) + "\t16\t8\tKICK.W99\t/" + fixedSound +
+            "\n" +  //
+            p2 + "\t3\tKICK+SNARE\t2\t" + escapedNuls(12) + "\t32\t16\tKICK_SNA.W99\t/" +
+            fixedSound + "\n" +                                                                //
+            p3 + "\t1\tDAMAGED\t1\tSECOND\t48\t24\tSECOND.W99\t/" + fixedSound + "\n" +        //
+            p3 + "\t1\tDAMAGED\t2\tTHIRD\t80\t40\tTHIRD.W99\t/" + fixedSound + "\n" +          //
+            p3 + "\t1\tDAMAGED\t3\tFIRST\t600000\t131072\tFIRST.W99\t/" + fixedSound + "\n" +  //
+            p3 + "\t2\tFAR AWAY\t\t\t\t\t\t/" + noSound + "\n");
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.exitStatus, 0);
 }

@@ -109,7 +109,7 @@ inline std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
-// A wave line of --list: its nine fields, and the size its file has (32 + 3 x pairs).
+// A wave line of --list: its thirteen fields, and the size its file has (32 + 3 x pairs).
 struct ListedWave {
     std::vector<std::string> fields;
     std::size_t fileSize = 0;
@@ -129,7 +129,7 @@ inline std::vector<ListedWave> listedWaves(const std::vector<std::string>& image
     std::vector<ListedWave> waves;
     for (std::size_t index = 1; index < lines.size(); ++index) {
         ListedWave wave{split(lines[index], '\t')};
-        if (wave.fields.size() == 9 && !wave.wave().empty()) {
+        if (wave.fields.size() == 13 && !wave.wave().empty()) {
             wave.fileSize = 32 + 3 * ((std::stoull(wave.fields[5]) + 3) / 4 + 1);
             waves.push_back(wave);
         }

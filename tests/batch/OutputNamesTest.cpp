@@ -10,8 +10,10 @@ using namespace std::string_literals;
 const Text noInstrument = "INSTRUMENT  ";
 
 // The name of a wave's file that no entry held before the run is accepted for.
-std::optional<Text> claim(OutputNames& names, const Text& waveName, const Text& instrumentName) {
-    const std::optional<OutputNames::Claim> claimed = names.claim(waveName, instrumentName, ".W99");
+std::optional<Text> claim(OutputNames& names, const Text& waveName, const Text& instrumentName,
+                          std::string_view extension = ".W99") {
+    const std::optional<OutputNames::Claim> claimed =
+        names.claim(waveName, instrumentName, extension);
     if (!claimed) {
         return std::nullopt;
     }
@@ -42,6 +44,18 @@ TEST(OutputNames, TakenNamesGetTheFirstFreeTilde) {
     EXPECT_EQ(claimed[1], "SAWTOO~1.W99");
     EXPECT_EQ(claimed[9], "SAWTOO~9.W99");
     EXPECT_EQ(claimed[10], "SAWTO~10.W99");
+}
+
+// Each format's own extension, in the free-name rule as well: a TX16W file of the same base takes
+// no name from a WAV file, a WAV file of it does.
+TEST(OutputNames, TakeTheExtensionOfTheFormat) {
+    OutputNames wav({"SAWTOOTH.W99", "sine.wav"});
+    EXPECT_EQ(claim(wav, "SAWTOOTH    ", noInstrument, ".WAV"), "SAWTOOTH.WAV");
+    EXPECT_EQ(claim(wav, "SAWTOOTH    ", noInstrument, ".WAV"), "SAWTOO~1.WAV");
+    EXPECT_EQ(claim(wav, "SINE        ", noInstrument, ".WAV"), "SINE~1.WAV");
+    OutputNames flac({});
+    EXPECT_EQ(claim(flac, "PAD.LONG    ", noInstrument, ".FLAC"), "PAD-LONG.FLAC");
+    EXPECT_EQ(claim(flac, "PAD.LONG    ", noInstrument, ".FLAC"), "PAD-LO~1.FLAC");
 }
 
 TEST(OutputNames, ShortBaseKeepsItsCharacters) {

@@ -228,7 +228,7 @@ TEST(RealDiskList, NumbersSubdirectoryInstrumentsFrom40AndNamesTheirFolder) {
     std::vector<std::string> numbersAndFolders;
     for (const std::string& line : split(result.output, '\n')) {
         const std::vector<std::string> fields = split(line, '\t');
-        if (fields.size() == 9 && fields[3] == "1") {
+        if (fields.size() == 13 && fields[3] == "1") {
             numbersAndFolders.push_back(fields[1] + " " + fields[2] + " " + fields[8]);
         }
     }
@@ -371,7 +371,7 @@ TEST_P(DamagedChains, AreToldAndFailOnlyTheWavesPastTheirEnd) {
     EXPECT_EQ(listing.exitStatus, 0);
     // The header, the first instrument's three waves and the broken one's line without a wave.
     EXPECT_EQ(split(listing.output, '\n').size(), 5 + 1u);
-    EXPECT_NE(listing.output.find("\t2\tBROKEN\t\t\t\t\t\t/\n"), std::string::npos);
+    EXPECT_NE(listing.output.find("\t2\tBROKEN\t\t\t\t\t\t/\t\t\t\t\n"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(

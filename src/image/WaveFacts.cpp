@@ -1,0 +1,100 @@
+#include "image/WaveFacts.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "console/Rounding.h"
+#include "image/ImageReader.h"
+#include "image/WaveTable.h"
+
+namespace wavecopy {
+
+namespace {
+
+constexpr std::size_t headerBytes = 288;
+constexpr std::size_t rootKeyByte = 170;
+constexpr std::size_t sampleStartByte = 240;
+constexpr std::size_t sampleEndByte = 248;
+constexpr std::size_t loopStartByte = 256;
+constexpr std::size_t loopEndByte = 264;
+constexpr std::size_t rateCodeByte = 272;
+constexpr int highestMidiNote = 127;
+
+// The record holding byte `offset` (even) as its first byte.
+std::int32_t recordAt(double offset) {
+    return roundToInt32(offset) / 2 + 1;
+}
+
+// A point of the header: 24 bits in the even bytes +0, +2, +4, a 256th of a byte in +6, counted in
+// bytes of the data; to the nearest sample word.
+std::int64_t samplePoint(const std::array<unsigned char, headerBytes>& header, std::size_t at) {
+    const double bytes =
+        header[at] * 65536.0 + header[at + 2] * 256.0 + header[at + 4] + header[at + 6] / 256.0;
+    return static_cast<std::int64_t>(std::floor(bytes / 2 + 0.5));
+}
+
+}  // namespace
+
+std::int32_t WaveFacts::wholeRateHz() const {
+    return static_cast<std::int32_t>(std::lround(rateHz));
+}
+
+WaveFacts readWaveFacts(ImageReader& reader, double dataOffset, double storedBytes, bool realDisk) {
+    WaveFacts facts;
+    const std::int64_t storedWords = static_cast<std::int64_t>(std::floor(storedBytes / 2));
+    facts.count = storedWords < 0 ? 0 : storedWords;
+    if (!realDisk) {
+        return facts;
+    }
+    std::array<unsigned char, headerBytes> header{};
+    reader.readRecords(recordAt(dataOffset - WaveTable::sampleDataOffset), headerBytes / 2,
+                       header.data());
+
+    const std::int64_t start = samplePoint(header, sampleStartByte);
+    const std::int64_t end = samplePoint(header, sampleEndByte);
+    if (start < end && end <= facts.count) {
+        facts.first = start;
+        facts.count = end - start;
+    } else {
+        facts.extentOutsideStored = true;
+    }
+
+    facts.rateCode = header[rateCodeByte];
+    if (facts.rateCode >= WaveFacts::lowestRateCode &&
+        facts.rateCode <= WaveFacts::highestRateCode) {
+        facts.rateKnown = true;
+        facts.rateHz = WaveFacts::clockHz / facts.rateCode;
+    }
+    if (header[rootKeyByte] <= highestMidiNote) {
+        facts.rootKey = header[rootKeyByte];
+    }
+
+    // A loop that strays past the samples played is held inside them; one of no length is none.
+    const auto played = [&facts](std::int64_t point) {
+        return std::clamp<std::int64_t>(point - facts.first, 0, facts.count);
+    };
+    const std::int64_t loopStart = played(samplePoint(header, loopStartByte));
+    const std::int64_t loopEnd = played(samplePoint(header, loopEndByte));
+    if (loopStart < loopEnd) {
+        facts.loop = WaveFacts::Loop{loopStart, loopEnd};
+    }
+    return facts;
+}
+
+std::vector<std::int16_t> readPlayedSamples(ImageReader& reader, double dataOffset,
+                                            const WaveFacts& facts) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(facts.count));
+    if (samples.empty()) {
+        return samples;
+    }
+    std::vector<unsigned char> words(2 * samples.size());
+    reader.readRecords(recordAt(dataOffset + 2.0 * static_cast<double>(facts.first)),
+                       samples.size(), words.data());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<std::int16_t>(words[2 * i] << 8 | words[2 * i + 1]);
+    }
+    return samples;
+}
+
+}  // namespace wavecopy
