@@ -488,10 +488,9 @@ TEST_F(TerminalRun, EndingSignalsDuringAnExportLeaveNoFileAndTheTerminalAsItWas)
         ASSERT_TRUE(pane().waitFor("Creating: B:LONG.w99"));
         signalProgram(signal);
         ::kill(pid, SIGCONT);
+        // "Done:" may show already: it comes before the file is closed and named, and the stop
+        // can land between the two. The file is never named.
         expectEndedWithTerminalRestored(std::to_string(128 + signal) + "\n");
-        for (const std::string& row : pane().screen()) {
-            EXPECT_EQ(row.find("Done:"), std::string::npos) << row;
-        }
         EXPECT_TRUE(std::filesystem::is_empty(scratch_.pathOf("b")));
     }
 }
