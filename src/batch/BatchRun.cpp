@@ -376,7 +376,7 @@ int runBatch(const std::vector<std::string>& arguments, BatchHost& host) {
             folder = host.paths.openFolder(command.folder);
             entries = folder->entryNames();
         } catch (const RuntimeError& failure) {
-            report.usageError(escapedText(command.folder) + ": " + failureReason(failure));
+            report.refused(escapedText(command.folder) + ": " + failureReason(failure));
             return batchUsageError;
         }
     }

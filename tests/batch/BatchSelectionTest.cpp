@@ -149,7 +149,12 @@ struct UsageCase {
     // Filled in with the folder's paths.
     std::function<std::vector<std::string>(const Folder&)> arguments;
     std::function<std::string(const Folder&)> complaint;
+    // A mistake in the command line, not a folder it cannot use: the line pointing to --help
+    // follows.
+    bool pointsToHelp = true;
 };
+
+const std::string helpHint = "Try 'wavecopy --help' for more information.\n";
 
 void PrintTo(const UsageCase& c, std::ostream* out) {
     *out << c.name;
@@ -165,7 +170,8 @@ TEST_P(UsageError, ExitsWithTwoAndOneLineOnStandardErrorAndWritesNothing) {
 
     EXPECT_EQ(result.exitStatus, 2);
     EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, "wavecopy: " + GetParam().complaint(folder) + "\n");
+    EXPECT_EQ(result.errors, "wavecopy: " + GetParam().complaint(folder) + "\n" +
+                                 (GetParam().pointsToHelp ? helpHint : ""));
     EXPECT_FALSE(folder.root.exists("out/PIANO_C4.W99"));
 }
 
@@ -189,17 +195,28 @@ INSTANTIATE_TEST_SUITE_P(
             },
             [](const Folder& f) {
                 return f.root.pathOf("nowhere") + ": No such file or directory";
-            }},
+            },
+            false},
         UsageCase{
             "FolderIsAFile",
             [](const Folder& f) {
                 return std::vector<std::string>{"--export", f.root.pathOf("plain-file"), f.image};
             },
-            [](const Folder& f) { return f.root.pathOf("plain-file") + ": Not a directory"; }},
+            [](const Folder& f) { return f.root.pathOf("plain-file") + ": Not a directory"; },
+            false},
         UsageCase{"NoImages",
                   [](const Folder& f) {
                       return std::vector<std::string>{"--export", f.out};
                   },
+                  [](const Folder&) { return std::string("--export needs at least one image"); }},
+        UsageCase{
+            "ListBehindExport",
+            [](const Folder& f) {
+                return std::vector<std::string>{"--export", f.out, "--list", f.image};
+            },
+            [](const Folder&) { return std::string("--list and --export do not go together"); }},
+        UsageCase{"ExportWithEqualsAndNoImage",
+                  [](const Folder& f) { return std::vector<std::string>{"--export=" + f.out}; },
                   [](const Folder&) { return std::string("--export needs at least one image"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
