@@ -150,14 +150,17 @@ class CollectionRun {
                 failed({path}, "not an Ensoniq disk image");
                 return true;
             }
+            bool selectionFound = false;
             for (const CatalogueInstrument& instrument : catalogue) {
                 if (command_.instrument != 0 && instrument.number != command_.instrument) {
                     continue;
                 }
+                selectionFound = true;
                 if (!runInstrument(path, instrument, 0, ShortFile::none)) {
                     return false;
                 }
             }
+            failUnlessFound(path, selectionFound);
         } catch (const RuntimeError& failure) {
             failed({path}, failureReason(failure));
         }
@@ -167,9 +170,14 @@ class CollectionRun {
     // The instruments of a real disk, one file in memory at a time. The later parts of an
     // instrument saved over several disks come with its first part.
     bool runDisk(const std::string& path, disk::EnsoniqDisk& disk) {
+        bool selectionFound = false;
         for (const disk::DiskFile& file : disk.instruments()) {
-            if (file.part >= 2 ||
-                (command_.instrument != 0 && file.number != command_.instrument)) {
+            if (command_.instrument != 0 && file.number != command_.instrument) {
+                continue;
+            }
+            // A later part is there: its instrument goes with the first part, on its own disk.
+            selectionFound = true;
+            if (file.part >= 2) {
                 continue;
             }
             if (host_.interrupted()) {
@@ -209,7 +217,16 @@ class CollectionRun {
                 return false;
             }
         }
+        failUnlessFound(path, selectionFound);
         return true;
+    }
+
+    // An instrument asked for that the image does not hold fails the image: a selection that
+    // matches nothing is a mistake, not an empty result.
+    void failUnlessFound(const std::string& path, bool instrumentFound) {
+        if (command_.instrument != 0 && !instrumentFound) {
+            failed({path}, "no instrument " + std::to_string(command_.instrument));
+        }
     }
 
     bool runInstrument(const std::string& path, const CatalogueInstrument& instrument,
@@ -237,11 +254,15 @@ class CollectionRun {
         if (exporting && shortFile != ShortFile::none) {
             for (const std::int16_t slot : instrument.slotsPastEnd) {
                 if (command_.wave == 0 || slot == command_.wave) {
+                    anyWave = true;
                     failPastEnd(path, instrument.number, slot, shortFile);
                 }
             }
         }
-        if (!anyWave && !exporting) {
+        if (!anyWave && command_.wave != 0) {
+            failed({path}, "no wave " + std::to_string(command_.wave) + " in instrument " +
+                               std::to_string(instrument.number));
+        } else if (!anyWave && !exporting) {
             report_.line(joined({escapedText(path), std::to_string(instrument.number),
                                  nameField(instrument.name), "", "", "", "", "",
                                  folderField(instrument.folder)}));
