@@ -199,9 +199,9 @@ bool batchStopRequested() {
 }
 
 // --list or --export: host paths instead of drives, lines instead of the dialogue; the progress
-// line only when standard error is a terminal. SIGINT and the ending signals stop the run after
-// the file being written, with its line and the summary out; an ending signal then ends the
-// process.
+// line only when standard error is a terminal that takes it. SIGINT and the ending signals stop the
+// run after the file being written, with its line and the summary out; an ending signal then ends
+// the process.
 int runBatchMode(int argc, char** argv) {
     host::treatInterruptAsBreak();
     host::deferEndingSignals();
@@ -209,7 +209,7 @@ int runBatchMode(int argc, char** argv) {
     host::StandardOutputSink output;
     host::StandardOutputSink errors(STDERR_FILENO);
     std::optional<host::TerminalProgressLine> progress;
-    if (::isatty(STDERR_FILENO) == 1) {
+    if (host::terminalTakesProgressLine(STDERR_FILENO)) {
         progress.emplace(STDERR_FILENO, errors);
     }
     BatchHost batchHost{paths, output, errors, progress ? &*progress : nullptr, batchStopRequested};

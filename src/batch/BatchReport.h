@@ -34,7 +34,7 @@ struct BatchSubject {
 // run calls it from one thread at a time (batch/OrderedWrites.h).
 class BatchReport {
   public:
-    // `progress` is null when standard error is no terminal.
+    // `progress` is null unless standard error is a terminal that takes it.
     BatchReport(ByteSink& output, ByteSink& errors, ProgressLine* progress)
         : output_(output), errors_(errors), progress_(progress) {}
 
