@@ -2,6 +2,7 @@
 // Everything else stays the command tail of the dialogue.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,7 +87,11 @@ TEST(CommandLineOptions, DoubleDashEndsTheOptionsOfTheDialogue) {
 
     const testing::ProgramResult ended =
         testing::runProgram(WAVECOPY_BINARY, {"--", "A:", "B:"}, environment, "\n");
-    EXPECT_EQ(ended.output, plain.output);
+    // Other tests may write meanwhile: the free space is no part of the comparison.
+    const auto freeSpaceHidden = [](const std::string& output) {
+        return std::regex_replace(output, std::regex(" [0-9]+ Bytes free\n"), " N Bytes free\n");
+    };
+    EXPECT_EQ(freeSpaceHidden(ended.output), freeSpaceHidden(plain.output));
     EXPECT_EQ(ended.errors, plain.errors);
     EXPECT_EQ(ended.exitStatus, 0);
 
