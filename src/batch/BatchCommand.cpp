@@ -142,6 +142,10 @@ class Parser {
                 return;
             }
             command.folder = *operand++;
+            if (command.folder.empty()) {
+                fail("--export needs a directory, not an empty name");
+                return;
+            }
         }
         command.images.assign(operand, operands_.end());
         if (command.images.empty()) {

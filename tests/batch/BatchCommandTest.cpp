@@ -139,6 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"ExportWithEqualsBehindList",
                     {"--list", "a", "--export=out"},
                     "--list and --export do not go together"},
+        RefusalCase{"ExportWithEqualsAndNothingBehind",
+                    {"--export=", "a"},
+                    "--export needs a directory, not an empty name"},
+        RefusalCase{"ExportToAnEmptyName",
+                    {"--export", "", "a"},
+                    "--export needs a directory, not an empty name"},
         RefusalCase{"ListTwice", {"--list", "a", "--list"}, "--list is given twice"},
         RefusalCase{
             "ExportTwice", {"--export=out", "--export", "b", "a"}, "--export is given twice"}),
