@@ -222,8 +222,8 @@ TerminalInput Terminal::read(std::chrono::milliseconds timeout) {
         if (!raw_ || input.byte != suspendKey) {
             return input;
         }
-        // Raw mode takes the key from the terminal's own suspend character; it does what that
-        // would do, and nothing where no shell could continue the program.
+        // Without ISIG the terminal hands the key over instead of stopping the job: the stop is
+        // made here, where a shell can continue it; elsewhere the key is dropped.
         if (underJobControl(inputFd_)) {
             stopAndResume(SIGTSTP);
             input.kind = TerminalInput::Kind::Redraw;

@@ -27,7 +27,8 @@ struct TerminalInput {
 };
 
 // Ctrl-Z. In raw mode it suspends the program as the terminal's suspend character would (under
-// job control only, see underJobControl); it is never handed out as a byte.
+// job control only, see underJobControl); it is never handed out as a byte, so the entry cannot
+// take the character 1Ah from the keyboard.
 inline constexpr unsigned char suspendKey = 0x1A;
 
 // The modes raw input and output need: no echo, no line editing, no signals and no flow control
