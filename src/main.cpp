@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/BatchCommand.h"
+#include "batch/BatchReport.h"
 #include "batch/BatchRun.h"
 #include "console/Console.h"
 #include "console/EscapedText.h"
@@ -61,23 +62,51 @@ constexpr const char* helpText =
     "Example: WAVECOPY_DRIVE_A=~/eps WAVECOPY_DRIVE_B=~/out wavecopy A: B:\n"
     "The manual: man wavecopy\n";
 
-// The options no DOS command line uses; everything else is the command tail. Returns the exit
-// status when an option answers the call on its own.
-std::optional<int> answerOptions(const std::vector<std::string_view>& arguments) {
-    for (const std::string_view argument : arguments) {
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(usageLine, stdout);
-            std::fputs(helpText, stdout);
-            return exitSuccess;
+// Output that standard output refused is a failure, told once at the end as coreutils do.
+bool toldWriteError(const host::StandardOutputSink& output) {
+    if (output.writeError() == 0) {
+        return false;
+    }
+    std::fprintf(stderr, "wavecopy: write error: %s\n", std::strerror(output.writeError()));
+    return true;
+}
+
+int usageError(const std::string& complaint) {
+    std::fprintf(stderr, "wavecopy: %s\n", complaint.c_str());
+    std::fputs(std::string(helpHint).c_str(), stderr);
+    return exitUsage;
+}
+
+// The text of --help or --version on standard output; one it refuses fails the call.
+int answerWith(std::string_view text) {
+    host::StandardOutputSink output;
+    output.write(text);
+    output.flush();
+    return toldWriteError(output) ? exitFailure : exitSuccess;
+}
+
+// The options no DOS command line uses, up to a "--" that ends them; everything else is the
+// command tail. Returns the exit status when an option answers the call on its own; else takes
+// the "--" out of `arguments`.
+std::optional<int> answerOptions(std::vector<std::string_view>& arguments) {
+    for (auto argument = arguments.begin(); argument != arguments.end(); ++argument) {
+        if (*argument == "--") {
+            arguments.erase(argument);
+            return std::nullopt;
         }
-        if (argument == "--version" || argument == "-V") {
-            std::fputs("wavecopy " WAVECOPY_VERSION "\n", stdout);
-            return exitSuccess;
+        if (*argument == "--help" || *argument == "-h") {
+            return answerWith(std::string(usageLine) + helpText);
         }
-        if (argument.starts_with("--")) {
-            std::fprintf(stderr, "wavecopy: unknown option '%s'\n%s", escapedText(argument).c_str(),
-                         usageLine);
-            return exitUsage;
+        if (*argument == "--version" || *argument == "-V") {
+            return answerWith("wavecopy " WAVECOPY_VERSION "\n");
+        }
+        // Behind an operand the batch mode's command would be read as the dialogue's.
+        if (isBatchCommand(*argument)) {
+            return usageError(escapedText(argument->substr(0, argument->find('='))) +
+                              " must come first");
+        }
+        if (argument->starts_with("--")) {
+            return usageError("unknown option '" + escapedText(*argument) + "'");
         }
     }
     return std::nullopt;
@@ -92,21 +121,13 @@ bool standardErrorIsTheScreen() {
            ::fstat(STDERR_FILENO, &errors) == 0 && output.st_rdev == errors.st_rdev;
 }
 
-// Output that standard output refused is a failure, told once at the end as coreutils do.
-bool toldWriteError(const host::StandardOutputSink& output) {
-    if (output.writeError() == 0) {
-        return false;
-    }
-    std::fprintf(stderr, "wavecopy: write error: %s\n", std::strerror(output.writeError()));
-    return true;
-}
-
 // Standard output is a file or a pipe: the screen in reading order, answers line by line.
 int runOnStream(host::PosixFileSystem& fileSystem, const Text& commandTail) {
     host::treatInterruptAsBreak();
-    host::StandardErrorDiagnostics diagnostics(STDERR_FILENO, fileSystem,
-                                               {.inputIsTerminal = ::isatty(STDIN_FILENO) == 1});
     host::StandardOutputSink output;
+    host::StandardErrorDiagnostics diagnostics(
+        STDERR_FILENO, fileSystem,
+        {.inputIsTerminal = ::isatty(STDIN_FILENO) == 1, .outputFirst = &output});
     StreamScreen screen(output);
     RedirectedEntry entries(STDIN_FILENO, host::interruptRequested);
     Console console(screen, entries);
@@ -180,9 +201,9 @@ bool batchStopRequested() {
 }
 
 // --list or --export: host paths instead of drives, lines instead of the dialogue; the progress
-// line only when standard error is a terminal. SIGINT and the ending signals stop the run after
-// the file being written, with its line and the summary out; an ending signal then ends the
-// process.
+// line only when standard error is a terminal that takes it. SIGINT and the ending signals stop the
+// run after the file being written, with its line and the summary out; an ending signal then ends
+// the process.
 int runBatchMode(int argc, char** argv) {
     host::treatInterruptAsBreak();
     host::deferEndingSignals();
@@ -190,7 +211,7 @@ int runBatchMode(int argc, char** argv) {
     host::StandardOutputSink output;
     host::StandardOutputSink errors(STDERR_FILENO);
     std::optional<host::TerminalProgressLine> progress;
-    if (::isatty(STDERR_FILENO) == 1) {
+    if (host::terminalTakesProgressLine(STDERR_FILENO)) {
         progress.emplace(STDERR_FILENO, errors);
     }
     BatchHost batchHost{paths, output, errors, progress ? &*progress : nullptr, batchStopRequested};
@@ -208,7 +229,7 @@ int runBatchMode(int argc, char** argv) {
 int main(int argc, char** argv) {
     // A file-size limit must show as a full disk, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
     // A first argument --list or --export, and every argument behind it, belongs to the batch mode.
     if (!arguments.empty() && isBatchCommand(arguments[0])) {
         return runBatchMode(argc, argv);
@@ -218,7 +239,7 @@ int main(int argc, char** argv) {
     }
 
     auto fileSystem = host::PosixFileSystem::fromEnvironment();
-    const Text tail = commandTail(argc, argv);
+    const Text tail = commandTail(arguments);
     return ::isatty(STDOUT_FILENO) == 1 ? runOnTerminal(fileSystem, tail)
                                         : runOnStream(fileSystem, tail);
 }

@@ -47,14 +47,28 @@ std::optional<std::int16_t> menuNumber(std::string_view text, int highest) {
     return static_cast<std::int16_t>(value);
 }
 
+// "--name" of "--name=value".
+std::string_view optionName(std::string_view argument) {
+    return argument.substr(0, argument.find('='));
+}
+
+bool isModeOption(std::string_view name) {
+    return name == listOption || name == exportOption;
+}
+
 class Parser {
   public:
     explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
     ParsedBatchCommand parse() {
         parsed_.command.jobs = defaultJobs();
-        parsed_.command.mode = arguments_.front() == exportOption ? BatchCommand::Mode::exportWaves
-                                                                  : BatchCommand::Mode::list;
+        const std::string_view first = arguments_.front();
+        parsed_.command.mode = optionName(first) == exportOption ? BatchCommand::Mode::exportWaves
+                                                                 : BatchCommand::Mode::list;
+        // --export=DIR: the directory is the first operand.
+        if (const std::size_t equals = first.find('='); equals != std::string_view::npos) {
+            operands_.emplace_back(first.substr(equals + 1));
+        }
         bool optionsEnded = false;
         for (next_ = 1; next_ < arguments_.size() && parsed_.usageError.empty();) {
             const std::string& argument = arguments_[next_++];
@@ -81,7 +95,12 @@ class Parser {
             value = argument.substr(equals + 1);
         }
         BatchCommand& command = parsed_.command;
-        if (name == instrumentOption) {
+        if (isModeOption(name)) {
+            fail(name == optionName(arguments_.front())
+                     ? std::string(name) + " is given twice"
+                     : std::string(listOption) + " and " + std::string(exportOption) +
+                           " do not go together");
+        } else if (name == instrumentOption) {
             command.instrument = numberFor(name, value, highestInstrument);
         } else if (name == waveOption) {
             command.wave = numberFor(name, value, highestWave);
@@ -167,10 +186,14 @@ class Parser {
                 return;
             }
             command.folder = *operand++;
+            if (command.folder.empty()) {
+                fail("--export needs a directory, not an empty name");
+                return;
+            }
         }
         command.images.assign(operand, operands_.end());
         if (command.images.empty()) {
-            fail(std::string(arguments_.front()) + " needs at least one image");
+            fail(std::string(optionName(arguments_.front())) + " needs at least one image");
         }
     }
 
@@ -193,7 +216,7 @@ unsigned defaultJobs() {
 }
 
 bool isBatchCommand(std::string_view firstArgument) {
-    return firstArgument == listOption || firstArgument == exportOption;
+    return firstArgument == listOption || optionName(firstArgument) == exportOption;
 }
 
 ParsedBatchCommand parseBatchCommand(const std::vector<std::string>& arguments) {

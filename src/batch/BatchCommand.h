@@ -15,9 +15,9 @@ namespace wavecopy {
 //   --list IMAGE... [--instrument N [--wave K]]
 //   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run] [--jobs N] [--tree]
 //            [--format w99|wav|aiff|flac] [--looped] [--tx16w-rate 16|33|50]
-// Options may stand anywhere after the first argument, as "--instrument N" or "--instrument=N";
-// "--" ends them; -j N is --jobs N. Any other argument beginning with '-' ("-" alone aside) is an
-// unknown option.
+// The first argument may be "--export=DIR" as well. Options may stand anywhere after it, as
+// "--instrument N" or "--instrument=N"; "--" ends them; -j N is --jobs N. Any other argument
+// beginning with '-' ("-" alone aside) is an unknown option.
 struct BatchCommand {
     enum class Mode { list, exportWaves };
 
@@ -51,10 +51,11 @@ struct ParsedBatchCommand {
     std::string usageError;
 };
 
-// Whether the first argument asks for the batch mode instead of the dialogue.
+// Whether the argument is --list, --export or --export=DIR, which ask for the batch mode when they
+// come first.
 bool isBatchCommand(std::string_view firstArgument);
 
-// `arguments` are the program's arguments after its name, the first one --list or --export.
+// `arguments` are the program's arguments after its name, the first one a batch command.
 ParsedBatchCommand parseBatchCommand(const std::vector<std::string>& arguments);
 
 }  // namespace wavecopy

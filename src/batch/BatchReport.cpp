@@ -34,6 +34,12 @@ void BatchReport::line(const Text& fields) {
 
 void BatchReport::usageError(const std::string& complaint) {
     errorLine(complaint);
+    errors_.write(helpHint);
+    errors_.flush();
+}
+
+void BatchReport::refused(const std::string& complaint) {
+    errorLine(complaint);
 }
 
 void BatchReport::failed(const BatchSubject& subject, const RuntimeError& failure) {
@@ -88,7 +94,9 @@ std::string BatchReport::subjectText(const BatchSubject& subject) {
     return subject.within.empty() ? image : image + ": " + subject.within;
 }
 
+// Standard output first, so that a log of both (`> log 2>&1`) reads in the order things happened.
 void BatchReport::errorLine(const std::string& text) {
+    output_.flush();
     writeAround(errors_, std::string(programPrefix) + text + "\n");
     errors_.flush();
 }

@@ -34,14 +34,17 @@ struct BatchSubject {
 // run calls it from one thread at a time (batch/OrderedWrites.h).
 class BatchReport {
   public:
-    // `progress` is null when standard error is no terminal.
+    // `progress` is null unless standard error is a terminal that takes it.
     BatchReport(ByteSink& output, ByteSink& errors, ProgressLine* progress)
         : output_(output), errors_(errors), progress_(progress) {}
 
     // A line of fields on standard output; the fields are given joined by tabs, escaped.
     void line(const Text& fields);
-    // "wavecopy: complaint", anything of the command line in it escaped by the caller.
+    // "wavecopy: complaint" and the line that points to --help, for a command line that is
+    // wrong; anything of the command line in it escaped by the caller.
     void usageError(const std::string& complaint);
+    // "wavecopy: complaint" for what keeps a well-formed command from running at all.
+    void refused(const std::string& complaint);
     // "wavecopy: IMAGE: within: reason" for a failure that stops nothing but its subject.
     void failed(const BatchSubject& subject, const RuntimeError& failure);
     // The same for a failure the program tells in its own words.
@@ -80,6 +83,9 @@ class BatchReport {
     std::size_t filesAlreadyThere_ = 0;
     std::size_t failures_ = 0;
 };
+
+// The last line of every complaint about the command line, as GNU programs end theirs.
+inline constexpr std::string_view helpHint = "Try 'wavecopy --help' for more information.\n";
 
 // The reason of a failure in the host's words: its reason or errno's text, else the code's message.
 std::string failureReason(const RuntimeError& failure);

@@ -186,14 +186,17 @@ class CollectionRun {
                 failed({path}, "not an Ensoniq disk image");
                 return true;
             }
+            bool selectionFound = false;
             for (const CatalogueInstrument& instrument : catalogue) {
                 if (command_.instrument != 0 && instrument.number != command_.instrument) {
                     continue;
                 }
+                selectionFound = true;
                 if (!runInstrument(path, instrument, 0, ShortFile::none)) {
                     return false;
                 }
             }
+            failUnlessFound(path, selectionFound);
         } catch (const RuntimeError& failure) {
             failed({path}, failureReason(failure));
         }
@@ -203,9 +206,14 @@ class CollectionRun {
     // The instruments of a real disk, one file in memory at a time. The later parts of an
     // instrument saved over several disks come with its first part.
     bool runDisk(const std::string& path, disk::EnsoniqDisk& disk) {
+        bool selectionFound = false;
         for (const disk::DiskFile& file : disk.instruments()) {
-            if (file.part >= 2 ||
-                (command_.instrument != 0 && file.number != command_.instrument)) {
+            if (command_.instrument != 0 && file.number != command_.instrument) {
+                continue;
+            }
+            // A later part is there: its instrument goes with the first part, on its own disk.
+            selectionFound = true;
+            if (file.part >= 2) {
                 continue;
             }
             if (host_.interrupted()) {
@@ -245,6 +253,7 @@ class CollectionRun {
                 return false;
             }
         }
+        failUnlessFound(path, selectionFound);
         return true;
     }
 
@@ -262,6 +271,14 @@ class CollectionRun {
     void useWaveSource(std::shared_ptr<dos::ReadableFile> source, std::size_t heldBytes) {
         waveSource_ = std::move(source);
         waveSourceBytes_ = heldBytes;
+    }
+
+    // An instrument asked for that the image does not hold fails the image: a selection that
+    // matches nothing is a mistake, not an empty result.
+    void failUnlessFound(const std::string& path, bool instrumentFound) {
+        if (command_.instrument != 0 && !instrumentFound) {
+            failed({path}, "no instrument " + std::to_string(command_.instrument));
+        }
     }
 
     bool runInstrument(const std::string& path, const CatalogueInstrument& instrument,
@@ -289,11 +306,15 @@ class CollectionRun {
         if (exporting && shortFile != ShortFile::none) {
             for (const std::int16_t slot : instrument.slotsPastEnd) {
                 if (command_.wave == 0 || slot == command_.wave) {
+                    anyWave = true;
                     failPastEnd(path, instrument.number, slot, shortFile);
                 }
             }
         }
-        if (!anyWave && !exporting) {
+        if (!anyWave && command_.wave != 0) {
+            failed({path}, "no wave " + std::to_string(command_.wave) + " in instrument " +
+                               std::to_string(instrument.number));
+        } else if (!anyWave && !exporting) {
             report_.line(joined({escapedText(path), std::to_string(instrument.number),
                                  nameField(instrument.name), "", "", "", "", "",
                                  folderField(instrument.folder), "", "", "", ""}));
@@ -616,7 +637,7 @@ int runBatch(const std::vector<std::string>& arguments, BatchHost& host) {
         try {
             root = std::make_unique<ExportFolder>(host.paths.openFolder(command.folder), "");
         } catch (const RuntimeError& failure) {
-            report.usageError(escapedText(command.folder) + ": " + failureReason(failure));
+            report.refused(escapedText(command.folder) + ": " + failureReason(failure));
             return batchUsageError;
         }
     }

@@ -16,7 +16,7 @@ struct BatchHost {
     dos::HostPaths& paths;
     ByteSink& output;
     ByteSink& errors;
-    ProgressLine* progress;  // null when standard error is no terminal
+    ProgressLine* progress;  // null unless standard error is a terminal that takes it
     // True once SIGINT or another signal that ends the run has arrived: the run begins no more
     // files. Asked by the workers of --jobs as well.
     bool (*interrupted)();

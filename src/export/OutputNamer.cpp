@@ -37,10 +37,13 @@ Text OutputNamer::announce(double waveBytes, const Text& tableName) {
     console_.printItem(Console::hexText(roundToInt32(waveBytes)), Separator::Semicolon);
     console_.printItem(" of ", Separator::Semicolon);
     console_.printItem(tableName, Separator::EndOfLine);
-    if (isUnnamed(tableName)) {
+    const Text cleaned = cleanTableName(tableName);
+    // A mend: a name of blanks and NULs alone left the original program nothing to name the file
+    // after ("B:.w99", error 75); it is asked for as an unnamed wave's is.
+    if (isUnnamed(tableName) || cleaned.empty()) {
         return console_.promptText(unnamedPrompt);
     }
-    return cleanTableName(tableName);
+    return cleaned;
 }
 
 Text OutputNamer::cleanTableName(const Text& tableName) {

@@ -17,7 +17,7 @@ class OutputNamer {
 
     // Prints "Length: <hex> of <name>" with the table's name as it is and returns the name to use:
     // the table's name made fit for a file (cleanTableName), or what the user enters, as typed,
-    // when the wave is unnamed (twelve NULs or "UNNAMED WS  ").
+    // when the wave is unnamed (twelve NULs or "UNNAMED WS  ") or its name cleans to nothing.
     Text announce(double waveBytes, const Text& tableName);
 
     // Twelve NULs or "UNNAMED WS  ": the names of a wave nobody named.

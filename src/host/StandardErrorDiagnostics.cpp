@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "console/ByteSink.h"
 #include "console/ErrorMessages.h"
 #include "console/EscapedText.h"
 #include "console/TextOps.h"
@@ -161,6 +162,9 @@ void StandardErrorDiagnostics::emit(const Text& what) {
 }
 
 void StandardErrorDiagnostics::writeLine(const Text& line) const {
+    if (setup_.outputFirst != nullptr) {
+        setup_.outputFirst->flush();
+    }
     std::size_t written = 0;
     while (written < line.size()) {
         const ssize_t result = ::write(descriptor_, line.data() + written, line.size() - written);

@@ -5,6 +5,10 @@
 #include "console/Text.h"
 #include "dos/Diagnostics.h"
 
+namespace wavecopy {
+class ByteSink;
+}
+
 namespace wavecopy::host {
 
 class PosixFileSystem;
@@ -21,6 +25,9 @@ class StandardErrorDiagnostics final : public dos::Diagnostics {
         bool inputIsTerminal = false;
         // Standard error is the terminal the dialogue draws on: lines wait for release().
         bool keepUntilReleased = false;
+        // Standard output, when buffered: flushed before each line, so that a log of both
+        // (`> log 2>&1`) reads in the order things happened.
+        ByteSink* outputFirst = nullptr;
     };
 
     // `drives` names the host directory behind each drive letter, for the hints.

@@ -211,14 +211,25 @@ bool Terminal::fillPending(std::chrono::milliseconds timeout, bool watchSignals,
 }
 
 TerminalInput Terminal::read(std::chrono::milliseconds timeout) {
-    TerminalInput input;
-    if (pending_.empty() && !fillPending(timeout, true, input.kind)) {
-        return input;
+    for (;;) {
+        TerminalInput input;
+        if (pending_.empty() && !fillPending(timeout, true, input.kind)) {
+            return input;
+        }
+        input.kind = TerminalInput::Kind::Byte;
+        input.byte = static_cast<unsigned char>(pending_.front());
+        pending_.erase(0, 1);
+        if (!raw_ || input.byte != suspendKey) {
+            return input;
+        }
+        // Without ISIG the terminal hands the key over instead of stopping the job: the stop is
+        // made here, where a shell can continue it; elsewhere the key is dropped.
+        if (underJobControl(inputFd_)) {
+            stopAndResume(SIGTSTP);
+            input.kind = TerminalInput::Kind::Redraw;
+            return input;
+        }
     }
-    input.kind = TerminalInput::Kind::Byte;
-    input.byte = static_cast<unsigned char>(pending_.front());
-    pending_.erase(0, 1);
-    return input;
 }
 
 void Terminal::discardInput() {

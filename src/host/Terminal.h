@@ -26,6 +26,11 @@ struct TerminalInput {
     unsigned char byte = 0;
 };
 
+// Ctrl-Z. In raw mode it suspends the program as the terminal's suspend character would (under
+// job control only, see underJobControl); it is never handed out as a byte, so the entry cannot
+// take the character 1Ah from the keyboard.
+inline constexpr unsigned char suspendKey = 0x1A;
+
 // The modes raw input and output need: no echo, no line editing, no signals and no flow control
 // from keys, no CR/LF translation either way; a read returns as soon as one byte is there.
 termios rawModes(const termios& original);
@@ -63,7 +68,8 @@ class Terminal final : public TerminalOutput {
     void write(std::string_view bytes) override;
 
     // The next input byte, waiting up to `timeout`; a negative timeout waits as long as it takes.
-    // A change of the window size ends the wait early.
+    // A change of the window size ends the wait early, and so does Ctrl-Z once the process has
+    // been stopped by it and continued.
     TerminalInput read(std::chrono::milliseconds timeout);
 
     // Acts on the signals noted since the last read, without reading: a stop signal gives the

@@ -1,10 +1,12 @@
 #include "host/TerminalProgressLine.h"
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <string>
 
 #include "host/AnsiSequences.h"
+#include "host/LineModeTerminal.h"
 
 namespace wavecopy::host {
 
@@ -33,6 +35,10 @@ std::string_view cutAt(std::string_view text, std::size_t limit) {
 }
 
 }  // namespace
+
+bool terminalTakesProgressLine(int descriptor) {
+    return ::isatty(descriptor) == 1 && !terminalTypeIsDumb();
+}
 
 TerminalProgressLine::~TerminalProgressLine() {
     erase();

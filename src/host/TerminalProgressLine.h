@@ -5,6 +5,10 @@
 
 namespace wavecopy::host {
 
+// Whether `descriptor` is a terminal that takes the progress line's escape sequences: not one
+// whose TERM is unset, empty or "dumb", where the dialogue keeps to line mode too.
+bool terminalTakesProgressLine(int descriptor);
+
 // The progress line on a terminal: the line is rewritten in place from its first column, cut to
 // one column less than the terminal is wide so that it never wraps; erasing it leaves the cursor
 // at the start of an empty line.

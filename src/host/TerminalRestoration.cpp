@@ -34,6 +34,7 @@ struct sigaction previousStopActions[stopSignalCount];
 bool stopInstalled[stopSignalCount] = {};
 int signalPipe[2] = {-1, -1};
 bool terminalFollowed = false;
+bool stopIgnoredWhenArmed = false;
 bool exitHookRegistered = false;
 
 void writeAll(std::string_view text) {
@@ -121,6 +122,11 @@ bool inForeground(int terminalFd) {
     return foreground == -1 || foreground == ::getpgrp();
 }
 
+bool underJobControl(int terminalFd) {
+    const pid_t group = ::getpgrp();
+    return !stopIgnoredWhenArmed && ::tcgetpgrp(terminalFd) == group && group != ::getsid(0);
+}
+
 void noteKeyLabelLine(bool shown) {
     keyLabelLineShown = shown ? 1 : 0;
 }
@@ -174,6 +180,7 @@ void armRestoration(int terminalFd, int outputFd, const termios* modes, bool cat
                            previousStopActions[i].sa_handler != SIG_IGN &&
                            ::sigaction(stopSignals[i], &note, nullptr) == 0;
     }
+    stopIgnoredWhenArmed = previousStopActions[0].sa_handler == SIG_IGN;  // stopSignals[0]: SIGTSTP
 }
 
 void restoreAndDisarm() {

@@ -25,6 +25,14 @@ void restoreAndDisarm();
 // foreground process group, or the descriptor is no controlling terminal at all.
 bool inForeground(int terminalFd);
 
+// Whether the process runs under job control, so that a stop is undone by the shell's `fg`: its
+// process group is the foreground group of `terminalFd`, the group is not its session's own (the
+// group of a session leader, such as a program a terminal emulator runs in place of a shell, has
+// no shell above it to continue it), and SIGTSTP was not ignored when the terminal was taken (a
+// shell without job control may ignore it for what it runs). Linux discards a stop signal in an
+// orphaned process group besides.
+bool underJobControl(int terminalFd);
+
 // While shown, the key-label line is erased from the bottom row whenever the terminal is put back.
 // Arming starts with it hidden.
 void noteKeyLabelLine(bool shown);

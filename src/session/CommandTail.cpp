@@ -2,13 +2,13 @@
 
 namespace wavecopy {
 
-Text commandTail(int argc, const char* const* argv) {
+Text commandTail(const std::vector<std::string_view>& arguments) {
     Text tail;
-    for (int index = 1; index < argc; ++index) {
-        if (index > 1) {
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        if (index > 0) {
             tail += ' ';
         }
-        tail += argv[index];
+        tail += arguments[index];
     }
     return tail;
 }

@@ -59,7 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"Tree",
                     {"--export", "out", "a", "--tree"},
                     {Mode::exportWaves, "out", {"a"}, 0, 0, false, true}},
-        CommandCase{"LoneDashIsAnImage", {"--list", "-"}, {Mode::list, "", {"-"}}}),
+        CommandCase{"LoneDashIsAnImage", {"--list", "-"}, {Mode::list, "", {"-"}}},
+        CommandCase{"ExportWithEquals",
+                    {"--export=out", "a.gkh", "b.gkh"},
+                    {Mode::exportWaves, "out", {"a.gkh", "b.gkh"}}},
+        CommandCase{"ExportWithEqualsKeepsTheRestOfTheDirectory",
+                    {"--export=my=out", "--", "--wave"},
+                    {Mode::exportWaves, "my=out", {"--wave"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusalCase {
@@ -134,7 +140,22 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{
             "ShortJobsWithEquals", {"--export", "out", "-j=2", "a"}, "unknown option '-j=2'"},
         RefusalCase{
-            "JobsWithList", {"--list", "--jobs", "2", "a"}, "--jobs goes with --export only"}),
+            "JobsWithList", {"--list", "--jobs", "2", "a"}, "--jobs goes with --export only"},
+        RefusalCase{"ExportBehindList",
+                    {"--list", "a", "--export", "out"},
+                    "--list and --export do not go together"},
+        RefusalCase{"ExportWithEqualsBehindList",
+                    {"--list", "a", "--export=out"},
+                    "--list and --export do not go together"},
+        RefusalCase{"ExportWithEqualsAndNothingBehind",
+                    {"--export=", "a"},
+                    "--export needs a directory, not an empty name"},
+        RefusalCase{"ExportToAnEmptyName",
+                    {"--export", "", "a"},
+                    "--export needs a directory, not an empty name"},
+        RefusalCase{"ListTwice", {"--list", "a", "--list"}, "--list is given twice"},
+        RefusalCase{
+            "ExportTwice", {"--export=out", "--export", "b", "a"}, "--export is given twice"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct JobsCase {
@@ -248,6 +269,10 @@ TEST(BatchCommand, OnlyListAndExportLeaveTheDialogue) {
     EXPECT_FALSE(isBatchCommand("A:"));
     EXPECT_FALSE(isBatchCommand("--lis"));
     EXPECT_FALSE(isBatchCommand("--exports"));
+    EXPECT_TRUE(isBatchCommand("--export=out"));
+    EXPECT_TRUE(isBatchCommand("--export="));
+    EXPECT_FALSE(isBatchCommand("--list=out"));
+    EXPECT_FALSE(isBatchCommand("--exports=out"));
 }
 
 }  // namespace

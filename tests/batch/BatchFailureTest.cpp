@@ -64,6 +64,28 @@ TEST(BatchFailures, HostileAndUnreadableImagesInTheMiddleAreReportedAndTheRestIs
 
 // Lines that standard output refused: the files are still written, and the end says what went
 // wrong, as coreutils do.
+// With both outputs in one log (`> log 2>&1`), a failure's line stands between the lines of the
+// images before and after it, though a listing's lines wait in a buffer.
+TEST(BatchFailures, OneLogOfBothOutputsReadsInOrder) {
+    ScratchDirectory root;
+    batchtest::disk1().writeTo(root, "DISK1.GKH");
+    batchtest::oddNames().writeTo(root, "ODDNAMES.GKH");
+    const std::string first = root.pathOf("DISK1.GKH");
+    const std::string gone = root.pathOf("GONE.GKH");
+    const std::string last = root.pathOf("ODDNAMES.GKH");
+
+    const auto apart = runWavecopy({"--list", first});
+    const auto log =
+        testing::runProgramIntoOneLog(WAVECOPY_BINARY, {"--list", first, gone, last}, {}, "");
+
+    EXPECT_EQ(log.exitStatus, 1);
+    const std::string failure = "wavecopy: " + gone + ": No such file or directory\n";
+    ASSERT_EQ(log.output.substr(0, apart.output.size() + failure.size()), apart.output + failure);
+    EXPECT_EQ(log.output.find("wavecopy: ", apart.output.size() + failure.size()),
+              std::string::npos);
+    EXPECT_NE(log.output.find(last + "\t3\tKICK+SNARE\t", apart.output.size()), std::string::npos);
+}
+
 TEST(BatchFailures, StandardOutputOnAFullDeviceEndsWithStatus1AndOneLine) {
     ScratchDirectory root;
     root.makeDirectory("out");

@@ -25,9 +25,9 @@ struct TerminalRun {
 };
 
 // Runs an export of the images with standard error on a pseudo-terminal of `columns` columns and
-// standard output into /dev/null.
+// standard output into /dev/null; TERM is `term` (null: unset).
 TerminalRun exportOnTerminal(const std::string& out, const std::vector<std::string>& images,
-                             unsigned short columns) {
+                             unsigned short columns, const char* term = "xterm") {
     host::PseudoTerminal pty;
     EXPECT_TRUE(pty.ok());
     winsize size{};
@@ -48,6 +48,11 @@ TerminalRun exportOnTerminal(const std::string& out, const std::vector<std::stri
         ::dup2(nothing, STDIN_FILENO);
         ::dup2(nothing, STDOUT_FILENO);
         ::dup2(pty.terminal, STDERR_FILENO);
+        if (term != nullptr) {
+            ::setenv("TERM", term, 1);
+        } else {
+            ::unsetenv("TERM");
+        }
         ::execv(WAVECOPY_BINARY, argv.data());
         ::_exit(127);
     }
@@ -105,6 +110,21 @@ TEST(BatchProgress, NeverWiderThanTheTerminal) {
         at = next;
     }
     EXPECT_GT(redraws, 8u);
+}
+
+// A terminal that takes no escape sequences, the one the dialogue runs in line mode on, gets no
+// progress line: only the summary.
+TEST(BatchProgress, NoneOnATerminalWithoutEscapeSequences) {
+    for (const char* term : {static_cast<const char*>(nullptr), "", "dumb"}) {
+        Collection collection;
+
+        const TerminalRun run =
+            exportOnTerminal(collection.root.pathOf("out"), collection.images, 80, term);
+
+        const char* shown = term == nullptr ? "unset" : term;
+        EXPECT_EQ(run.exitStatus, 0) << shown;
+        EXPECT_EQ(run.terminalOutput, "wavecopy: 8 files written, 0 already there, 0 failed\r\n") << shown;
+    }
 }
 
 }  // namespace

@@ -333,6 +333,20 @@ TEST(RealDiskMultiDisk, AFirstPartAloneIsListedAndItsWavesPastThePartFailTheExpo
     EXPECT_NE(result.output.find(split.paths[0] + "\t2\t1\t"), std::string::npos);
 }
 
+// A later part of the instrument selected is the instrument there, listed with its first part.
+TEST(RealDiskMultiDisk, AnInstrumentSelectedIsMissedOnlyByImagesWithoutAPartOfIt) {
+    SplitInstrument split;
+    const auto listing = runWavecopy({"--list", split.paths[1], split.paths[0], "--instrument=2"});
+    EXPECT_EQ(listing.exitStatus, 0);
+    EXPECT_EQ(listing.errors, "");
+    EXPECT_NE(listing.output.find(split.paths[0] + "\t2\tSPLIT\t1\tPIANO C4\t"), std::string::npos);
+
+    const auto missing = runWavecopy({"--list", split.paths[1], split.paths[0], "--instrument=3"});
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.errors, "wavecopy: " + split.paths[1] + ": no instrument 3\nwavecopy: " +
+                                  split.paths[0] + ": no instrument 3\n");
+}
+
 // A disk whose second instrument's chain is broken after its first block: every wave of it lies
 // past that block, the copy in slot 4 included.
 struct DamageCase {

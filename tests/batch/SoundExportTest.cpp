@@ -395,7 +395,8 @@ TEST_P(SoundOptionRefusal, EndsWithUsageStatusAndWritesNothing) {
     }
     const auto result = runWavecopy(arguments);
     EXPECT_EQ(result.exitStatus, 2);
-    EXPECT_EQ(result.errors, "wavecopy: " + GetParam().complaint + "\n");
+    EXPECT_EQ(result.errors, "wavecopy: " + GetParam().complaint +
+                                 "\nTry 'wavecopy --help' for more information.\n");
     EXPECT_TRUE(batchtest::entriesOf(root.pathOf("out")).empty());
 }
 

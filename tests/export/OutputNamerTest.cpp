@@ -146,7 +146,12 @@ INSTANTIATE_TEST_SUITE_P(Names, Announce,
                                            AnnounceCase{"UNNAMED WS", false, "UNNAMED_WS"},
                                            AnnounceCase{"UNNAMED WS   ", false, "UNNAMED_WS"},
                                            AnnounceCase{"unnamed ws  ", false, "unnamed_ws"},
-                                           AnnounceCase{"PNO+STR     ", false, "PNO_STR"}));
+                                           AnnounceCase{"PNO+STR     ", false, "PNO_STR"},
+                                           // Names that leave nothing to name a file after.
+                                           AnnounceCase{Text(12, ' '), true, ""},
+                                           AnnounceCase{" \0 \0  \0\0    "s, true, ""},
+                                           AnnounceCase{"\0           "s, true, ""},
+                                           AnnounceCase{"          _ "s, false, "___________"}));
 
 }  // namespace
 }  // namespace wavecopy

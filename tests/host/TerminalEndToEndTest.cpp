@@ -652,6 +652,53 @@ TEST_F(TerminalRun, StoppedAndContinuedTheProgramGivesTheTerminalBackAndTakesItA
     expectEndedWithTerminalRestored(interrupted);
 }
 
+// Ctrl-Z as in vim and less: under job control the program stops with the terminal given back,
+// and `fg` brings the screen back with the entry as it was typed, to go on from there.
+TEST_F(TerminalRun, CtrlZUnderJobControlSuspendsAndFgGoesOnWithTheEntry) {
+    makeDemoImage();
+    start({.shell = Shell::jobControl});
+    answer("Open? ", "DISK1");
+    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
+    pane().type("1");
+    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? 1"));
+    const Rows before = pane().screen();
+    pane().keys({"C-z"});
+    ASSERT_TRUE(eventually([this] { return scratch_.exists("stopped"); }))
+        << "the program did not stop";
+    EXPECT_EQ(scratch_.readFile("stopped"), scratch_.readFile("before"));
+    EXPECT_EQ(pane().screenModes(), screenModesAtStart);
+    scratch_.writeFile("go", "");  // the shell continues the program with fg
+    ASSERT_TRUE(waitForProgramState("SR"));
+    eventually([&] { return pane().screen() == before; });
+    EXPECT_EQ(pane().screen(), before);
+    EXPECT_EQ(pane().screenModes(), screenModesTaken);
+    pane().keys({"Enter"});
+    ASSERT_TRUE(pane().waitForPrompt("What Wave by number? "));
+    EXPECT_EQ(pane().screen()[0], "Waves from SYNTH LEAD");
+    breakOff();
+    expectEndedWithTerminalRestored(interrupted);
+}
+
+// A shell without job control could not continue a stopped program: Ctrl-Z does nothing, and
+// types nothing either.
+TEST_F(TerminalRun, CtrlZWithoutJobControlDoesNothing) {
+    makeDemoImage();
+    start();
+    answer("Open? ", "DISK1");
+    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
+    pane().type("1");
+    pane().keys({"C-z"});
+    pane().type("0");
+    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? 10"));
+    EXPECT_TRUE(waitForProgramState("SR"));
+    EXPECT_FALSE(scratch_.exists("status"));
+    pane().keys({"BSpace", "Enter"});
+    ASSERT_TRUE(pane().waitForPrompt("What Wave by number? "));
+    EXPECT_EQ(pane().screen()[0], "Waves from SYNTH LEAD");
+    breakOff();
+    expectEndedWithTerminalRestored(interrupted);
+}
+
 TEST_F(TerminalRun, StoppedWhileInputIsRedirectedTheProgramGivesTheScreenBack) {
     makeDemoImage();
     // Input that never comes: the program waits at "Open" in a read of the pipe.

@@ -67,14 +67,178 @@ TEST(TerminalTest, KeysArriveUntranslatedAndReadsTimeOut) {
     ASSERT_TRUE(pty.ok());
     Terminal terminal(pty.terminal, pty.terminal);
     terminal.enterRawMode();
-    pty.type("a\r\x03\x13\x11\x1a");
-    for (unsigned char expected : {'a', '\r', '\x03', '\x13', '\x11', '\x1a'}) {
+    pty.type("a\r\x03\x13\x11");
+    for (unsigned char expected : {'a', '\r', '\x03', '\x13', '\x11'}) {
         const TerminalInput input = terminal.read(milliseconds(1000));
         ASSERT_EQ(input.kind, TerminalInput::Kind::Byte);
         EXPECT_EQ(input.byte, expected);
     }
     EXPECT_EQ(terminal.read(milliseconds(20)).kind, TerminalInput::Kind::Timeout);
     EXPECT_EQ(pty.output(milliseconds(20)), "");  // nothing echoed
+}
+
+// The test's process has no job control on this terminal, which is not even its controlling one:
+// Ctrl-Z does nothing, and the keys around it come as typed.
+TEST(TerminalTest, CtrlZWithoutJobControlIsNoKey) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    Terminal terminal(pty.terminal, pty.terminal);
+    terminal.enterRawMode();
+    pty.type(
+        "a\x1a\x1a"
+        "b");
+    for (unsigned char expected : {'a', 'b'}) {
+        const TerminalInput input = terminal.read(milliseconds(1000));
+        ASSERT_EQ(input.kind, TerminalInput::Kind::Byte);
+        EXPECT_EQ(input.byte, expected);
+    }
+    EXPECT_EQ(terminal.read(milliseconds(20)).kind, TerminalInput::Kind::Timeout);
+    expectRaw(pty.modes());
+    EXPECT_EQ(pty.output(milliseconds(20)), "");
+}
+
+// Stands in for a shell with job control: makes the terminal its session's, runs `job` in a
+// process group of its own in the foreground, and when the job stops takes the terminal back,
+// writes 's' to `told`, waits for a byte on `resume`, and continues the job in the foreground as
+// `fg` would. Ends with the job's exit status (99 for anything amiss).
+[[noreturn]] void runAsJobControlShell(const PseudoTerminal& pty, int told, int resume,
+                                       void (*job)(const PseudoTerminal&)) {
+    ::setsid();
+    ::ioctl(pty.terminal, TIOCSCTTY, 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setpgid(0, 0);
+        while (::tcgetpgrp(pty.terminal) != ::getpgrp()) {
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        job(pty);
+        ::_exit(0);
+    }
+    ::setpgid(child, child);
+    ::signal(SIGTTOU, SIG_IGN);
+    ::tcsetpgrp(pty.terminal, child);
+    int status = 0;
+    for (;;) {
+        if (::waitpid(child, &status, WUNTRACED) != child) {
+            ::_exit(99);
+        }
+        if (!WIFSTOPPED(status)) {
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 99);
+        }
+        ::tcsetpgrp(pty.terminal, ::getpgrp());
+        char byte = WSTOPSIG(status) == SIGTSTP ? 's' : '?';
+        [[maybe_unused]] const ssize_t written = ::write(told, &byte, 1);
+        if (::read(resume, &byte, 1) != 1) {
+            ::_exit(99);
+        }
+        ::tcsetpgrp(pty.terminal, child);
+        ::kill(-child, SIGCONT);
+    }
+}
+
+// The job: raw mode, then "r" on the terminal; then each read told on it, 'R' for a redraw, the
+// byte itself for a byte, until 'x' arrives.
+void readUntilX(const PseudoTerminal& pty) {
+    Terminal terminal(pty.terminal, pty.terminal);
+    terminal.enterRawMode();
+    terminal.write("r");
+    for (;;) {
+        const TerminalInput input = terminal.read(milliseconds(10000));
+        if (input.kind == TerminalInput::Kind::Redraw) {
+            terminal.write("R");
+        } else if (input.kind == TerminalInput::Kind::Byte) {
+            terminal.write(std::string(1, static_cast<char>(input.byte)));
+            if (input.byte == 'x') {
+                return;
+            }
+        } else {
+            ::_exit(98);
+        }
+    }
+}
+
+TEST(TerminalTest, CtrlZUnderJobControlStopsWithTheModesGivenBackAndComesBackRaw) {
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    const termios before = pty.modes();
+    int told[2];
+    int resume[2];
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    const pid_t shell = ::fork();
+    if (shell == 0) {
+        runAsJobControlShell(pty, told[1], resume[0], readUntilX);
+    }
+    ASSERT_TRUE(pty.waitForOutput("r"));
+    expectRaw(pty.modes());
+
+    pty.type("a\x1a");
+    char byte = 0;
+    ASSERT_EQ(::read(told[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 's');
+    EXPECT_TRUE(sameModes(pty.modes(), before));
+    EXPECT_TRUE(pty.waitForOutput("a" + std::string(ansi::resetSequence())));
+
+    ASSERT_EQ(::write(resume[1], "g", 1), 1);
+    ASSERT_TRUE(pty.waitForOutput("R"));
+    expectRaw(pty.modes());
+    pty.type("x");
+    EXPECT_TRUE(pty.waitForOutput("x"));
+    int status = 0;
+    ::waitpid(shell, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int fd : {told[0], told[1], resume[0], resume[1]}) {
+        ::close(fd);
+    }
+}
+
+// No shell could continue the job: it is its session's leader, or it was started with SIGTSTP
+// ignored. Ctrl-Z is then no key at all.
+TEST(TerminalTest, CtrlZWhereNoShellWouldContinueTheProgramIsNoKey) {
+    const struct {
+        const char* name;
+        bool underShell;
+        void (*job)(const PseudoTerminal&);
+    } cases[] = {
+        {"session leader", false, readUntilX},
+        {"SIGTSTP ignored", true,
+         [](const PseudoTerminal& pty) {
+             ::signal(SIGTSTP, SIG_IGN);
+             readUntilX(pty);
+         }},
+    };
+    for (const auto& c : cases) {
+        PseudoTerminal pty;
+        ASSERT_TRUE(pty.ok());
+        int told[2];
+        int resume[2];
+        ASSERT_EQ(::pipe(told), 0);
+        ASSERT_EQ(::pipe(resume), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (c.underShell) {
+                runAsJobControlShell(pty, told[1], resume[0], c.job);
+            }
+            ::setsid();
+            ::ioctl(pty.terminal, TIOCSCTTY, 0);
+            c.job(pty);
+            ::_exit(0);
+        }
+        ASSERT_TRUE(pty.waitForOutput("r")) << c.name;
+        pty.type("a\x1a");
+        EXPECT_TRUE(pty.waitForOutput("a")) << c.name;
+        pty.type("x");
+        EXPECT_TRUE(pty.waitForOutput("x")) << c.name;
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name << ": " << status;
+        EXPECT_EQ(pty.received.find('R'), std::string::npos) << c.name;
+        pollfd stopTold{told[0], POLLIN, 0};
+        EXPECT_EQ(::poll(&stopTold, 1, 0), 0) << c.name;
+        for (int fd : {told[0], told[1], resume[0], resume[1]}) {
+            ::close(fd);
+        }
+    }
 }
 
 TEST(TerminalTest, TypedAheadInputIsDiscarded) {

@@ -2,10 +2,12 @@
 // Everything else stays the command tail of the dialogue.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/HostScratch.h"
 #include "support/ProgramRun.h"
 
 namespace wavecopy {
@@ -45,22 +47,69 @@ TEST(CommandLineOptions, VersionIsTheProjectVersion) {
     }
 }
 
-TEST(CommandLineOptions, AnyOtherDoubleDashArgumentIsRefusedWithTheUsageLine) {
-    for (const std::vector<std::string>& arguments :
-         std::vector<std::vector<std::string>>{{"--foo"}, {"A:", "--verbose"}, {"--"}}) {
-        const testing::ProgramResult refused = run(arguments);
-        const std::string& option = arguments.back();
-        EXPECT_EQ(refused.errors, "wavecopy: unknown option '" + option + "'\n" + usageLine);
-        EXPECT_EQ(refused.output, "");
-        EXPECT_EQ(refused.exitStatus, 2);
+const std::string helpHint = "Try 'wavecopy --help' for more information.\n";
+
+// Every usage error: one line that says what is wrong, shown escaped, then the pointer to --help.
+TEST(CommandLineOptions, UsageErrorsSayWhatIsWrongAndPointToHelp) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string complaint;
+    };
+    const Case cases[] = {
+        {{"--foo"}, "unknown option '--foo'"},
+        {{"A:", "--verbose"}, "unknown option '--verbose'"},
+        {{"--x\ny\x1B\\"}, "unknown option '--x\\x0Ay\\x1B\\x5C'"},
+        {{"DEMO.GKH", "--list"}, "--list must come first"},
+        {{"DEMO.GKH", "--export", "out"}, "--export must come first"},
+        {{"--dry-run", "--export=out", "DEMO.GKH"}, "unknown option '--dry-run'"},
+        {{"A:", "--export=out", "DEMO.GKH"}, "--export must come first"},
+    };
+    for (const Case& c : cases) {
+        const testing::ProgramResult refused = run(c.arguments);
+        EXPECT_EQ(refused.errors, "wavecopy: " + c.complaint + "\n" + helpHint) << c.complaint;
+        EXPECT_EQ(refused.output, "") << c.complaint;
+        EXPECT_EQ(refused.exitStatus, 2) << c.complaint;
     }
 }
 
-// An option is shown escaped: one line however it is made.
-TEST(CommandLineOptions, AnUnknownOptionIsShownEscaped) {
-    const testing::ProgramResult refused = run({"--x\ny\x1B\\"});
-    EXPECT_EQ(refused.errors, "wavecopy: unknown option '--x\\x0Ay\\x1B\\x5C'\n" + usageLine);
-    EXPECT_EQ(refused.exitStatus, 2);
+// Behind "--" nothing is an option: the arguments are the dialogue's command tail as they stand.
+TEST(CommandLineOptions, DoubleDashEndsTheOptionsOfTheDialogue) {
+    scratch::ScratchDirectory drives;
+    drives.makeDirectory("a");
+    drives.makeDirectory("b");
+    drives.writeFile("a/DISK1.GKH", "");
+    const std::vector<std::pair<std::string, std::string>> environment = {
+        {"WAVECOPY_DRIVE_A", drives.pathOf("a")}, {"WAVECOPY_DRIVE_B", drives.pathOf("b")}};
+    const testing::ProgramResult plain =
+        testing::runProgram(WAVECOPY_BINARY, {"A:", "B:"}, environment, "\n");
+    ASSERT_EQ(plain.exitStatus, 0);
+    ASSERT_NE(plain.output.find("Open? "), std::string::npos);
+
+    const testing::ProgramResult ended =
+        testing::runProgram(WAVECOPY_BINARY, {"--", "A:", "B:"}, environment, "\n");
+    // Other tests may write meanwhile: the free space is no part of the comparison.
+    const auto freeSpaceHidden = [](const std::string& output) {
+        return std::regex_replace(output, std::regex(" [0-9]+ Bytes free\n"), " N Bytes free\n");
+    };
+    EXPECT_EQ(freeSpaceHidden(ended.output), freeSpaceHidden(plain.output));
+    EXPECT_EQ(ended.errors, plain.errors);
+    EXPECT_EQ(ended.exitStatus, 0);
+
+    // An option behind "--" is a word of the tail, which the dialogue refuses as it refuses any
+    // tail without two prefixes.
+    const testing::ProgramResult help = run({"--", "--help"});
+    EXPECT_EQ(help.output, "line: 0 Error 5 \n" + testing::usage);
+    EXPECT_EQ(help.exitStatus, 1);
+}
+
+// Help and version that cannot be written fail, as in coreutils: `wavecopy --help > /dev/full`.
+TEST(CommandLineOptions, HelpAndVersionTellAWriteErrorAndExitWith1) {
+    for (const char* option : {"--help", "-h", "--version", "-V"}) {
+        const testing::ProgramResult full =
+            testing::runProgramWithOutputOn(WAVECOPY_BINARY, {option}, "/dev/full");
+        EXPECT_EQ(full.errors, "wavecopy: write error: No space left on device\n") << option;
+        EXPECT_EQ(full.exitStatus, 1) << option;
+    }
 }
 
 // The batch mode reads its own options: none of them is taken for an unknown one here.

@@ -260,5 +260,40 @@ TEST(RenameNotice, ComesBeforeThePromptReadsItsAnswer) {
     EXPECT_TRUE(destination.exists("COPY.W99"));
 }
 
+// With both outputs in one log (`> log 2>&1`), each line to standard error stands where it
+// happened in the transcript: standard output is flushed before it.
+TEST(OneLog, ReadsInTheOrderThingsHappened) {
+    struct Case {
+        const char* name;
+        std::string input;
+        bool toneExists;
+        std::string expectedLog;
+    };
+    const Case cases[] = {
+        {"MissingImage", "nope\n", false,
+         imageListing + "Open? nope\nA:\\\nline: 0 Error 53 \n" +
+             "wavecopy: A:NOPE.GKH: File not found\n" + usage},
+        {"RenameNotice", "DISK1\n1\n2\ncopy\n0\n\n", true,
+         toTone("40", "32 ") + "B:\\\nTONE    .W99      \n N Bytes free\n" +
+             "wavecopy: B:\\TONE.W99 exists; the next input line names the new file\n" +
+             "File exists.  What new name to use?? copy\nB:\\\n\nCreating: B:copy.w99\n\nDone:34   "
+             "    40\n\n" +
+             leadMenu + "0\n\f" + imageListing + "Open? \n" + usage},
+    };
+    for (const Case& c : cases) {
+        ScratchDirectory source;
+        writeDisk1(source, 64);
+        ScratchDirectory destination;
+        if (c.toneExists) {
+            destination.writeFile("TONE.W99", "kept");
+        }
+        const testing::ProgramResult result = testing::runProgramIntoOneLog(
+            WAVECOPY_BINARY, {"A:", "B:"},
+            {{"WAVECOPY_DRIVE_A", source.path()}, {"WAVECOPY_DRIVE_B", destination.path()}},
+            c.input);
+        EXPECT_EQ(withFreeSpaceHidden(result.output), c.expectedLog) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace wavecopy

@@ -76,5 +76,39 @@ TEST(WaveNameFiles, EveryTableNameGivesAFileSoxReads) {
     EXPECT_EQ(result.output.find("This is an unnamed wave"), std::string::npos);
 }
 
+// A name of blanks and NULs leaves nothing to name a file after: the dialogue asks for the name as
+// for an unnamed wave, and writes the file under the name given.
+TEST(WaveNameFiles, ANameThatCleansToNothingIsAskedFor) {
+    ScratchDirectory source;
+    ScratchDirectory destination;
+    const std::vector<std::string> blankNames = {std::string(12, ' '), " \0 \0  \0\0    "s};
+    test::ImageBuilder image(false);
+    image.instrument(1, "BLANKS      ", 4).pointers(4, {0x20, 0x40});
+    const std::vector<std::uint16_t> words(waveBytes / 2 + 4, 0x4560);
+    image.wave(4, 0x20, waveBytes, blankNames[0], words);
+    image.wave(4, 0x40, waveBytes, blankNames[1], words);
+    image.writeTo(source, "DISK1.GKH");
+
+    const testing::ProgramResult result = testing::runProgram(
+        WAVECOPY_BINARY, {"A:", "B:"},
+        {{"WAVECOPY_DRIVE_A", source.path()}, {"WAVECOPY_DRIVE_B", destination.path()}},
+        "DISK1\n1\n1\nfirst\n1\n2\nsecond\n0\n\n");
+
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_EQ(result.errors, "");
+    for (std::size_t index = 0; index < blankNames.size(); ++index) {
+        const std::string name = index == 0 ? "first" : "second";
+        SCOPED_TRACE(name);
+        EXPECT_NE(
+            result.output.find("Length: 40 of " + blankNames[index] +
+                               "\nThis is an unnamed wave.  What name to use? " + name + "\n"),
+            std::string::npos);
+        EXPECT_NE(result.output.find("\nCreating: B:" + name + ".w99\n\nDone:"), std::string::npos);
+        EXPECT_EQ(destination.readFile(name == "first" ? "FIRST.W99" : "SECOND.W99").size(),
+                  32 + 3 * pairs);
+    }
+    EXPECT_EQ(result.output.find("Error 75"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace wavecopy

@@ -123,6 +123,39 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
+ProgramResult runProgramIntoOneLog(
+    const std::string& program, const std::vector<std::string>& arguments,
+    const std::vector<std::pair<std::string, std::string>>& environment, const std::string& input) {
+    const int inputDescriptor = fileHolding(input);
+    const int log = fileHolding("");
+    const pid_t child = spawn(program, arguments, environment, inputDescriptor, log, log);
+    close(inputDescriptor);
+    ProgramResult result;
+    result.exitStatus = exitStatusOf(child);
+    result.output = contentsOf(log);
+    close(log);
+    return result;
+}
+
+ProgramResult runProgramWithOutputOn(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     const std::string& outputPath) {
+    const int inputDescriptor = fileHolding("");
+    const int output = open(outputPath.c_str(), O_WRONLY | O_CLOEXEC);
+    if (output < 0) {
+        throw std::runtime_error("cannot open " + outputPath + " for the program's output");
+    }
+    const int errors = fileHolding("");
+    const pid_t child = spawn(program, arguments, {}, inputDescriptor, output, errors);
+    close(inputDescriptor);
+    close(output);
+    ProgramResult result;
+    result.exitStatus = exitStatusOf(child);
+    result.errors = contentsOf(errors);
+    close(errors);
+    return result;
+}
+
 RunningProgram::RunningProgram(
     const std::string& program, const std::vector<std::string>& arguments,
     const std::vector<std::pair<std::string, std::string>>& environment) {

@@ -22,6 +22,18 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
                          const std::vector<std::pair<std::string, std::string>>& environment,
                          const std::string& input);
 
+// Runs the program as runProgram does, with standard output and standard error one file opened
+// once, as `> log 2>&1` makes them; the log is in `output`.
+ProgramResult runProgramIntoOneLog(
+    const std::string& program, const std::vector<std::string>& arguments,
+    const std::vector<std::pair<std::string, std::string>>& environment, const std::string& input);
+
+// Runs the program with nothing on standard input and standard output opened on `outputPath`
+// (/dev/full, say); `output` stays empty.
+ProgramResult runProgramWithOutputOn(const std::string& program,
+                                     const std::vector<std::string>& arguments,
+                                     const std::string& outputPath);
+
 // A running program answered step by step: each answer is sent once the output shows its prompt.
 class RunningProgram {
   public:
