@@ -2,7 +2,8 @@
 # Runs the README's first command, as written there, in a copy of the source tree configured as on
 # a machine without GoogleTest, and answers the dialogue it starts. It must configure, build the
 # program and the demo tool and nothing else, default to an optimised build, say how to get the
-# tests, and export a wave from the demo image.
+# tests, and export a wave from the demo image. Then the README's other examples (the lines of its
+# later sh blocks) run as written, in the order given, and must do what the README says.
 # Usage: check-first-command.sh SOURCE_DIR
 set -eu
 
@@ -40,10 +41,32 @@ programs=$(find "$tree/build" -type f -perm -u+x -name '[!.]*' ! -path '*/CMakeF
 [ "$programs" = "make_demo_image wavecopy " ] || fail "built programs: '$programs'"
 ! grep -q 'test_console' "$tree/build/build.ninja" || fail "test programs were configured without GoogleTest"
 
+# The later examples, one line each, after the first command as a reader would run them.
+awk '/^```sh$/ { block++; inside = 1; next } /^```$/ { inside = 0 } inside && block > 1' \
+    "$source_dir/README.md" >"$work/examples"
+[ "$(wc -l <"$work/examples")" -ge 4 ] || fail "the README has fewer examples than it should"
+while IFS= read -r example; do
+    status=0
+    (cd "$tree" && sh -c "$example") >>"$work/examples.log" 2>&1 </dev/null || status=$?
+    [ "$status" -eq 0 ] || fail "the example exited with $status: $example"
+done <"$work/examples"
+[ -s "$tree/demo/script/SINE_440.W99" ] || fail "the scripted dialogue wrote no demo/script/SINE_440.W99"
+! grep -q 'File exists' "$work/examples.log" || fail "an example met the rename prompt"
+[ "$(ls "$tree/demo/script")" = "SINE_440.W99" ] || fail "demo/script holds $(ls "$tree/demo/script")"
+grep -q "^demo/DEMO.GKH	1	SYNTH LEAD	1	SINE 440	" "$work/examples.log" || fail "--list did not list SINE 440"
+[ -s "$tree/demo/waves/SINE_440.W99" ] || fail "--export wrote no demo/waves/SINE_440.W99"
+ls "$tree"/demo/wav/DEMO/*.WAV >/dev/null 2>&1 || fail "--format wav --tree wrote no demo/wav/DEMO/*.WAV"
+
 # A build type that is asked for stays.
 cmake -S "$tree" -B "$work/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
     >"$work/debug.log" 2>&1 || fail "configuring a Debug build"
 grep -qx 'CMAKE_BUILD_TYPE:STRING=Debug' "$work/debug/CMakeCache.txt" || fail "a Debug build was not kept"
 
-[ "$failures" -eq 0 ] || { echo "--- output of the first command:" >&2; cat "$work/run.log" >&2; exit 1; }
+[ "$failures" -eq 0 ] || {
+    echo "--- output of the first command:" >&2
+    cat "$work/run.log" >&2
+    echo "--- output of the examples:" >&2
+    cat "$work/examples.log" >&2
+    exit 1
+}
 echo "first command check passed"
