@@ -137,4 +137,24 @@ inline std::vector<ListedWave> listedWaves(const std::vector<std::string>& image
     return waves;
 }
 
+// DISK1.GKH in a scratch folder beside an empty folder "out" to export into.
+struct Disk1Folder {
+    scratch::ScratchDirectory root;
+    std::string image = root.pathOf("DISK1.GKH");
+    std::string out = root.pathOf("out");
+
+    Disk1Folder() {
+        disk1().writeTo(root, "DISK1.GKH");
+        root.makeDirectory("out");
+    }
+    // The standard output lines of files of DISK1.GKH: each tail is "instrument<TAB>wave<TAB>file".
+    std::string lines(const std::vector<std::string>& tails) const {
+        std::string text;
+        for (const std::string& tail : tails) {
+            text += image + "\t" + tail + "\n";
+        }
+        return text;
+    }
+};
+
 }  // namespace wavecopy::batchtest

@@ -15,24 +15,8 @@ namespace {
 
 using batchtest::entriesOf;
 using batchtest::runWavecopy;
-using scratch::ScratchDirectory;
 
-struct Folder {
-    ScratchDirectory root;
-    std::string image = root.pathOf("DISK1.GKH");
-    std::string out = root.pathOf("out");
-
-    Folder() {
-        batchtest::disk1().writeTo(root, "DISK1.GKH");
-        root.makeDirectory("out");
-    }
-    std::string lines(const std::vector<std::string>& tails) const {
-        std::string text;
-        for (const std::string& tail : tails) {
-            text += image + "\t" + tail + "\n";
-        }
-        return text;
-    }
+struct Folder : batchtest::Disk1Folder {
     // Each entry's inode and modification time: what a rewrite would change.
     std::map<std::string, std::pair<ino_t, long>> identities() const {
         std::map<std::string, std::pair<ino_t, long>> found;

@@ -16,23 +16,13 @@ namespace wavecopy {
 namespace {
 
 using batchtest::runWavecopy;
-using scratch::ScratchDirectory;
 
 // DISK1's three exportable waves as files: 64, 16 and 32 bytes of wave.
 constexpr std::size_t pianoC4Size = 32 + 3 * 17;
 constexpr std::size_t pianoASize = 32 + 3 * 5;
 constexpr std::size_t bowSize = 32 + 3 * 9;
 
-struct Folder {
-    ScratchDirectory root;
-    std::string image = root.pathOf("DISK1.GKH");
-    std::string out = root.pathOf("out");
-
-    Folder() {
-        batchtest::disk1().writeTo(root, "DISK1.GKH");
-        root.makeDirectory("out");
-    }
-};
+using Folder = batchtest::Disk1Folder;
 
 struct SelectionCase {
     const char* name;
@@ -165,7 +155,8 @@ TEST_P(EmptySelection, FailsTheImageWithStatus1AndTheRunGoesOn) {
 }
 
 const std::string listHeader =
-    "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder\trate\troot_key\tloop_start\tloop_end\n";
+    "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder\trate\troot_"
+    "key\tloop_start\tloop_end\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Selections, EmptySelection,
