@@ -16,11 +16,7 @@ fi
 
 . "$(dirname "$0")/checks.sh"
 
-"$cmake_command" --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" 2>&1 || {
-    cat "$work/install.log" >&2
-    echo "FAIL: cmake --install into $work/prefix" >&2
-    exit 1
-}
+must "cmake --install into $work/prefix" "$cmake_command" --install "$build_dir" --prefix "$work/prefix"
 
 # Only the prefix is searched: no completion of the user's or of the system shadows the one tested.
 export XDG_DATA_DIRS=$work/prefix/share BASH_COMPLETION_USER_DIR=$work/none

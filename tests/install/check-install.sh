@@ -11,11 +11,7 @@ build_dir=$2
 . "$(dirname "$0")/checks.sh"
 prefix=$work/prefix
 
-"$cmake_command" --install "$build_dir" --prefix "$prefix" >"$work/install.log" 2>&1 || {
-    cat "$work/install.log" >&2
-    echo "FAIL: cmake --install into $prefix" >&2
-    exit 1
-}
+must "cmake --install into $prefix" "$cmake_command" --install "$build_dir" --prefix "$prefix"
 
 # The program and nothing else: the demo-image tool stays in the build tree.
 installed=$(ls "$prefix/bin")

@@ -11,11 +11,7 @@ version=$3
 
 . "$(dirname "$0")/checks.sh"
 
-"$cpack_command" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
-    cat "$work/cpack.log" >&2
-    echo "FAIL: cpack -G DEB" >&2
-    exit 1
-}
+must "cpack -G DEB" "$cpack_command" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out"
 
 package=$work/out/wavecopy_${version}_$(dpkg --print-architecture).deb
 if [ ! -f "$package" ]; then

@@ -16,11 +16,7 @@ fi
 
 . "$(dirname "$0")/checks.sh"
 
-"$cmake_command" --install "$build_dir" --prefix "$work/prefix" >"$work/install.log" 2>&1 || {
-    cat "$work/install.log" >&2
-    echo "FAIL: cmake --install into $work/prefix" >&2
-    exit 1
-}
+must "cmake --install into $work/prefix" "$cmake_command" --install "$build_dir" --prefix "$work/prefix"
 
 mkdir -p "$work/images/Library" "$work/images/Out" "$work/home"
 touch "$work/images/Demo.Gkh" "$work/images/BELL.IMG" "$work/images/strings.ede" \

@@ -8,3 +8,15 @@ fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
 }
+
+# Runs a step the check needs before it can look at anything: its output is shown only when it
+# fails, and then the check ends.
+must() {
+    step=$1
+    shift
+    "$@" >"$work/step.log" 2>&1 || {
+        cat "$work/step.log" >&2
+        echo "FAIL: $step" >&2
+        exit 1
+    }
+}
