@@ -1,9 +1,9 @@
 // The floor of a listing of real floppy images: the least a program can read to list every wave of
 // plain 1:1 Ensoniq disk images. For each image it reads the root directory (blocks 3 and 4) with
 // one pread, the FAT blocks its instruments' chains cross, and of each instrument only the blocks
-// that hold its wave table and its wave headers, each block once; it prints one line per wave
-// (image, entry, slot, name, bytes). No signature check, no subdirectory, no damaged chain: it
-// knows the images are sound.
+// that hold its wave table and its wave headers (all 288 bytes of each, for the rate code and the
+// loop), each block once; it prints one line per wave (image, entry, slot, name, bytes, rate code).
+// No signature check, no subdirectory, no damaged chain: it knows the images are sound.
 //
 //   list_floor IMAGE...
 #include <fcntl.h>
@@ -107,7 +107,10 @@ void listImage(const char* path) {
             for (int i = 0; i < 12; ++i) {
                 name += static_cast<char>(file.at(offset + 10 + 2 * static_cast<std::size_t>(i)));
             }
-            std::printf("%s\t%d\t%d\t%s\t%ld\n", path, entry + 1, slot, name.c_str(), bytes);
+            // The rate code, the last of the header's facts a listing shows.
+            const int rateCode = file.at(offset + 272);
+            std::printf("%s\t%d\t%d\t%s\t%ld\t%d\n", path, entry + 1, slot, name.c_str(), bytes,
+                        rateCode);
         }
     }
 }
