@@ -168,6 +168,12 @@ class TerminalRun : public ::testing::Test {
         ::kill(program, signal);
     }
 
+    // Whether the shell has seen the program stop and written the terminal's modes down: the
+    // file exists from the moment its redirection opens it, before stty has written a line.
+    bool programStoppedAndTold() {
+        return scratch_.exists("stopped") && !scratch_.readFile("stopped").empty();
+    }
+
     // Waits until the program's state (from /proc: 'S' sleeping, 'T' stopped, 'Z' ended but not
     // yet waited for) is one of `states`; an ended and reaped program counts as 'Z'.
     bool waitForProgramState(const std::string& states) {
@@ -636,7 +642,7 @@ TEST_F(TerminalRun, StoppedAndContinuedTheProgramGivesTheTerminalBackAndTakesItA
     ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
     const Rows before = pane().screen();
     signalProgram(SIGTSTP);
-    ASSERT_TRUE(eventually([this] { return scratch_.exists("stopped"); }))
+    ASSERT_TRUE(eventually([this] { return programStoppedAndTold(); }))
         << "the program did not stop";
     EXPECT_EQ(scratch_.readFile("stopped"), scratch_.readFile("before"));
     EXPECT_EQ(pane().screenModes(), screenModesAtStart);
@@ -663,7 +669,7 @@ TEST_F(TerminalRun, CtrlZUnderJobControlSuspendsAndFgGoesOnWithTheEntry) {
     ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? 1"));
     const Rows before = pane().screen();
     pane().keys({"C-z"});
-    ASSERT_TRUE(eventually([this] { return scratch_.exists("stopped"); }))
+    ASSERT_TRUE(eventually([this] { return programStoppedAndTold(); }))
         << "the program did not stop";
     EXPECT_EQ(scratch_.readFile("stopped"), scratch_.readFile("before"));
     EXPECT_EQ(pane().screenModes(), screenModesAtStart);
