@@ -19,6 +19,7 @@
 #include "console/StreamScreen.h"
 #include "host/DeferredEnding.h"
 #include "host/InterruptBreak.h"
+#include "host/LargeBuffers.h"
 #include "host/LineModeTerminal.h"
 #include "host/PosixFileSystem.h"
 #include "host/PosixHostPaths.h"
@@ -233,6 +234,7 @@ int runBatchMode(int argc, char** argv) {
 int main(int argc, char** argv) {
     // A file-size limit must show as a full disk, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    host::returnLargeBuffersToTheSystem();
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     // A first argument --list or --export, and every argument behind it, belongs to the batch mode.
     if (!arguments.empty() && isBatchCommand(arguments[0])) {
