@@ -9,6 +9,7 @@
 #include "batch/BatchCommand.h"
 #include "batch/BatchReport.h"
 #include "batch/CapturedOutput.h"
+#include "batch/CatalogueAhead.h"
 #include "batch/ExportFolder.h"
 #include "batch/FieldText.h"
 #include "batch/ImageCatalogue.h"
@@ -121,6 +122,10 @@ class CollectionRun {
           root_(std::move(root)),
           listNames_({}),
           parts_(host.paths, command.images),
+          catalogues_(
+              command.jobs > 1 && command.images.size() > 1
+                  ? std::make_unique<CatalogueAhead>(host.paths, command.images, command.jobs)
+                  : nullptr),
           writes_(
               command.mode == BatchCommand::Mode::exportWaves && !command.dryRun ? command.jobs : 1,
               bytesInFlight, host.interrupted) {}
@@ -147,7 +152,7 @@ class CollectionRun {
                     report_.showProgress(index + 1, command_.images.size(), path);
                 });
             }
-            if (!runImage(path)) {
+            if (!runImage(index, path)) {
                 return false;
             }
         }
@@ -157,35 +162,42 @@ class CollectionRun {
     // What makes a wave's samples lie past the end of its instrument's file.
     enum class ShortFile { none, damaged, otherDisks };
 
-    bool runImage(const std::string& path) {
+    bool runImage(std::size_t index, const std::string& path) {
         reader_.close();
         imageFolders_.clear();
         realDisk_ = false;
         rateNoted_ = false;
         try {
-            const std::shared_ptr<dos::ReadableFile> image = host_.paths.openImage(path);
-            reader_.open(std::make_unique<disk::SharedFile>(image));
-            if (!reader_.containerDamage().empty()) {
-                failed({path}, "damaged image: " + reader_.containerDamage());
-                return true;
+            std::shared_ptr<dos::ReadableFile> image;
+            std::vector<CatalogueInstrument> catalogue;
+            if (std::optional<CatalogueAhead::Image> ahead =
+                    catalogues_ ? catalogues_->take(index) : std::nullopt) {
+                image = std::move(ahead->file);
+                catalogue = std::move(ahead->catalogue);
+                // Sound files read their samples through the reader; TX16W files and listings
+                // of the fixed layout need no more of it.
+                if (!command_.writesPlainTxWaves()) {
+                    openFixedLayout(image);
+                }
+            } else {
+                image = host_.paths.openImage(path);
+                reader_.open(std::make_unique<disk::SharedFile>(image));
+                if (!reader_.containerDamage().empty()) {
+                    failed({path}, "damaged image: " + reader_.containerDamage());
+                    return true;
+                }
+                if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
+                    realDisk_ = true;
+                    return runDisk(path, *disk);
+                }
+                openFixedLayout(image);
+                catalogue = readFixedLayoutCatalogue(reader_, quiet_.console());
+                if (catalogue.empty()) {
+                    failed({path}, "not an Ensoniq disk image");
+                    return true;
+                }
             }
-            if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
-                realDisk_ = true;
-                return runDisk(path, *disk);
-            }
-            // An image of the fixed layout is read where its tables and waves lie: the tables a
-            // page at a time, the pages last used kept, so that an image whose tables reach 51 MB
-            // in costs what a floppy costs; the waves by the workers that pack them.
-            reader_.close();
-            reader_.open(
-                std::make_unique<disk::PagedFile>(std::make_unique<disk::SharedFile>(image)));
             useWaveSource(image, 0);
-            const std::vector<CatalogueInstrument> catalogue =
-                readFixedLayoutCatalogue(reader_, quiet_.console());
-            if (catalogue.empty()) {
-                failed({path}, "not an Ensoniq disk image");
-                return true;
-            }
             bool selectionFound = false;
             for (const CatalogueInstrument& instrument : catalogue) {
                 if (command_.instrument != 0 && instrument.number != command_.instrument) {
@@ -255,6 +267,14 @@ class CollectionRun {
         }
         failUnlessFound(path, selectionFound);
         return true;
+    }
+
+    // An image of the fixed layout is read where its tables and waves lie: the tables a page at a
+    // time, the pages last used kept, so that an image whose tables reach 51 MB in costs what a
+    // floppy costs; the waves by the workers that pack them.
+    void openFixedLayout(const std::shared_ptr<dos::ReadableFile>& image) {
+        reader_.close();
+        reader_.open(std::make_unique<disk::PagedFile>(std::make_unique<disk::SharedFile>(image)));
     }
 
     // The instrument file a disk's tables are read from, in memory, and from which the workers
@@ -614,6 +634,7 @@ class CollectionRun {
     bool rateNoted_ = false;         // in this image
     bool loopLeftOutNoted_ = false;  // in this run
     MultiDiskParts parts_;
+    std::unique_ptr<CatalogueAhead> catalogues_;
     QuietConsole quiet_;
     ImageReader reader_;
     std::shared_ptr<dos::ReadableFile> waveSource_;

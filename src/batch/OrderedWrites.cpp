@@ -1,26 +1,8 @@
 #include "batch/OrderedWrites.h"
 
-#include <pthread.h>
-
-#include <csignal>
+#include "batch/WorkerSignals.h"
 
 namespace wavecopy {
-
-namespace {
-
-// The signals of outside reach the main thread only, which writes no file while there are
-// workers. Those a worker's own doing raises still reach it: its faults, and SIGPIPE when the line
-// it tells finds standard output closed, which ends the run as it would with one job.
-void leaveSignalsToTheMainThread() {
-    sigset_t outside;
-    sigfillset(&outside);
-    for (const int own : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT, SIGPIPE}) {
-        sigdelset(&outside, own);
-    }
-    ::pthread_sigmask(SIG_BLOCK, &outside, nullptr);
-}
-
-}  // namespace
 
 OrderedWrites::OrderedWrites(unsigned jobs, std::size_t byteBudget, bool (*stopped)())
     : maxInFlight_(4 * jobs), byteBudget_(byteBudget), stopped_(stopped) {

@@ -57,8 +57,8 @@ bool hasNoLinks(int error) {
 class NewFile final : public dos::WritableFile {
   public:
     // `hiddenName` is empty for an unnamed file.
-    NewFile(Descriptor directory, Descriptor file, std::string hostName, std::string hiddenName,
-            std::unique_ptr<HiddenFileRemoval> removal)
+    NewFile(std::shared_ptr<const Descriptor> directory, Descriptor file, std::string hostName,
+            std::string hiddenName, std::unique_ptr<HiddenFileRemoval> removal)
         : directory_(std::move(directory)),
           file_(std::move(file)),
           hostName_(std::move(hostName)),
@@ -81,7 +81,7 @@ class NewFile final : public dos::WritableFile {
     void dropHiddenName();
     void renameOntoPlaceholder();
 
-    Descriptor directory_;
+    std::shared_ptr<const Descriptor> directory_;
     Descriptor file_;
     std::string hostName_;
     std::string hiddenName_;
@@ -110,7 +110,7 @@ void NewFile::close() {
         discardAndRaiseWriteFailure(errno);
     }
     giveName();
-    if (calls::sync(directory_.get()) != 0) {
+    if (calls::sync(directory_->get()) != 0) {
         // The file is whole and named; only its entry may not have reached the disk yet.
         raiseHostError(errno, HostOperation::writeOutput);
     }
@@ -118,12 +118,12 @@ void NewFile::close() {
 
 void NewFile::giveName() {
     if (hiddenName_.empty()) {
-        if (calls::linkUnnamed(file_.get(), directory_.get(), hostName_.c_str()) != 0) {
+        if (calls::linkUnnamed(file_.get(), directory_->get(), hostName_.c_str()) != 0) {
             discardAndRaise(errno, HostOperation::createOutput);
         }
         if (calls::close(file_.release()) != 0) {
-            const int error = writeFailure(errno, directory_.get());
-            calls::removeAt(directory_.get(), hostName_.c_str());
+            const int error = writeFailure(errno, directory_->get());
+            calls::removeAt(directory_->get(), hostName_.c_str());
             raiseHostError(error, HostOperation::writeOutput);
         }
         return;
@@ -138,12 +138,13 @@ void NewFile::giveName() {
 // first that the file system has is used, and a refusal of one is kept for its later files.
 void NewFile::nameHiddenFile() {
     struct stat directory {};
-    if (calls::statFile(directory_.get(), directory) != 0) {
+    if (calls::statFile(directory_->get(), directory) != 0) {
         discardAndRaise(errno, HostOperation::createOutput);
     }
     NamingRefusals& refusals = namingRefusalsOf(directory.st_dev);
     if (!refusals.noReplaceRename) {
-        if (calls::renameNoReplace(directory_.get(), hiddenName_.c_str(), hostName_.c_str()) == 0) {
+        if (calls::renameNoReplace(directory_->get(), hiddenName_.c_str(), hostName_.c_str()) ==
+            0) {
             hiddenName_.clear();
             removal_.reset();
             return;
@@ -154,7 +155,7 @@ void NewFile::nameHiddenFile() {
         refusals.noReplaceRename = true;
     }
     if (!refusals.links) {
-        if (calls::linkName(directory_.get(), hiddenName_.c_str(), hostName_.c_str()) == 0) {
+        if (calls::linkName(directory_->get(), hiddenName_.c_str(), hostName_.c_str()) == 0) {
             dropHiddenName();
             return;
         }
@@ -169,9 +170,9 @@ void NewFile::nameHiddenFile() {
 // The file has both names now; the hidden one goes. Should it stay, the name goes again instead,
 // so that no hidden file outlives a failure.
 void NewFile::dropHiddenName() {
-    if (calls::removeAt(directory_.get(), hiddenName_.c_str()) != 0) {
+    if (calls::removeAt(directory_->get(), hiddenName_.c_str()) != 0) {
         const int error = errno;
-        calls::removeAt(directory_.get(), hostName_.c_str());
+        calls::removeAt(directory_->get(), hostName_.c_str());
         discardAndRaise(error, HostOperation::createOutput);
     }
     hiddenName_.clear();
@@ -184,7 +185,7 @@ void NewFile::dropHiddenName() {
 // signals are held while a step changes what a signal has to remove, so that a signal never finds
 // the placeholder made but not yet known, nor removes the name once it holds the whole file.
 void NewFile::renameOntoPlaceholder() {
-    const int directory = directory_.get();
+    const int directory = directory_->get();
     Descriptor placeholder;
     std::unique_ptr<HiddenFileRemoval> placeholderRemoval;
     try {
@@ -235,14 +236,14 @@ void NewFile::discardAndRaise(int error, HostOperation operation) {
 }
 
 void NewFile::discardAndRaiseWriteFailure(int error) {
-    const int failure = writeFailure(error, directory_.get());
+    const int failure = writeFailure(error, directory_->get());
     discardAndRaise(failure, HostOperation::writeOutput);
 }
 
 void NewFile::discard() {
     file_ = Descriptor();
     if (!hiddenName_.empty()) {
-        calls::removeAt(directory_.get(), hiddenName_.c_str());
+        calls::removeAt(directory_->get(), hiddenName_.c_str());
         hiddenName_.clear();
     }
     removal_.reset();
@@ -252,14 +253,6 @@ void NewFile::discard() {
 std::string hiddenNameFor(const std::string& hostName) {
     static std::atomic<unsigned> made = 0;
     return "." + hostName + "." + std::to_string(::getpid()) + "." + std::to_string(++made);
-}
-
-Descriptor duplicate(const Descriptor& directory) {
-    const int fd = ::fcntl(directory.get(), F_DUPFD_CLOEXEC, 0);
-    if (fd < 0) {
-        raiseHostError(errno, HostOperation::createOutput);
-    }
-    return Descriptor(fd);
 }
 
 // Whether the open refused O_TMPFILE itself: a file system without it, or a kernel older than it
@@ -277,21 +270,19 @@ bool unnamedFilesCanBeNamed() {
 
 }  // namespace
 
-std::unique_ptr<dos::WritableFile> createNewFile(const Descriptor& directory,
+std::unique_ptr<dos::WritableFile> createNewFile(std::shared_ptr<const Descriptor> directory,
                                                  const std::string& hostName) {
     struct stat status {};
-    if (calls::statAt(directory.get(), hostName.c_str(), status) == 0) {
+    if (calls::statAt(directory->get(), hostName.c_str(), status) == 0) {
         raiseHostError(EEXIST, HostOperation::createOutput);
     }
     if (errno != ENOENT) {
         raiseHostError(errno, HostOperation::createOutput);
     }
-    Descriptor ownDirectory = duplicate(directory);
-
     if (unnamedFilesCanBeNamed()) {
-        const int unnamed = calls::openUnnamedFile(ownDirectory.get(), newFileMode);
+        const int unnamed = calls::openUnnamedFile(directory->get(), newFileMode);
         if (unnamed >= 0) {
-            return std::make_unique<NewFile>(std::move(ownDirectory), Descriptor(unnamed), hostName,
+            return std::make_unique<NewFile>(std::move(directory), Descriptor(unnamed), hostName,
                                              std::string(), nullptr);
         }
         if (!noUnnamedFiles(errno)) {
@@ -301,13 +292,13 @@ std::unique_ptr<dos::WritableFile> createNewFile(const Descriptor& directory,
 
     std::string hiddenName = hiddenNameFor(hostName);
     // Pending before the file exists, so that no signal finds it made but not yet known.
-    auto removal = std::make_unique<HiddenFileRemoval>(ownDirectory.get(), hiddenName);
-    const int hidden = calls::openFileAt(ownDirectory.get(), hiddenName.c_str(),
+    auto removal = std::make_unique<HiddenFileRemoval>(directory->get(), hiddenName);
+    const int hidden = calls::openFileAt(directory->get(), hiddenName.c_str(),
                                          O_WRONLY | O_CREAT | O_EXCL, newFileMode);
     if (hidden < 0) {
         raiseHostError(errno, HostOperation::createOutput);
     }
-    return std::make_unique<NewFile>(std::move(ownDirectory), Descriptor(hidden), hostName,
+    return std::make_unique<NewFile>(std::move(directory), Descriptor(hidden), hostName,
                                      std::move(hiddenName), std::move(removal));
 }
 

@@ -24,9 +24,9 @@ namespace wavecopy::host {
 //
 // Host errors are raised through the HostErrors table: creating and naming as createOutput,
 // writing and syncing as writeOutput. A write, sync or close refused while the file system shows
-// no room left is a full disk (ENOSPC), whatever errno it gave (fusefat: EPERM). The directory
-// descriptor is duplicated; the caller keeps its own.
-std::unique_ptr<dos::WritableFile> createNewFile(const Descriptor& directory,
+// no room left is a full disk (ENOSPC), whatever errno it gave (fusefat: EPERM). The file shares
+// the directory's descriptor with its caller and keeps it open until the file is let go.
+std::unique_ptr<dos::WritableFile> createNewFile(std::shared_ptr<const Descriptor> directory,
                                                  const std::string& hostName);
 
 }  // namespace wavecopy::host

@@ -328,9 +328,9 @@ std::unique_ptr<dos::ReadableFile> PosixFileSystem::openImage(const Text& comple
 
 std::unique_ptr<dos::WritableFile> PosixFileSystem::createOutput(const Text& completedPath) {
     const PathParts parts = splitCompletedPath(completedPath);
-    const Descriptor directory =
+    const auto directory = std::make_shared<const Descriptor>(
         walkDirectories(openRoot(drives_, parts.drive, HostOperation::createOutput),
-                        parts.directories, HostOperation::createOutput);
+                        parts.directories, HostOperation::createOutput));
     if (parts.name.empty()) {
         raiseHostError(EISDIR, HostOperation::createOutput);
     }
@@ -342,8 +342,8 @@ std::unique_ptr<dos::WritableFile> PosixFileSystem::createOutput(const Text& com
     if (!dos::isDosName(dosName) ||
         (!searchedAbsent(
              completedPath.substr(0, completedPath.size() - parts.name.size()) + dosName,
-             directory.get()) &&
-         findEntry(directory.get(), dosName, HostOperation::createOutput))) {
+             directory->get()) &&
+         findEntry(directory->get(), dosName, HostOperation::createOutput))) {
         raise(ErrorCode::pathFileAccessError);
     }
     return createNewFile(directory, dosName);

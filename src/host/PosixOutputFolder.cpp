@@ -22,7 +22,7 @@ constexpr std::size_t comparedPiece = 64 * 1024;
 
 std::vector<std::string> PosixOutputFolder::entryNames() {
     std::vector<std::string> names;
-    scanDirectory(folder_.get(), HostOperation::list,
+    scanDirectory(folder_->get(), HostOperation::list,
                   [&names](std::string_view name, unsigned char) { names.emplace_back(name); });
     return names;
 }
@@ -33,7 +33,7 @@ std::unique_ptr<dos::WritableFile> PosixOutputFolder::createNew(const Text& name
 
 std::optional<std::uint64_t> PosixOutputFolder::regularFileSize(const Text& name) {
     struct stat status {};
-    if (calls::statAt(folder_.get(), name.c_str(), status) != 0 || !S_ISREG(status.st_mode)) {
+    if (calls::statAt(folder_->get(), name.c_str(), status) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(status.st_size);
@@ -42,7 +42,7 @@ std::optional<std::uint64_t> PosixOutputFolder::regularFileSize(const Text& name
 bool PosixOutputFolder::holdsExactly(const Text& name, const unsigned char* bytes,
                                      std::size_t count) {
     // Non-blocking, so that a FIFO put there since the look at its size is not waited on.
-    const Descriptor file(calls::openFileAt(folder_.get(), name.c_str(), O_RDONLY | O_NONBLOCK));
+    const Descriptor file(calls::openFileAt(folder_->get(), name.c_str(), O_RDONLY | O_NONBLOCK));
     struct stat status {};
     if (!file || calls::statFile(file.get(), status) != 0 || !S_ISREG(status.st_mode) ||
         static_cast<std::uint64_t>(status.st_size) != count) {
@@ -66,7 +66,7 @@ bool PosixOutputFolder::holdsExactly(const Text& name, const unsigned char* byte
 }
 
 std::unique_ptr<dos::OutputFolder> PosixOutputFolder::openFolder(const Text& name) {
-    Descriptor folder(calls::openDirectoryAt(folder_.get(), name.c_str()));
+    Descriptor folder(calls::openDirectoryAt(folder_->get(), name.c_str()));
     if (!folder) {
         // ELOOP: a link, which is not followed.
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP) {
@@ -78,10 +78,10 @@ std::unique_ptr<dos::OutputFolder> PosixOutputFolder::openFolder(const Text& nam
 }
 
 std::unique_ptr<dos::OutputFolder> PosixOutputFolder::createFolder(const Text& name) {
-    if (calls::makeDirectoryAt(folder_.get(), name.c_str(), 0777) != 0) {
+    if (calls::makeDirectoryAt(folder_->get(), name.c_str(), 0777) != 0) {
         raiseHostError(errno, HostOperation::createOutput);
     }
-    Descriptor folder(calls::openDirectoryAt(folder_.get(), name.c_str()));
+    Descriptor folder(calls::openDirectoryAt(folder_->get(), name.c_str()));
     if (!folder) {
         raiseHostError(errno, HostOperation::createOutput);
     }

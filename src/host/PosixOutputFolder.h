@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "dos/HostPaths.h"
 #include "host/PosixFiles.h"
 
@@ -9,7 +11,8 @@ namespace wavecopy::host {
 // link.
 class PosixOutputFolder final : public dos::OutputFolder {
   public:
-    explicit PosixOutputFolder(Descriptor folder) : folder_(std::move(folder)) {}
+    explicit PosixOutputFolder(Descriptor folder)
+        : folder_(std::make_shared<const Descriptor>(std::move(folder))) {}
 
     // One pass over the directory; "." and ".." are left out.
     std::vector<std::string> entryNames() override;
@@ -22,7 +25,8 @@ class PosixOutputFolder final : public dos::OutputFolder {
     std::unique_ptr<dos::OutputFolder> createFolder(const Text& name) override;
 
   private:
-    Descriptor folder_;
+    // Shared with the files made in it, which name themselves there when they are closed.
+    std::shared_ptr<const Descriptor> folder_;
 };
 
 }  // namespace wavecopy::host

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ class FuseNewFile : public ::testing::TestWithParam<Kind> {
     }
 
     ScratchFuseMount mount_{GetParam()};
-    Descriptor directory_{::open(mount_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    std::shared_ptr<const Descriptor> directory_ = std::make_shared<const Descriptor>(
+        ::open(mount_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 };
 
 TEST_P(FuseNewFile, WholeFilesGetTheirNamesAndNothingElseIsLeft) {
@@ -95,7 +97,7 @@ TEST_P(FuseNewFile, WholeFilesGetTheirNamesAndNothingElseIsLeft) {
     EXPECT_EQ(mount_.directory().readFile("BASS.W99"), "low");
     file.reset();
     bass.reset();
-    directory_ = Descriptor();
+    directory_.reset();
     EXPECT_EQ(mount_.unmountAndCheck(), "");
 }
 
@@ -130,7 +132,7 @@ TEST_P(FuseNewFile, AnExistingNameIsNeverReplaced) {
 
     EXPECT_EQ(sortedEntries(mount_.path()), (std::vector<std::string>{meanwhile, other}));
     EXPECT_EQ(mount_.directory().readFile(meanwhile), "made meanwhile");
-    directory_ = Descriptor();
+    directory_.reset();
     EXPECT_EQ(mount_.unmountAndCheck(), "");
 }
 
@@ -151,7 +153,8 @@ TEST(FuseFullFloppy, AWriteToAFullDiskIsADiskFullAndLeavesNothing) {
         floppy.directory().writeFile("ROOM.BIN", std::string(room, 'r'));
         floppy.fill("FILLER.BIN");
         ASSERT_EQ(::unlink(floppy.directory().pathOf("ROOM.BIN").c_str()), 0);
-        Descriptor directory(::open(floppy.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        auto directory = std::make_shared<const Descriptor>(
+            ::open(floppy.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         auto file = createNewFile(directory, "PIANO.W99");
         const RuntimeError failure =
             testing::raisedError([&] { writeText(*file, patternOf(20000, 'f')); });
@@ -159,7 +162,7 @@ TEST(FuseFullFloppy, AWriteToAFullDiskIsADiskFullAndLeavesNothing) {
         EXPECT_EQ(failure.hostError, ENOSPC);
         file.reset();
         EXPECT_EQ(sortedEntries(floppy.path()), std::vector<std::string>{"FILLER.BIN"});
-        directory = Descriptor();
+        directory.reset();
         EXPECT_EQ(floppy.unmountAndCheck(), "");
     }
     forgetNamingRefusals();

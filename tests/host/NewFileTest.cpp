@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,7 +122,8 @@ class NewFileTest : public ::testing::TestWithParam<Road> {
     }
 
     ScratchDirectory drive_;
-    Descriptor directory_{::open(drive_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    std::shared_ptr<const Descriptor> directory_ = std::make_shared<const Descriptor>(
+        ::open(drive_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 };
 
 TEST_P(NewFileTest, GetsItsNameOnlyWhenClosed) {
@@ -174,7 +176,7 @@ TEST_P(NewFileTest, ARefusedWriteDiscardsTheFileAtOnce) {
     injectFailure(HostCall::write, ENOSPC);
     EXPECT_EQ(testing::raisedCode([&] { writeText(*file, "refused"); }), 61);
     EXPECT_TRUE(allEntries(drive_).empty());
-    EXPECT_EQ(scratch::openDescriptorCount(), descriptors + 1);  // the directory's own copy
+    EXPECT_EQ(scratch::openDescriptorCount(), descriptors);  // the directory is shared, not copied
     EXPECT_EQ(testing::raisedCode([&] { writeText(*file, "more"); }), 52);
     EXPECT_EQ(testing::raisedCode([&] { file->close(); }), 0);
     EXPECT_TRUE(allEntries(drive_).empty());
@@ -235,7 +237,7 @@ TEST(PlaceholderNewFile, RefusedPlaceholderStepsLeaveNothing) {
         {HostCall::openFile, EIO}, {HostCall::openFile, EEXIST}, {HostCall::statEntry, EIO}};
     for (const auto& [call, error] : cases) {
         ScratchDirectory drive;
-        const Descriptor directory(
+        const auto directory = std::make_shared<const Descriptor>(
             ::open(drive.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         NamingRefusals& refusals = namingRefusalsOf(deviceOf(drive));
         refusals.noReplaceRename = refusals.links = true;
@@ -258,7 +260,8 @@ TEST(PlaceholderNewFile, RefusedPlaceholderStepsLeaveNothing) {
 // itself teaches nothing.
 TEST(NamingRoads, ARefusalFoundAtTheFirstFileIsKeptForTheNext) {
     ScratchDirectory drive;
-    const Descriptor directory(::open(drive.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto directory = std::make_shared<const Descriptor>(
+        ::open(drive.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const auto write = [&](const std::string& name) {
         injectFailure(HostCall::openUnnamed, EOPNOTSUPP);
         auto file = createNewFile(directory, name);
@@ -323,7 +326,7 @@ TEST(HiddenNewFile, EndingSignalsRemoveItAndTakeTheirCourse) {
                 if (earlierHandlerInstalled) {
                     ::signal(signal, earlierHandler);
                 }
-                const Descriptor directory(
+                const auto directory = std::make_shared<const Descriptor>(
                     ::open(drive.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
                 injectFailure(HostCall::openUnnamed, EOPNOTSUPP);
                 auto file = createNewFile(directory, "LONG.W99");
@@ -350,7 +353,8 @@ TEST(HiddenNewFile, EndingSignalsRemoveItAndTakeTheirCourse) {
 
 TEST(HiddenNewFile, SignalsAreGivenBackOnceTheFileIsNamed) {
     ScratchDirectory drive;
-    const Descriptor directory(::open(drive.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const auto directory = std::make_shared<const Descriptor>(
+        ::open(drive.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct sigaction before {};
     ::sigaction(SIGTERM, nullptr, &before);
     injectFailure(HostCall::openUnnamed, EOPNOTSUPP);
