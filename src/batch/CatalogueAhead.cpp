@@ -16,6 +16,7 @@ CatalogueAhead::CatalogueAhead(dos::HostPaths& paths, const std::vector<std::str
       images_(images),
       threads_(threads),
       window_(2 * std::size_t{threads}),
+      roomMade_(threads),
       read_(images.size()),
       done_(images.size(), 0) {
     workers_.reserve(threads);
@@ -32,7 +33,9 @@ CatalogueAhead::~CatalogueAhead() {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    for (std::condition_variable& room : roomMade_) {
+        room.notify_all();
+    }
     for (std::thread& worker : workers_) {
         worker.join();
     }
@@ -40,12 +43,14 @@ CatalogueAhead::~CatalogueAhead() {
 
 std::optional<CatalogueAhead::Image> CatalogueAhead::take(std::size_t index) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_[index] != 0; });
+    imageRead_.wait(lock, [&] { return done_[index] != 0; });
     next_ = index + 1;
     std::optional<Image> image = std::move(read_[index]);
     read_[index].reset();
     lock.unlock();
-    changed_.notify_all();
+    // The window now reaches image index + window_, which is this thread's: the window is a
+    // multiple of the threads.
+    roomMade_[index % threads_].notify_one();
     return image;
 }
 
@@ -54,7 +59,7 @@ void CatalogueAhead::work(std::size_t first) {
     for (std::size_t index = first; index < images_.size(); index += threads_) {
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || index < next_ + window_; });
+            roomMade_[first].wait(lock, [&] { return stopping_ || index < next_ + window_; });
             if (stopping_) {
                 return;
             }
@@ -65,7 +70,7 @@ void CatalogueAhead::work(std::size_t first) {
             read_[index] = std::move(image);
             done_[index] = 1;
         }
-        changed_.notify_all();
+        imageRead_.notify_one();
     }
 }
 

@@ -49,7 +49,10 @@ class CatalogueAhead {
     const std::size_t threads_;
     const std::size_t window_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // The run waits on one for the image it takes; each thread on its own for room in the
+    // window, which only the run's taking of an image makes, so that neither wakes the others.
+    std::condition_variable imageRead_;
+    std::vector<std::condition_variable> roomMade_;
     std::vector<std::optional<Image>> read_;
     std::vector<char> done_;
     std::size_t next_ = 0;  // the index the run takes next
