@@ -123,7 +123,8 @@ class CollectionRun {
           listNames_({}),
           parts_(host.paths, command.images),
           catalogues_(
-              command.jobs > 1 && command.images.size() > 1
+              command.mode == BatchCommand::Mode::exportWaves && command.jobs > 1 &&
+                      command.images.size() > 1
                   ? std::make_unique<CatalogueAhead>(host.paths, command.images, command.jobs)
                   : nullptr),
           writes_(

@@ -63,10 +63,11 @@ class JobsRun : public ::testing::Test {
         images_.push_back(root_.pathOf("images/REPEAT.IMG"));
     }
 
-    Export exportWith(const std::string& jobs, const std::string& folder) {
+    Export exportWith(const std::string& jobs, const std::string& folder,
+                      const std::vector<std::string>& options = {}) {
         root_.makeDirectory(folder);
         root_.writeFile(folder + "/PIANO_A.W99", "someone else's");
-        return exportInto(jobs, folder);
+        return exportInto(jobs, folder, options);
     }
 
     // Into a folder that holds what `earlier` wrote, some of it changed: every third file with its
@@ -87,9 +88,11 @@ class JobsRun : public ::testing::Test {
     }
 
   private:
-    Export exportInto(const std::string& jobs, const std::string& folder) {
+    Export exportInto(const std::string& jobs, const std::string& folder,
+                      const std::vector<std::string>& options = {}) {
         std::vector<std::string> arguments = {"--export", "--jobs=" + jobs, root_.pathOf(folder)};
         arguments.insert(arguments.end(), images_.begin(), images_.end());
+        arguments.insert(arguments.end(), options.begin(), options.end());
         Export done{runWavecopy(arguments), {}};
         for (const std::string& name : entriesOf(root_.pathOf(folder))) {
             done.files[name] = root_.readFile(folder + "/" + name);
@@ -120,6 +123,20 @@ TEST_F(JobsRun, ManyJobsGiveTheNamesBytesLinesAndStatusOfOne) {
     EXPECT_NE(one.result.errors.find("MISSING.GKH: No such file or directory"), std::string::npos);
     for (const char* jobs : {"8", "3", "64"}) {
         const Export many = exportWith(jobs, std::string("jobs") + jobs);
+        EXPECT_EQ(many.result.output, one.result.output) << jobs;
+        EXPECT_EQ(many.result.errors, one.result.errors) << jobs;
+        EXPECT_EQ(many.result.exitStatus, one.result.exitStatus) << jobs;
+        EXPECT_EQ(many.files, one.files) << jobs;
+    }
+}
+
+// The tables of later images are read ahead on many jobs: sound files, which read their samples
+// through them, are still those of one job.
+TEST_F(JobsRun, SoundFilesAreTheSameOnManyJobs) {
+    const Export one = exportWith("1", "wav1", {"--format", "wav"});
+    ASSERT_GT(one.files.size(), 60u);
+    for (const char* jobs : {"8", "64"}) {
+        const Export many = exportWith(jobs, std::string("wav") + jobs, {"--format", "wav"});
         EXPECT_EQ(many.result.output, one.result.output) << jobs;
         EXPECT_EQ(many.result.errors, one.result.errors) << jobs;
         EXPECT_EQ(many.result.exitStatus, one.result.exitStatus) << jobs;
