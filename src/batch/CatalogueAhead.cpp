@@ -48,8 +48,8 @@ std::optional<CatalogueAhead::Image> CatalogueAhead::take(std::size_t index) {
     std::optional<Image> image = std::move(read_[index]);
     read_[index].reset();
     lock.unlock();
-    // The window now reaches image index + window_, which is this thread's: the window is a
-    // multiple of the threads.
+    // The window now reaches image index + window_, which the thread of image index reads: the
+    // window is a multiple of the threads.
     roomMade_[index % threads_].notify_one();
     return image;
 }
