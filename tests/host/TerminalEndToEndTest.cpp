@@ -174,6 +174,11 @@ class TerminalRun : public ::testing::Test {
         return scratch_.exists("stopped") && !scratch_.readFile("stopped").empty();
     }
 
+    // Stops the program by `stop` under the shell with job control: the terminal is given back as
+    // it was found, and once the shell continues it the screen is drawn again as it was and the
+    // terminal is taken again.
+    void expectStoppedAndContinued(const std::function<void()>& stop);
+
     // Waits until the program's state (from /proc: 'S' sleeping, 'T' stopped, 'Z' ended but not
     // yet waited for) is one of `states`; an ended and reaped program counts as 'Z'.
     bool waitForProgramState(const std::string& states) {
@@ -635,13 +640,9 @@ TEST_F(TerminalRun, EveryEndingErasesTheKeyLabelLine) {
 const std::string screenModesAtStart = "scrolling rows 0 to 24, autowrap 1";
 const std::string screenModesTaken = "scrolling rows 0 to 23, autowrap 0";
 
-TEST_F(TerminalRun, StoppedAndContinuedTheProgramGivesTheTerminalBackAndTakesItAgain) {
-    makeDemoImage();
-    start({.shell = Shell::jobControl});
-    answer("Open? ", "DISK1");
-    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
+void TerminalRun::expectStoppedAndContinued(const std::function<void()>& stop) {
     const Rows before = pane().screen();
-    signalProgram(SIGTSTP);
+    stop();
     ASSERT_TRUE(eventually([this] { return programStoppedAndTold(); }))
         << "the program did not stop";
     EXPECT_EQ(scratch_.readFile("stopped"), scratch_.readFile("before"));
@@ -651,6 +652,14 @@ TEST_F(TerminalRun, StoppedAndContinuedTheProgramGivesTheTerminalBackAndTakesItA
     eventually([&] { return pane().screen() == before; });
     EXPECT_EQ(pane().screen(), before);
     EXPECT_EQ(pane().screenModes(), screenModesTaken);
+}
+
+TEST_F(TerminalRun, StoppedAndContinuedTheProgramGivesTheTerminalBackAndTakesItAgain) {
+    makeDemoImage();
+    start({.shell = Shell::jobControl});
+    answer("Open? ", "DISK1");
+    ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
+    expectStoppedAndContinued([this] { signalProgram(SIGTSTP); });
     answer("Which Instrument by number? ", "1");
     ASSERT_TRUE(pane().waitForPrompt("What Wave by number? "));
     EXPECT_EQ(pane().screen()[0], "Waves from SYNTH LEAD");
@@ -667,17 +676,7 @@ TEST_F(TerminalRun, CtrlZUnderJobControlSuspendsAndFgGoesOnWithTheEntry) {
     ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? "));
     pane().type("1");
     ASSERT_TRUE(pane().waitForPrompt("Which Instrument by number? 1"));
-    const Rows before = pane().screen();
-    pane().keys({"C-z"});
-    ASSERT_TRUE(eventually([this] { return programStoppedAndTold(); }))
-        << "the program did not stop";
-    EXPECT_EQ(scratch_.readFile("stopped"), scratch_.readFile("before"));
-    EXPECT_EQ(pane().screenModes(), screenModesAtStart);
-    scratch_.writeFile("go", "");  // the shell continues the program with fg
-    ASSERT_TRUE(waitForProgramState("SR"));
-    eventually([&] { return pane().screen() == before; });
-    EXPECT_EQ(pane().screen(), before);
-    EXPECT_EQ(pane().screenModes(), screenModesTaken);
+    expectStoppedAndContinued([this] { pane().keys({"C-z"}); });
     pane().keys({"Enter"});
     ASSERT_TRUE(pane().waitForPrompt("What Wave by number? "));
     EXPECT_EQ(pane().screen()[0], "Waves from SYNTH LEAD");
