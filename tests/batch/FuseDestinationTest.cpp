@@ -140,9 +140,12 @@ TEST_P(FuseExportSignal, EndsTheRunWith128PlusNAndLeavesOnlyWholeFiles) {
         arguments.push_back(images.pathOf(name));
     }
     testing::RunningProgram program(WAVECOPY_BINARY, arguments, {});
-    ASSERT_TRUE(testing::waitForHiddenEntry(out.path())) << "the export did not begin";
+    // Held mid-file, so that the signal lands inside the export however fast it runs.
+    ASSERT_TRUE(testing::stopWhileWritingHiddenFile(program.pid(), out.path()))
+        << "the export did not begin";
 
     program.sendSignal(GetParam().signalNumber);
+    ::kill(program.pid(), SIGCONT);
     const auto result = program.finish();
 
     EXPECT_EQ(result.exitStatus, 128 + GetParam().signalNumber);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -268,39 +269,49 @@ char processState(int pid) {
     return closing != std::string::npos && closing + 2 < line.size() ? line[closing + 2] : '?';
 }
 
-}  // namespace
-
-bool stopWhileWritingUnnamedFile(int pid, const std::string& directory) {
-    if (!waitForUnnamedFile(pid, directory)) {
-        return false;
+bool holdsHiddenEntry(const std::string& directory) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        if (entry.path().filename().string().front() == '.') {
+            return true;
+        }
     }
+    return false;
+}
+
+// Stops process `pid` (SIGSTOP) and, once the stop has taken hold, tells whether `underWay` still
+// holds; when it does not, the process is let go on.
+bool stopWhile(int pid, const std::function<bool()>& underWay) {
     ::kill(pid, SIGSTOP);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (processState(pid) != 'T' && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (holdsUnnamedFile(pid, directory)) {
+    if (underWay()) {
         return true;
     }
     ::kill(pid, SIGCONT);
     return false;
 }
 
+}  // namespace
+
 bool waitForUnnamedFile(int pid, const std::string& directory) {
     return waitUntil([&] { return holdsUnnamedFile(pid, directory); });
 }
 
 bool waitForHiddenEntry(const std::string& directory) {
-    const auto holdsOne = [&] {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-            if (entry.path().filename().string().front() == '.') {
-                return true;
-            }
-        }
-        return false;
-    };
-    return waitUntil(holdsOne);
+    return waitUntil([&] { return holdsHiddenEntry(directory); });
+}
+
+bool stopWhileWritingUnnamedFile(int pid, const std::string& directory) {
+    return waitForUnnamedFile(pid, directory) &&
+           stopWhile(pid, [&] { return holdsUnnamedFile(pid, directory); });
+}
+
+bool stopWhileWritingHiddenFile(int pid, const std::string& directory) {
+    return waitForHiddenEntry(directory) &&
+           stopWhile(pid, [&] { return holdsHiddenEntry(directory); });
 }
 
 }  // namespace wavecopy::testing

@@ -78,4 +78,8 @@ bool stopWhileWritingUnnamedFile(int pid, const std::string& directory);
 // never does.
 bool waitForHiddenEntry(const std::string& directory);
 
+// The same for an export onto a file system without unnamed files: waits for a hidden entry in
+// `directory`, then stops process `pid` and returns true if one is still there.
+bool stopWhileWritingHiddenFile(int pid, const std::string& directory);
+
 }  // namespace wavecopy::testing
