@@ -272,13 +272,6 @@ bool unnamedFilesCanBeNamed() {
 
 std::unique_ptr<dos::WritableFile> createNewFile(std::shared_ptr<const Descriptor> directory,
                                                  const std::string& hostName) {
-    struct stat status {};
-    if (calls::statAt(directory->get(), hostName.c_str(), status) == 0) {
-        raiseHostError(EEXIST, HostOperation::createOutput);
-    }
-    if (errno != ENOENT) {
-        raiseHostError(errno, HostOperation::createOutput);
-    }
     if (unnamedFilesCanBeNamed()) {
         const int unnamed = calls::openUnnamedFile(directory->get(), newFileMode);
         if (unnamed >= 0) {

@@ -16,11 +16,13 @@ namespace wavecopy::host {
 // first file, then kept for the process): a rename with RENAME_NOREPLACE; a second name (link)
 // and the hidden one removed; else (FAT through FUSE) an empty placeholder of the name created
 // O_EXCL and the hidden file renamed onto it. The hidden file and the placeholder are removed on
-// every failure and on every ending signal (HiddenFileRemoval). A name present at the creation, or
-// one that appears before the naming, raises the code of EEXIST (75) and the entry of that name
-// stays as it was. The directory is synced after the naming, so a power loss leaves the whole file
-// or no file of that name, except on the placeholder road: there it may leave the placeholder
-// empty beside the hidden file, never a partial file under the name.
+// every failure and on every ending signal (HiddenFileRemoval). A name taken when the file is
+// named raises the code of EEXIST (75) from close() and the entry of that name stays as it was;
+// a caller that refuses a name taken already looks first (a look at the name would queue behind
+// the namings of other threads in the same directory, which a batch run's names need not). The
+// directory is synced after the naming, so a power loss leaves the whole file or no file of that
+// name, except on the placeholder road: there it may leave the placeholder empty beside the hidden
+// file, never a partial file under the name.
 //
 // Host errors are raised through the HostErrors table: creating and naming as createOutput,
 // writing and syncing as writeOutput. A write, sync or close refused while the file system shows

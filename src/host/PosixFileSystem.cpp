@@ -335,15 +335,24 @@ std::unique_ptr<dos::WritableFile> PosixFileSystem::createOutput(const Text& com
         raiseHostError(EISDIR, HostOperation::createOutput);
     }
     const Text dosName = dos::shortenedDosName(parts.name);
-    // An existing file is never replaced, in whatever case its name is spelt: not one that a
-    // failed probe counted as absent, nor one made since the probe. The exact name is refused by
-    // the creation itself; another spelling needs a read of the directory unless the probe's read
-    // still stands.
-    if (!dos::isDosName(dosName) ||
-        (!searchedAbsent(
-             completedPath.substr(0, completedPath.size() - parts.name.size()) + dosName,
-             directory->get()) &&
-         findEntry(directory->get(), dosName, HostOperation::createOutput))) {
+    if (!dos::isDosName(dosName)) {
+        raise(ErrorCode::pathFileAccessError);
+    }
+    // An existing file is never replaced, in whatever case its name is spelt, and is refused at
+    // once: not one that a failed probe counted as absent, nor one made since the probe. Any entry
+    // of the very name refuses it (a link too); one in another case needs a read of the folder
+    // unless the probe's read of it still stands.
+    struct stat status {};
+    if (calls::statAt(directory->get(), dosName.c_str(), status) == 0) {
+        raiseHostError(EEXIST, HostOperation::createOutput);
+    }
+    if (errno != ENOENT) {
+        raiseHostError(errno, HostOperation::createOutput);
+    }
+    const Text searched =
+        completedPath.substr(0, completedPath.size() - parts.name.size()) + dosName;
+    if (!searchedAbsent(searched, directory->get()) &&
+        findEntry(directory->get(), dosName, HostOperation::createOutput)) {
         raise(ErrorCode::pathFileAccessError);
     }
     return createNewFile(directory, dosName);

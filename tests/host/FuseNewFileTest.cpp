@@ -120,7 +120,10 @@ TEST_P(FuseNewFile, TheNamingFoundAtTheFirstFileServesTheNext) {
 TEST_P(FuseNewFile, AnExistingNameIsNeverReplaced) {
     const std::string other = GetParam() == Kind::fatImage ? "piano.w99" : "PIANO.W99";
     mount_.directory().writeFile(other, "keep");
-    EXPECT_EQ(testing::raisedCode([&] { create("PIANO.W99"); }), 75);
+    auto refused = create("PIANO.W99");
+    writeText(*refused, patternOf(5000, 'p'));
+    EXPECT_EQ(testing::raisedCode([&] { refused->close(); }), 75);
+    refused.reset();
     EXPECT_EQ(mount_.directory().readFile(other), "keep");
 
     auto file = create("BASS.W99");

@@ -144,11 +144,16 @@ TEST_P(NewFileTest, LetGoWithoutACloseLeavesNothing) {
     EXPECT_EQ(scratch::openDescriptorCount(), descriptors);
 }
 
-TEST_P(NewFileTest, ANamePresentAtTheCreationRefusesIt) {
+// A name taken before the creation refuses the naming: the file is written and let go, and the
+// entry of that name, a dangling link too, stays as it was.
+TEST_P(NewFileTest, ANameTakenBeforeTheCreationIsNeverReplaced) {
     drive_.writeFile("PIANO.W99", "keep");
     ASSERT_EQ(::symlink("/nonexistent", drive_.pathOf("LINK.W99").c_str()), 0);
-    EXPECT_EQ(testing::raisedCode([&] { create("PIANO.W99"); }), 75);
-    EXPECT_EQ(testing::raisedCode([&] { create("LINK.W99"); }), 75);
+    for (const std::string name : {"PIANO.W99", "LINK.W99"}) {
+        auto file = create(name);
+        writeText(*file, "new bytes");
+        EXPECT_EQ(testing::raisedCode([&] { file->close(); }), 75) << name;
+    }
     EXPECT_EQ(drive_.readFile("PIANO.W99"), "keep");
     EXPECT_EQ(allEntries(drive_).size(), 2u);
 }

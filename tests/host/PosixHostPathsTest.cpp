@@ -95,7 +95,9 @@ TEST(PosixHostPaths, FolderNamesEveryEntryAndCreatesWithoutReplacing) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{".hidden", "SUB", "sine.w99"}));
 
-    EXPECT_EQ(raisedHostError([&] { out->createNew("sine.w99"); }), EEXIST);
+    const auto taken = out->createNew("sine.w99");
+    taken->write(reinterpret_cast<const unsigned char*>("x"), 1);
+    EXPECT_EQ(raisedHostError([&] { taken->close(); }), EEXIST);
     const auto file = out->createNew("SINE.W99");
     file->write(reinterpret_cast<const unsigned char*>("new"), 3);
     EXPECT_FALSE(folder.exists("out/SINE.W99"));
