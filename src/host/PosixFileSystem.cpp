@@ -111,6 +111,18 @@ std::vector<HostEntry> visibleEntries(int directory, const std::function<bool(co
     return entries;
 }
 
+// The first visible entry in order whose upper-cased name is the DOS name, found by one read of
+// the directory: one spelt in another case where the name itself is not there.
+std::optional<HostEntry> findOtherSpelling(int directory, const Text& dosName,
+                                           HostOperation operation) {
+    std::vector<HostEntry> spelt = visibleEntries(
+        directory, [&dosName](const Text& name) { return name == dosName; }, operation);
+    if (spelt.empty()) {
+        return std::nullopt;
+    }
+    return std::move(spelt.front());
+}
+
 // The entry a DOS name stands for: the one spelt exactly so, found without reading the directory,
 // else the first in order that differs only in case, found by one read of the directory.
 std::optional<HostEntry> findEntry(int directory, const Text& dosName, HostOperation operation) {
@@ -125,12 +137,7 @@ std::optional<HostEntry> findEntry(int directory, const Text& dosName, HostOpera
     } else if (errno != ENOENT) {
         raiseHostError(errno, operation);
     }
-    std::vector<HostEntry> spelt = visibleEntries(
-        directory, [&dosName](const Text& name) { return name == dosName; }, operation);
-    if (spelt.empty()) {
-        return std::nullopt;
-    }
-    return std::move(spelt.front());
+    return findOtherSpelling(directory, dosName, operation);
 }
 
 bool sameTime(const timespec& a, const timespec& b) {
@@ -352,7 +359,7 @@ std::unique_ptr<dos::WritableFile> PosixFileSystem::createOutput(const Text& com
     const Text searched =
         completedPath.substr(0, completedPath.size() - parts.name.size()) + dosName;
     if (!searchedAbsent(searched, directory->get()) &&
-        findEntry(directory->get(), dosName, HostOperation::createOutput)) {
+        findOtherSpelling(directory->get(), dosName, HostOperation::createOutput)) {
         raise(ErrorCode::pathFileAccessError);
     }
     return createNewFile(directory, dosName);

@@ -365,7 +365,7 @@ TEST_F(PosixFileSystemTest, LargeFoldersAreReadOnceAndOnlyMatchesStated) {
     resetCallCounts();
     fileSystem.createOutput("A:\\NEW.W99")->close();
     EXPECT_EQ(callCount(HostCall::readDirectory), oneRead);
-    EXPECT_LE(callCount(HostCall::statEntry), 2u);
+    EXPECT_EQ(callCount(HostCall::statEntry), 1u);  // the name itself, once
     EXPECT_EQ(drive.readFile("NEW.W99"), "");
 }
 
