@@ -22,7 +22,6 @@
 #include "console/RuntimeError.h"
 #include "disk/DiskLayout.h"
 #include "disk/MemoryFile.h"
-#include "disk/PagedFile.h"
 #include "disk/SharedFile.h"
 #include "dos/HostPaths.h"
 #include "export/SoundFileEncoding.h"
@@ -178,7 +177,7 @@ class CollectionRun {
                 // Sound files read their samples through the reader; TX16W files and listings
                 // of the fixed layout need no more of it.
                 if (!command_.writesPlainTxWaves()) {
-                    openFixedLayout(image);
+                    reopenAsFixedLayout(reader_, image);
                 }
             } else {
                 image = host_.paths.openImage(path);
@@ -191,7 +190,7 @@ class CollectionRun {
                     realDisk_ = true;
                     return runDisk(path, *disk);
                 }
-                openFixedLayout(image);
+                reopenAsFixedLayout(reader_, image);
                 catalogue = readFixedLayoutCatalogue(reader_, quiet_.console());
                 if (catalogue.empty()) {
                     failed({path}, "not an Ensoniq disk image");
@@ -268,14 +267,6 @@ class CollectionRun {
         }
         failUnlessFound(path, selectionFound);
         return true;
-    }
-
-    // An image of the fixed layout is read where its tables and waves lie: the tables a page at a
-    // time, the pages last used kept, so that an image whose tables reach 51 MB in costs what a
-    // floppy costs; the waves by the workers that pack them.
-    void openFixedLayout(const std::shared_ptr<dos::ReadableFile>& image) {
-        reader_.close();
-        reader_.open(std::make_unique<disk::PagedFile>(std::make_unique<disk::SharedFile>(image)));
     }
 
     // The instrument file a disk's tables are read from, in memory, and from which the workers

@@ -3,7 +3,6 @@
 #include "batch/QuietConsole.h"
 #include "batch/WorkerSignals.h"
 #include "console/RuntimeError.h"
-#include "disk/PagedFile.h"
 #include "disk/SharedFile.h"
 #include "dos/HostPaths.h"
 #include "image/ImageReader.h"
@@ -84,8 +83,7 @@ std::optional<CatalogueAhead::Image> CatalogueAhead::read(const std::string& pat
         if (!reader.containerDamage().empty() || reader.realDisk() != nullptr) {
             return std::nullopt;
         }
-        reader.close();
-        reader.open(std::make_unique<disk::PagedFile>(std::make_unique<disk::SharedFile>(file)));
+        reopenAsFixedLayout(reader, file);
         QuietConsole quiet;
         std::vector<CatalogueInstrument> catalogue =
             readFixedLayoutCatalogue(reader, quiet.console());

@@ -1,5 +1,7 @@
 #include "batch/ImageCatalogue.h"
 
+#include "disk/PagedFile.h"
+#include "disk/SharedFile.h"
 #include "image/EmptyName.h"
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
@@ -69,6 +71,11 @@ CatalogueInstrument readInstrumentFile(ImageReader& reader, Console& console,
 
 bool runsPastEnd(const CatalogueWave& wave, std::uint64_t fileBytes) {
     return wave.dataOffset + wave.bytes > static_cast<double>(fileBytes);
+}
+
+void reopenAsFixedLayout(ImageReader& reader, const std::shared_ptr<dos::ReadableFile>& image) {
+    reader.close();
+    reader.open(std::make_unique<disk::PagedFile>(std::make_unique<disk::SharedFile>(image)));
 }
 
 }  // namespace wavecopy

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "console/Text.h"
 #include "disk/EnsoniqDisk.h"
+#include "dos/FileSystem.h"
 
 namespace wavecopy {
 
@@ -33,6 +35,11 @@ struct CatalogueInstrument {
 // that are at least the shortest exportable length), read through the same tables in the same
 // order.
 std::vector<CatalogueInstrument> readFixedLayoutCatalogue(ImageReader& reader, Console& console);
+
+// Opens `image`, which the reader found to be no real disk, again for the fixed layout: its tables
+// are read a page at a time, the pages last used kept, so that an image whose tables reach 51 MB
+// in costs what a floppy costs; the image's descriptor stays shared with whoever reads its waves.
+void reopenAsFixedLayout(ImageReader& reader, const std::shared_ptr<dos::ReadableFile>& image);
 
 // The wave menu of an instrument of a real disk, whose file of `fileBytes` bytes the reader has
 // selected.
