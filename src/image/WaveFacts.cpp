@@ -40,6 +40,13 @@ std::int32_t WaveFacts::wholeRateHz() const {
     return static_cast<std::int32_t>(std::lround(rateHz));
 }
 
+SampleRate sampleRateOf(int rateCode) {
+    if (rateCode < WaveFacts::lowestRateCode || rateCode > WaveFacts::highestRateCode) {
+        return {};
+    }
+    return {true, WaveFacts::clockHz / rateCode};
+}
+
 WaveFacts readWaveFacts(ImageReader& reader, double dataOffset, double storedBytes, bool realDisk) {
     WaveFacts facts;
     const std::int64_t storedWords = static_cast<std::int64_t>(std::floor(storedBytes / 2));
@@ -61,11 +68,9 @@ WaveFacts readWaveFacts(ImageReader& reader, double dataOffset, double storedByt
     }
 
     facts.rateCode = header[rateCodeByte];
-    if (facts.rateCode >= WaveFacts::lowestRateCode &&
-        facts.rateCode <= WaveFacts::highestRateCode) {
-        facts.rateKnown = true;
-        facts.rateHz = WaveFacts::clockHz / facts.rateCode;
-    }
+    const SampleRate rate = sampleRateOf(facts.rateCode);
+    facts.rateKnown = rate.known;
+    facts.rateHz = rate.hz;
     if (header[rootKeyByte] <= highestMidiNote) {
         facts.rootKey = header[rootKeyByte];
     }

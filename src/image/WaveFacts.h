@@ -43,6 +43,14 @@ struct WaveFacts {
     std::int32_t wholeRateHz() const;
 };
 
+// The rate of a wave header's rate code: 625,000 Hz / code for the codes 12 to 100, else not known
+// and taken as assumedRateHz.
+struct SampleRate {
+    bool known = false;
+    double hz = WaveFacts::assumedRateHz;
+};
+SampleRate sampleRateOf(int rateCode);
+
 // The facts of the wave whose first sample word is at byte `dataOffset` of what the records
 // address and whose header holds `storedBytes` bytes of words. `realDisk` false: an image of the
 // fixed layout, whose headers are read for nothing but name and size.

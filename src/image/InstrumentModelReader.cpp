@@ -1,0 +1,374 @@
+#include "image/InstrumentModelReader.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <map>
+#include <set>
+
+#include "console/RuntimeError.h"
+#include "image/ImageReader.h"
+#include "image/WaveFacts.h"
+
+namespace wavecopy {
+
+namespace {
+
+// The instrument header (656 bytes).
+constexpr std::size_t instrumentHeaderBytes = 656;
+constexpr std::size_t nameByte = 10;
+constexpr std::size_t patchSelectMaskBytes[4] = {44, 46, 48, 50};
+constexpr std::size_t keyDownByte = 52;
+constexpr std::size_t keyUpByte = 54;
+constexpr std::size_t lowKeyByte = 62;
+constexpr std::size_t highKeyByte = 64;
+constexpr std::size_t transposeByte = 66;
+constexpr std::size_t layerTableByte = 100;
+constexpr std::size_t wavesampleTableByte = 136;  // slot 1; slot 0 at 132 is never used
+
+// The layer record (224 bytes).
+constexpr std::size_t layerBytes = 224;
+constexpr std::size_t velocityLowByte = 40;
+constexpr std::size_t velocityHighByte = 42;
+constexpr std::size_t pitchTableByte = 44;
+constexpr std::size_t delayByte = 46;
+constexpr std::size_t keyMapByte = 48;
+
+// The wavesample header (288 bytes; the data follow it).
+constexpr std::size_t wavesampleHeaderBytes = 288;
+constexpr std::size_t copyOfByte = 34;
+constexpr std::size_t rootKeyByte = 170;
+constexpr std::size_t fineTuneByte = 182;
+constexpr std::size_t filterModeByte = 186;
+constexpr std::size_t filterCutoff1Byte = 188;
+constexpr std::size_t filterCutoff2Byte = 190;
+constexpr std::size_t loopModeByte = 238;
+constexpr std::size_t sampleStartByte = 240;
+constexpr std::size_t sampleEndByte = 248;
+constexpr std::size_t loopStartByte = 256;
+constexpr std::size_t loopEndByte = 264;
+constexpr std::size_t rateCodeByte = 272;
+constexpr std::size_t wavesampleLowKeyByte = 274;
+constexpr std::size_t wavesampleHighKeyByte = 276;
+
+constexpr int highestMidiNote = 127;
+constexpr int highestVelocity = 127;
+constexpr int highestLoopModeCode = 4;
+constexpr int noPitchCode = 1;
+
+const char* const headerPastEnd = "damaged instrument: its file is shorter than its header";
+const char* const layerPastEnd = "damaged instrument: a layer lies past the end of its file";
+const char* const wavesamplePastEnd =
+    "damaged instrument: a wavesample header lies past the end of its file";
+const char* const dataPastEnd =
+    "damaged instrument: a wavesample's data lie past the end of its file";
+
+[[noreturn]] void damaged(const char* reason) {
+    throw RuntimeError{ErrorCode::badRecordNumber, 0, 0, reason};
+}
+
+// `size` bytes from byte `offset` of the selected file, which must hold them.
+template <std::size_t size>
+std::array<unsigned char, size> readBytes(ImageReader& reader, std::uint64_t offset) {
+    std::array<unsigned char, size> bytes{};
+    reader.readRecords(static_cast<std::int32_t>(offset / 2 + 1), size / 2, bytes.data());
+    return bytes;
+}
+
+bool fits(std::uint64_t offset, std::uint64_t size, std::uint64_t fileBytes) {
+    return offset <= fileBytes && size <= fileBytes - offset;
+}
+
+// A packed size: bits 4-11 in byte 0, 12-15 in the high nibble of byte 3, 16-23 in byte 2.
+std::uint64_t packedSize(const unsigned char* at) {
+    return std::uint64_t{at[2]} << 16 | std::uint64_t{at[3] & 0xF0u} << 8 |
+           std::uint64_t{at[0]} << 4;
+}
+
+// A packed offset: bits 12-19 in byte 0, 4-11 in byte 2, 20-23 in the high nibble of byte 3.
+std::uint64_t packedOffset(const unsigned char* at) {
+    return std::uint64_t{at[3]} >> 4 << 20 | std::uint64_t{at[0]} << 12 |
+           std::uint64_t{at[2]} << 4;
+}
+
+// Twelve characters in the even bytes from `at` on.
+Text spreadName(const unsigned char* at) {
+    Text name;
+    for (std::size_t i = 0; i < 12; ++i) {
+        name += static_cast<char>(at[2 * i]);
+    }
+    return name;
+}
+
+// 24 bits of bytes in the even bytes +0, +2, +4 and a 256th of a byte in +6, as one 23.9 number
+// of samples.
+SamplePosition positionAt(const unsigned char* at) {
+    return {std::uint32_t{at[0]} << 24 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[4]} << 8 |
+            at[6]};
+}
+
+std::uint64_t nearestSample(SamplePosition position) {
+    return (std::uint64_t{position.raw} + SamplePosition::one / 2) >> SamplePosition::fractionBits;
+}
+
+int signedByte(unsigned char byte) {
+    return byte < 128 ? byte : byte - 256;
+}
+
+std::string wavesampleText(int number) {
+    return "wavesample " + std::to_string(number);
+}
+
+std::string layerText(int number) {
+    return "layer " + std::to_string(number);
+}
+
+class ModelReading {
+  public:
+    ModelReading(ImageReader& reader, std::uint64_t fileBytes)
+        : reader_(reader), fileBytes_(fileBytes) {}
+
+    InstrumentModel read() {
+        if (fileBytes_ < instrumentHeaderBytes) {
+            damaged(headerPastEnd);
+        }
+        const auto header = readBytes<instrumentHeaderBytes>(reader_, 0);
+        model_.name = spreadName(&header[nameByte]);
+        model_.lowKey = std::min<int>(header[lowKeyByte], highestMidiNote);
+        model_.highKey = std::min<int>(header[highKeyByte], highestMidiNote);
+        model_.transpose = signedByte(header[transposeByte]);
+        for (std::size_t i = 0; i < model_.patchSelectMasks.size(); ++i) {
+            model_.patchSelectMasks[i] = header[patchSelectMaskBytes[i]];
+        }
+        model_.keyDownMask = header[keyDownByte];
+        model_.keyUpMask = header[keyUpByte];
+
+        readWavesamples(header);
+        for (int number = 1; number <= layerSlots; ++number) {
+            const std::uint64_t offset =
+                packedOffset(&header[layerTableByte + 4 * static_cast<std::size_t>(number - 1)]);
+            if (offset != 0) {
+                readLayer(number, offset);
+            }
+        }
+        return std::move(model_);
+    }
+
+  private:
+    struct Stored {
+        std::uint64_t dataOffset = 0;
+        std::uint64_t words = 0;
+    };
+
+    void readWavesamples(const std::array<unsigned char, instrumentHeaderBytes>& header) {
+        std::map<int, Stored> ownData;
+        std::map<int, int> copies;  // copy to the wavesample it names
+        for (int number = 1; number <= wavesampleSlots; ++number) {
+            const std::uint64_t offset = packedOffset(
+                &header[wavesampleTableByte + 4 * static_cast<std::size_t>(number - 1)]);
+            if (offset == 0) {
+                continue;
+            }
+            if (!fits(offset, wavesampleHeaderBytes, fileBytes_)) {
+                damaged(wavesamplePastEnd);
+            }
+            const auto bytes = readBytes<wavesampleHeaderBytes>(reader_, offset);
+            ModelWavesample wavesample = headerFields(number, bytes.data());
+            if (bytes[copyOfByte] != 0) {
+                copies[number] = bytes[copyOfByte];
+            } else {
+                const std::uint64_t size = packedSize(bytes.data());
+                const std::uint64_t stored =
+                    size > wavesampleHeaderBytes ? size - wavesampleHeaderBytes : 0;
+                const std::uint64_t dataOffset = offset + wavesampleHeaderBytes;
+                if (!fits(dataOffset, stored, fileBytes_)) {
+                    damaged(dataPastEnd);
+                }
+                ownData[number] = {dataOffset, stored / 2};
+            }
+            model_.wavesamples.push_back(std::move(wavesample));
+        }
+
+        std::vector<ModelWavesample> kept;
+        for (ModelWavesample& wavesample : model_.wavesamples) {
+            int source = wavesample.number;
+            // Each step names another wavesample, so more steps than slots is a circle.
+            for (int steps = 0; copies.count(source) != 0 && steps <= wavesampleSlots; ++steps) {
+                source = copies.at(source);
+            }
+            const auto data = ownData.find(source);
+            if (data == ownData.end()) {
+                note(ModelNote::Kind::copyWithoutSource,
+                     wavesampleText(wavesample.number) + " is a copy of " +
+                         wavesampleText(copies.at(wavesample.number)) +
+                         ", which holds no samples the instrument has: it is left out");
+                continue;
+            }
+            if (source != wavesample.number) {
+                wavesample.copyOf = source;
+            }
+            wavesample.dataOffset = data->second.dataOffset;
+            wavesample.storedWords = data->second.words;
+            placeExtent(wavesample);
+            kept.push_back(std::move(wavesample));
+        }
+        model_.wavesamples = std::move(kept);
+    }
+
+    static ModelWavesample headerFields(int number, const unsigned char* bytes) {
+        ModelWavesample wavesample;
+        wavesample.number = number;
+        wavesample.name = spreadName(bytes + nameByte);
+        wavesample.rateCode = bytes[rateCodeByte];
+        const SampleRate rate = sampleRateOf(wavesample.rateCode);
+        wavesample.rateKnown = rate.known;
+        wavesample.rateHz = rate.hz;
+        if (bytes[rootKeyByte] <= highestMidiNote) {
+            wavesample.rootKey = bytes[rootKeyByte];
+        }
+        wavesample.fineTune = signedByte(bytes[fineTuneByte]);
+        wavesample.lowKey = std::min<int>(bytes[wavesampleLowKeyByte], highestMidiNote);
+        wavesample.highKey = std::min<int>(bytes[wavesampleHighKeyByte], highestMidiNote);
+        wavesample.loopModeCode = bytes[loopModeByte];
+        if (wavesample.loopModeCode <= highestLoopModeCode) {
+            wavesample.loopMode = static_cast<LoopMode>(wavesample.loopModeCode);
+        }
+        wavesample.start = positionAt(bytes + sampleStartByte);
+        wavesample.end = positionAt(bytes + sampleEndByte);
+        wavesample.loopStart = positionAt(bytes + loopStartByte);
+        wavesample.loopEnd = positionAt(bytes + loopEndByte);
+        wavesample.filterMode = bytes[filterModeByte];
+        wavesample.filterCutoff1 = bytes[filterCutoff1Byte];
+        wavesample.filterCutoff2 = bytes[filterCutoff2Byte];
+        return wavesample;
+    }
+
+    // The samples played and the loop inside them.
+    void placeExtent(ModelWavesample& wavesample) {
+        const std::uint64_t start = nearestSample(wavesample.start);
+        const std::uint64_t end = nearestSample(wavesample.end);
+        if (start < end && end <= wavesample.storedWords) {
+            wavesample.first = start;
+            wavesample.count = end - start;
+        } else {
+            wavesample.first = 0;
+            wavesample.count = wavesample.storedWords;
+            wavesample.extentOutsideStored = true;
+            note(ModelNote::Kind::extentOutsideStored,
+                 wavesampleText(wavesample.number) +
+                     ": its sample start and end lie outside the stored samples: the whole "
+                     "stored region is played");
+        }
+        if (wavesample.loopModeCode > highestLoopModeCode) {
+            note(ModelNote::Kind::unknownLoopMode,
+                 wavesampleText(wavesample.number) + ": loop mode " +
+                     std::to_string(wavesample.loopModeCode) +
+                     " is none the EPS has: played forward without a loop");
+        }
+        if (!loops(wavesample.loopMode)) {
+            return;
+        }
+        const std::uint64_t firstRaw = wavesample.first << SamplePosition::fractionBits;
+        const std::uint64_t lastRaw =
+            (wavesample.first + wavesample.count) << SamplePosition::fractionBits;
+        const auto held = [firstRaw, lastRaw](SamplePosition position) {
+            const std::uint64_t raw = std::clamp<std::uint64_t>(position.raw, firstRaw, lastRaw);
+            return SamplePosition{static_cast<std::uint32_t>(raw - firstRaw)};
+        };
+        const ModelLoop loop{held(wavesample.loopStart), held(wavesample.loopEnd)};
+        if (loop.start.raw < loop.end.raw) {
+            wavesample.loop = loop;
+        } else {
+            note(ModelNote::Kind::emptyLoop,
+                 wavesampleText(wavesample.number) +
+                     ": its loop has no length inside the samples played: played without it");
+        }
+    }
+
+    void readLayer(int number, std::uint64_t offset) {
+        if (!fits(offset, layerBytes, fileBytes_)) {
+            damaged(layerPastEnd);
+        }
+        const auto bytes = readBytes<layerBytes>(reader_, offset);
+        ModelLayer layer;
+        layer.number = number;
+        layer.name = spreadName(&bytes[nameByte]);
+        layer.velocityLow = std::min<int>(bytes[velocityLowByte], highestVelocity);
+        layer.velocityHigh = std::min<int>(bytes[velocityHighByte], highestVelocity);
+        layer.pitchTableCode = bytes[pitchTableByte];
+        layer.pitchTable = layer.pitchTableCode == 0            ? PitchTable::standard
+                           : layer.pitchTableCode == noPitchCode ? PitchTable::noPitch
+                                                                 : PitchTable::custom;
+        layer.delayMs = bytes[delayByte] << 8 | bytes[delayByte + 1];
+        const std::uint8_t bit = static_cast<std::uint8_t>(1u << (number - 1));
+        layer.keyDown = (model_.keyDownMask & bit) != 0;
+        layer.keyUp = (model_.keyUpMask & bit) != 0;
+
+        std::set<int> missing;
+        std::set<int> outOfRange;
+        for (int key = lowestMappedKey; key <= highestMappedKey; ++key) {
+            const int named = bytes[keyMapByte + 2 * static_cast<std::size_t>(key - lowestMappedKey)];
+            if (named == 0) {
+                continue;
+            }
+            const ModelWavesample* played = model_.wavesample(named);
+            if (played == nullptr) {
+                missing.insert(named);
+                continue;
+            }
+            layer.keyMap[static_cast<std::size_t>(key - lowestMappedKey)] = named;
+            const bool sounds = key >= model_.lowKey && key <= model_.highKey;
+            if (sounds && (key < played->lowKey || key > played->highKey)) {
+                outOfRange.insert(named);
+            }
+        }
+        for (const int named : missing) {
+            note(ModelNote::Kind::keyMapNamesMissingWavesample,
+                 layerText(number) + " maps keys to " + wavesampleText(named) +
+                     ", which the instrument lacks: those keys play nothing");
+        }
+        for (const int named : outOfRange) {
+            const ModelWavesample* played = model_.wavesample(named);
+            note(ModelNote::Kind::keyOutsideWavesampleRange,
+                 layerText(number) + " maps keys outside " + std::to_string(played->lowKey) +
+                     " to " + std::to_string(played->highKey) + ", the key range of " +
+                     wavesampleText(named) + ", to it: the key map is followed");
+        }
+        model_.layers.push_back(std::move(layer));
+    }
+
+    void note(ModelNote::Kind kind, std::string text) {
+        model_.notes.push_back({kind, std::move(text)});
+    }
+
+    ImageReader& reader_;
+    const std::uint64_t fileBytes_;
+    InstrumentModel model_;
+};
+
+}  // namespace
+
+InstrumentModel readInstrumentModel(ImageReader& reader, std::uint64_t fileBytes) {
+    // Record numbers are 32-bit: a larger file could not be addressed.
+    if (fileBytes / 2 >= static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+        damaged(dataPastEnd);
+    }
+    return ModelReading(reader, fileBytes).read();
+}
+
+std::vector<std::int16_t> readWavesampleSamples(ImageReader& reader,
+                                                const ModelWavesample& wavesample) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(wavesample.count));
+    if (samples.empty()) {
+        return samples;
+    }
+    std::vector<unsigned char> words(2 * samples.size());
+    const std::uint64_t offset = wavesample.dataOffset + 2 * wavesample.first;
+    reader.readRecords(static_cast<std::int32_t>(offset / 2 + 1), samples.size(), words.data());
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = static_cast<std::int16_t>(words[2 * i] << 8 | words[2 * i + 1]);
+    }
+    return samples;
+}
+
+}  // namespace wavecopy
