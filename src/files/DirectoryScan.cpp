@@ -1,4 +1,4 @@
-#include "host/DirectoryScan.h"
+#include "files/DirectoryScan.h"
 
 #include <dirent.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/HostCalls.h"
+#include "files/HostCalls.h"
 
 namespace wavecopy::host {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "host/HostErrors.h"
+#include "files/HostErrors.h"
 
 namespace wavecopy::host {
 

@@ -1,4 +1,4 @@
-#include "host/HiddenFileRemoval.h"
+#include "files/HiddenFileRemoval.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -11,9 +11,9 @@
 #include <ctime>
 #include <mutex>
 
-#include "host/DeferredEnding.h"
-#include "host/EndingSignals.h"
-#include "host/HostErrors.h"
+#include "files/HostErrors.h"
+#include "signals/DeferredEnding.h"
+#include "signals/EndingSignals.h"
 
 namespace wavecopy::host {
 

@@ -1,4 +1,4 @@
-#include "host/HostCalls.h"
+#include "files/HostCalls.h"
 
 #include <dirent.h>
 #include <fcntl.h>

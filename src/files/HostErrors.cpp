@@ -1,4 +1,4 @@
-#include "host/HostErrors.h"
+#include "files/HostErrors.h"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "host/LargeBuffers.h"
+#include "files/LargeBuffers.h"
 
 #include <malloc.h>
 

@@ -1,4 +1,4 @@
-#include "host/NamingRefusals.h"
+#include "files/NamingRefusals.h"
 
 #include <deque>
 #include <mutex>

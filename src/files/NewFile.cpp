@@ -1,4 +1,4 @@
-#include "host/NewFile.h"
+#include "files/NewFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "console/RuntimeError.h"
-#include "host/EndingSignals.h"
-#include "host/HiddenFileRemoval.h"
-#include "host/HostCalls.h"
-#include "host/HostErrors.h"
-#include "host/NamingRefusals.h"
+#include "files/HiddenFileRemoval.h"
+#include "files/HostCalls.h"
+#include "files/HostErrors.h"
+#include "files/NamingRefusals.h"
+#include "signals/EndingSignals.h"
 
 namespace wavecopy::host {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dos/FileSystem.h"
-#include "host/PosixFiles.h"
+#include "files/PosixFiles.h"
 
 namespace wavecopy::host {
 

@@ -1,4 +1,4 @@
-#include "host/PosixFileSystem.h"
+#include "files/PosixFileSystem.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,11 +17,11 @@
 #include "console/RuntimeError.h"
 #include "dos/DosNames.h"
 #include "dos/NamePattern.h"
-#include "host/DirectoryScan.h"
-#include "host/HostCalls.h"
-#include "host/HostErrors.h"
-#include "host/NewFile.h"
-#include "host/PosixFiles.h"
+#include "files/DirectoryScan.h"
+#include "files/HostCalls.h"
+#include "files/HostErrors.h"
+#include "files/NewFile.h"
+#include "files/PosixFiles.h"
 
 namespace wavecopy::host {
 

@@ -1,4 +1,4 @@
-#include "host/PosixFiles.h"
+#include "files/PosixFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "host/HostCalls.h"
-#include "host/HostErrors.h"
+#include "files/HostCalls.h"
+#include "files/HostErrors.h"
 
 namespace wavecopy::host {
 

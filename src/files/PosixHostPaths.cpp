@@ -1,4 +1,4 @@
-#include "host/PosixHostPaths.h"
+#include "files/PosixHostPaths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <cerrno>
 
 #include "console/RuntimeError.h"
-#include "host/HostCalls.h"
-#include "host/HostErrors.h"
-#include "host/PosixFiles.h"
-#include "host/PosixOutputFolder.h"
+#include "files/HostCalls.h"
+#include "files/HostErrors.h"
+#include "files/PosixFiles.h"
+#include "files/PosixOutputFolder.h"
 
 namespace wavecopy::host {
 

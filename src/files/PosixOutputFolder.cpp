@@ -1,4 +1,4 @@
-#include "host/PosixOutputFolder.h"
+#include "files/PosixOutputFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/DirectoryScan.h"
-#include "host/HostCalls.h"
-#include "host/NewFile.h"
+#include "files/DirectoryScan.h"
+#include "files/HostCalls.h"
+#include "files/NewFile.h"
 
 namespace wavecopy::host {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "dos/HostPaths.h"
-#include "host/PosixFiles.h"
+#include "files/PosixFiles.h"
 
 namespace wavecopy::host {
 

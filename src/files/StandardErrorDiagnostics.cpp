@@ -1,4 +1,4 @@
-#include "host/StandardErrorDiagnostics.h"
+#include "files/StandardErrorDiagnostics.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "console/EscapedText.h"
 #include "console/TextOps.h"
 #include "dos/DosNames.h"
-#include "host/PosixFileSystem.h"
+#include "files/PosixFileSystem.h"
 
 namespace wavecopy::host {
 

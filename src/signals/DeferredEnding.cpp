@@ -1,4 +1,4 @@
-#include "host/DeferredEnding.h"
+#include "signals/DeferredEnding.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "host/EndingSignals.h"
+#include "signals/EndingSignals.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "host/InterruptBreak.h"
+#include "signals/InterruptBreak.h"
 
 #include <atomic>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "host/AnsiSequences.h"
+#include "terminal/AnsiSequences.h"
 
 namespace wavecopy::host::ansi {
 namespace {

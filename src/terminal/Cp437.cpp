@@ -1,4 +1,4 @@
-#include "host/Cp437.h"
+#include "terminal/Cp437.h"
 
 #include <array>
 #include <cstddef>

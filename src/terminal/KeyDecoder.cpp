@@ -1,6 +1,6 @@
-#include "host/KeyDecoder.h"
+#include "terminal/KeyDecoder.h"
 
-#include "host/Cp437.h"
+#include "terminal/Cp437.h"
 
 namespace wavecopy::host {
 namespace {

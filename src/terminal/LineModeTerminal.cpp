@@ -1,9 +1,9 @@
-#include "host/LineModeTerminal.h"
+#include "terminal/LineModeTerminal.h"
 
 #include <cstdlib>
 #include <string_view>
 
-#include "host/InterruptBreak.h"
+#include "signals/InterruptBreak.h"
 
 namespace wavecopy::host {
 

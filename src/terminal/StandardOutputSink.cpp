@@ -1,4 +1,4 @@
-#include "host/StandardOutputSink.h"
+#include "terminal/StandardOutputSink.h"
 
 #include <unistd.h>
 

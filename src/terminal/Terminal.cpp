@@ -1,4 +1,4 @@
-#include "host/Terminal.h"
+#include "terminal/Terminal.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -9,8 +9,8 @@
 #include <csignal>
 #include <thread>
 
-#include "host/AnsiSequences.h"
-#include "host/TerminalRestoration.h"
+#include "terminal/AnsiSequences.h"
+#include "terminal/TerminalRestoration.h"
 
 namespace wavecopy::host {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/Console.h"
-#include "host/TerminalOutput.h"
+#include "terminal/TerminalOutput.h"
 
 namespace wavecopy::host {
 

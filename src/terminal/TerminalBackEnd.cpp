@@ -1,4 +1,4 @@
-#include "host/TerminalBackEnd.h"
+#include "terminal/TerminalBackEnd.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "host/TerminalCharset.h"
-#include "host/TerminalRestoration.h"
+#include "terminal/TerminalCharset.h"
+#include "terminal/TerminalRestoration.h"
 
 namespace wavecopy::host {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "host/Terminal.h"
-#include "host/TerminalKeyboard.h"
-#include "host/TerminalScreen.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalKeyboard.h"
+#include "terminal/TerminalScreen.h"
 
 namespace wavecopy {
 class Console;

@@ -1,4 +1,4 @@
-#include "host/TerminalCharset.h"
+#include "terminal/TerminalCharset.h"
 
 #include <langinfo.h>
 #include <locale.h>

@@ -1,8 +1,8 @@
-#include "host/TerminalKeyboard.h"
+#include "terminal/TerminalKeyboard.h"
 
 #include <thread>
 
-#include "host/Terminal.h"
+#include "terminal/Terminal.h"
 
 namespace wavecopy::host {
 

@@ -6,8 +6,8 @@
 
 #include "console/KeySource.h"
 #include "console/KeyboardWait.h"
-#include "host/KeyDecoder.h"
-#include "host/Terminal.h"
+#include "terminal/KeyDecoder.h"
+#include "terminal/Terminal.h"
 
 namespace wavecopy::host {
 

@@ -1,12 +1,12 @@
-#include "host/TerminalProgressLine.h"
+#include "terminal/TerminalProgressLine.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string>
 
-#include "host/AnsiSequences.h"
-#include "host/LineModeTerminal.h"
+#include "terminal/AnsiSequences.h"
+#include "terminal/LineModeTerminal.h"
 
 namespace wavecopy::host {
 

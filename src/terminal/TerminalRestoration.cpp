@@ -1,4 +1,4 @@
-#include "host/TerminalRestoration.h"
+#include "terminal/TerminalRestoration.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "host/AnsiSequences.h"
-#include "host/EndingSignals.h"
+#include "signals/EndingSignals.h"
+#include "terminal/AnsiSequences.h"
 
 namespace wavecopy::host {
 namespace {

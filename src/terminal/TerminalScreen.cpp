@@ -1,11 +1,11 @@
-#include "host/TerminalScreen.h"
+#include "terminal/TerminalScreen.h"
 
 #include <algorithm>
 
-#include "host/AnsiSequences.h"
-#include "host/Cp437.h"
-#include "host/TerminalOutput.h"
-#include "host/TerminalRestoration.h"
+#include "terminal/AnsiSequences.h"
+#include "terminal/Cp437.h"
+#include "terminal/TerminalOutput.h"
+#include "terminal/TerminalRestoration.h"
 
 namespace wavecopy::host {
 namespace {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "console/RuntimeError.h"
-#include "host/HostCalls.h"
-#include "host/NamingRefusals.h"
-#include "host/NewFile.h"
-#include "host/PosixFiles.h"
+#include "files/HostCalls.h"
+#include "files/NamingRefusals.h"
+#include "files/NewFile.h"
+#include "files/PosixFiles.h"
 #include "support/FuseMount.h"
 #include "support/RaisedCode.h"
 

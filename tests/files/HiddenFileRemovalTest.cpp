@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/RuntimeError.h"
-#include "host/HiddenFileRemoval.h"
+#include "files/HiddenFileRemoval.h"
 #include "support/HostScratch.h"
 
 namespace wavecopy::host {

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "console/RuntimeError.h"
-#include "host/HostCalls.h"
-#include "host/NamingRefusals.h"
-#include "host/NewFile.h"
-#include "host/PosixFileSystem.h"
-#include "host/PosixFiles.h"
+#include "files/HostCalls.h"
+#include "files/NamingRefusals.h"
+#include "files/NewFile.h"
+#include "files/PosixFileSystem.h"
+#include "files/PosixFiles.h"
 #include "support/HostScratch.h"
 #include "support/RaisedCode.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/RuntimeError.h"
-#include "host/HostCalls.h"
-#include "host/PosixHostPaths.h"
+#include "files/HostCalls.h"
+#include "files/PosixHostPaths.h"
 #include "support/HostScratch.h"
 #include "support/RaisedCode.h"
 

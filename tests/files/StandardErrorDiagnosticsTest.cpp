@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/PosixFileSystem.h"
-#include "host/StandardErrorDiagnostics.h"
+#include "files/PosixFileSystem.h"
+#include "files/StandardErrorDiagnostics.h"
 
 namespace wavecopy::host {
 namespace {

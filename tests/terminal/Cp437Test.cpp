@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "host/Cp437.h"
+#include "terminal/Cp437.h"
 
 namespace wavecopy::host {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/KeyDecoder.h"
+#include "terminal/KeyDecoder.h"
 
 namespace wavecopy::host {
 namespace {

@@ -9,8 +9,8 @@
 #include "console/Console.h"
 #include "console/RuntimeError.h"
 #include "console/ScreenFixtures.h"
-#include "host/LineModeTerminal.h"
 #include "support/RaisedCode.h"
+#include "terminal/LineModeTerminal.h"
 
 namespace wavecopy::host {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/StandardOutputSink.h"
+#include "terminal/StandardOutputSink.h"
 
 namespace wavecopy::host {
 namespace {

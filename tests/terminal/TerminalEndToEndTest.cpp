@@ -19,10 +19,10 @@
 
 #include "PseudoTerminal.h"
 #include "TmuxPane.h"
-#include "host/TerminalScreen.h"
 #include "support/HostScratch.h"
 #include "support/ImageBuilder.h"
 #include "support/ProgramRun.h"
+#include "terminal/TerminalScreen.h"
 
 namespace wavecopy::host {
 namespace {

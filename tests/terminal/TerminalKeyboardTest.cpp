@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "PseudoTerminal.h"
-#include "host/Terminal.h"
-#include "host/TerminalKeyboard.h"
+#include "terminal/Terminal.h"
+#include "terminal/TerminalKeyboard.h"
 
 namespace wavecopy::host {
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "host/Cp437.h"
-#include "host/TerminalOutput.h"
-#include "host/TerminalScreen.h"
+#include "terminal/Cp437.h"
+#include "terminal/TerminalOutput.h"
+#include "terminal/TerminalScreen.h"
 
 namespace wavecopy::host {
 namespace {

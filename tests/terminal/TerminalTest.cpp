@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "PseudoTerminal.h"
-#include "host/AnsiSequences.h"
-#include "host/Terminal.h"
+#include "terminal/AnsiSequences.h"
+#include "terminal/Terminal.h"
 
 namespace wavecopy::host {
 namespace {
