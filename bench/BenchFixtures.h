@@ -21,7 +21,7 @@
 #include "console/EntrySource.h"
 #include "console/RuntimeError.h"
 #include "console/StreamScreen.h"
-#include "host/PosixFileSystem.h"
+#include "files/PosixFileSystem.h"
 
 namespace wavecopy::bench {
 

@@ -15,7 +15,7 @@
 #include "console/ByteSink.h"
 #include "console/EntrySource.h"
 #include "console/RuntimeError.h"
-#include "host/PosixFileSystem.h"
+#include "files/PosixFileSystem.h"
 
 namespace wavecopy::fuzz {
 

@@ -18,7 +18,7 @@
 #include "console/Console.h"
 #include "console/RedirectedEntry.h"
 #include "console/StreamScreen.h"
-#include "host/StandardErrorDiagnostics.h"
+#include "files/StandardErrorDiagnostics.h"
 #include "session/Session.h"
 
 namespace {

@@ -2,7 +2,9 @@
 # Fails when a file under src/ includes a header of a floor it does not stand on, printing each
 # offending include. The floors and what each may include, bottom to top:
 #   console  dos  disk  image  export  session | batch  (session and batch are siblings)
-#   host stands on console and dos only; main.cpp alone may include everything.
+#   signals  under  terminal | files  (the adapters: terminal and files are siblings, both on
+#   signals; terminal stands on console, files on console and dos); main.cpp alone may include
+#   everything.
 set -u
 src=${1:-"$(dirname "$0")/../src"}
 
@@ -14,7 +16,9 @@ declare -A allowed=(
     [export]="console dos disk image export"
     [session]="console dos disk image export session"
     [batch]="console dos disk image export batch"
-    [host]="console dos host"
+    [signals]="console signals"
+    [terminal]="console signals terminal"
+    [files]="console dos signals files"
 )
 
 status=0

@@ -24,6 +24,16 @@ struct BatchSubject {
     std::string within;
 };
 
+inline BatchSubject instrumentSubject(std::string_view imagePath, int instrument) {
+    return {imagePath, "instrument " + std::to_string(instrument)};
+}
+
+inline BatchSubject waveSubject(std::string_view imagePath, int instrument, int wave) {
+    BatchSubject subject = instrumentSubject(imagePath, instrument);
+    subject.within += " wave " + std::to_string(wave);
+    return subject;
+}
+
 // What a batch run tells: its lines on standard output, one line on standard error per failure and
 // a summary, and the progress line when standard error is a terminal. Standard error says
 // "wavecopy: " first, then the image path as given, escaped as the fields of --list are

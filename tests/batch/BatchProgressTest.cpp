@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../host/PseudoTerminal.h"
+#include "../terminal/PseudoTerminal.h"
 #include "BatchFixtures.h"
 
 namespace wavecopy {

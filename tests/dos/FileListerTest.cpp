@@ -9,8 +9,8 @@
 #include "console/RuntimeError.h"
 #include "console/ScreenFixtures.h"
 #include "dos/FileLister.h"
-#include "host/HostCalls.h"
-#include "host/PosixFileSystem.h"
+#include "files/HostCalls.h"
+#include "files/PosixFileSystem.h"
 #include "support/HostScratch.h"
 
 namespace wavecopy {

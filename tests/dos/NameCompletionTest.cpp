@@ -5,7 +5,7 @@
 
 #include "console/RuntimeError.h"
 #include "dos/NameCompletion.h"
-#include "host/PosixFileSystem.h"
+#include "files/PosixFileSystem.h"
 #include "support/HostScratch.h"
 
 namespace wavecopy {

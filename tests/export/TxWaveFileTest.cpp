@@ -11,7 +11,7 @@
 #include "console/RuntimeError.h"
 #include "export/OutputNamer.h"
 #include "export/TxWaveWriter.h"
-#include "host/PosixFileSystem.h"
+#include "files/PosixFileSystem.h"
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
 #include "image/WaveTable.h"

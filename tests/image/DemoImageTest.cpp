@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/PosixFileSystem.h"
+#include "files/PosixFileSystem.h"
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
 #include "image/WaveTable.h"

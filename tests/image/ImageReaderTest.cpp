@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console/RuntimeError.h"
-#include "host/HostCalls.h"
-#include "host/PosixFileSystem.h"
+#include "files/HostCalls.h"
+#include "files/PosixFileSystem.h"
 #include "image/ImageReader.h"
 #include "support/HostScratch.h"
 #include "support/RaisedCode.h"

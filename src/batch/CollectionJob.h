@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "batch/ImageCatalogue.h"
+#include "dos/FileSystem.h"
+
+namespace wavecopy {
+
+class ImageReader;
+
+// What makes a wave's samples lie past the end of its instrument's file.
+enum class ShortFile { none, damaged, otherDisks };
+
+// An instrument the walk of a run's images selected, with the reader its tables came through.
+struct WalkedInstrument {
+    const std::string& imagePath;
+    const CatalogueInstrument& instrument;
+    // The bytes of the instrument's file on a real disk, 0 in the fixed layout.
+    std::uint64_t fileBytes;
+    ShortFile shortFile;
+    // The reader with the instrument's file (or the image of the fixed layout) selected.
+    ImageReader& reader;
+    bool realDisk;
+    // Where the waves' words are read from a worker, and the bytes it holds in memory, which every
+    // file made from it counts as its own until it is written.
+    const std::shared_ptr<dos::ReadableFile>& waveSource;
+    std::size_t waveSourceBytes;
+};
+
+// What a run does with the instruments the walk of its images selects: list their waves, export
+// them. The walk opens the images, reads their catalogues and tells what fails an image.
+class CollectionJob {
+  public:
+    virtual ~CollectionJob() = default;
+
+    // Before the first image.
+    virtual void runBegun() = 0;
+    // Before image `index` (from 0) of the run is opened.
+    virtual void imageBegun(std::size_t index, const std::string& path) = 0;
+    // False when the run was interrupted and should begin nothing more.
+    virtual bool instrument(const WalkedInstrument& walked) = 0;
+};
+
+}  // namespace wavecopy

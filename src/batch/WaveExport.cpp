@@ -1,0 +1,303 @@
+#include "batch/WaveExport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include "batch/CapturedOutput.h"
+#include "batch/FieldText.h"
+#include "batch/OutputNames.h"
+#include "batch/QuietConsole.h"
+#include "console/EscapedText.h"
+#include "console/RuntimeError.h"
+#include "disk/SharedFile.h"
+#include "export/SoundFileEncoding.h"
+#include "export/SoundFormat.h"
+#include "export/TxWaveOptions.h"
+#include "export/TxWaveWriter.h"
+#include "image/ImageReader.h"
+
+namespace wavecopy {
+
+namespace {
+
+const std::string noFreeName = "no free file name left (~1 to ~999999 are taken)";
+const std::string noFreeFolderName = "no free folder name left (~1 to ~999999 are taken)";
+
+// Room for what a sound file holds besides its samples: the headers and chunks, a FLAC file's
+// frames that compress nothing.
+constexpr std::size_t soundFileOverhead = 64u << 10;
+
+// The folder's refusal of a name that exists: made by another process since the run read the
+// folder's names, or in the moment between the creation and the naming.
+bool refusedAsExisting(const RuntimeError& failure) {
+    return failure.errorCode == ErrorCode::pathFileAccessError && failure.hostError == EEXIST;
+}
+
+// An image's file name without its folders and extension, for the name of its folder: a leading
+// '.' belongs to the name.
+Text imageBaseName(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    Text name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot != Text::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+// The TX16W file of a wave, read from its source by a reader, a writer and a console of the file's
+// own, so that a worker may build it; its bytes in one allocation of the size the wave gives.
+std::vector<unsigned char> plainTxWaveFile(const std::shared_ptr<dos::ReadableFile>& source,
+                                           double waveBytes, double dataOffset,
+                                           const Text& waveName) {
+    ImageReader reader;
+    reader.selectFile(std::make_unique<disk::SharedFile>(source));
+    std::vector<unsigned char> bytes;
+    bytes.reserve(TxWaveWriter::fileBytesOf(waveBytes));
+    QuietConsole quiet;
+    TxWaveWriter writer(quiet.console());
+    writer.prepare(reader, waveBytes, dataOffset);
+    writer.write(reader, waveName, std::make_unique<CapturedOutput>(bytes));
+    return bytes;
+}
+
+}  // namespace
+
+void WaveExport::imageBegun(std::size_t index, const std::string& path) {
+    telling_.tell([this, index, &path] {
+        telling_.report().showProgress(index + 1, command_.images.size(), path);
+    });
+    imageFolders_.clear();
+    rateNoted_ = false;
+}
+
+void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave) {
+    const std::string& path = walked.imagePath;
+    const CatalogueInstrument& instrument = walked.instrument;
+    OrderedWrites& writes = telling_.writes();
+    const BatchSubject subject = waveSubject(path, instrument.number, wave.number);
+    ExportFolder* const folder = folderFor(path, instrument.folder);
+    if (folder == nullptr) {
+        telling_.failed(subject, imageFolders_.at(instrument.folder).failure);
+        return;
+    }
+    const Text lineStart = joinedFields(
+        {escapedText(path), std::to_string(instrument.number), std::to_string(wave.number)});
+    const bool writing = !command_.dryRun;
+    std::vector<unsigned char> bytes;
+    bool built = false;
+    std::size_t fileBytes = TxWaveWriter::fileBytesOf(wave.bytes);
+    std::size_t heldBytes = fileBytes + walked.waveSourceBytes;
+    if (!command_.writesPlainTxWaves()) {
+        // A sound file is built here, from its wave's facts, read first: its size is known only
+        // then. The room it needs is held from before it is built until it is written.
+        try {
+            const WaveFacts facts =
+                readWaveFacts(walked.reader, wave.dataOffset, wave.bytes, walked.realDisk);
+            heldBytes = soundFileRoom(facts);
+            if (writing) {
+                noteFacts(walked, subject, facts);
+                writes.awaitRoom(heldBytes);
+            }
+            try {
+                bytes = soundFile(subject, walked, wave, facts, writing);
+            } catch (const RuntimeError&) {
+                giveBackIf(writing, heldBytes);
+                throw;
+            }
+        } catch (const RuntimeError& failure) {
+            telling_.failed(subject, failureReason(failure));
+            return;
+        }
+        built = true;
+        fileBytes = bytes.size();
+    } else if (writing) {
+        // A TX16W file is read, packed and written by a worker, in the order of the run's lines;
+        // this thread builds it only to hold it against a file of that size the folder has (a dry
+        // run, or a run again into the same folder), and then hands it over built.
+        writes.awaitRoom(heldBytes);
+    }
+    const auto builtBytes = [&]() -> const std::vector<unsigned char>& {
+        if (!built) {
+            bytes = plainTxWaveFile(walked.waveSource, wave.bytes, wave.dataOffset, wave.name);
+            built = true;
+        }
+        return bytes;
+    };
+    std::optional<OutputNames::Claim> claim;
+    try {
+        claim = folder->claimFile(wave.name, instrument.name, extensionOf(command_.format),
+                                  fileBytes, builtBytes);
+    } catch (const RuntimeError& failure) {
+        giveBackIf(writing, heldBytes);
+        telling_.failed(subject, failureReason(failure));
+        return;
+    }
+    if (!claim) {
+        giveBackIf(writing, heldBytes);
+        telling_.failed(subject, noFreeName);
+        return;
+    }
+    const Text line = joinedFields({lineStart, folder->path() + claim->name});
+    if (claim->heldBefore) {
+        giveBackIf(writing, heldBytes);
+        telling_.tell([this, line] { telling_.report().fileAlreadyThere(line); });
+        return;
+    }
+    if (!writing) {
+        telling_.tell([this, line] { telling_.report().fileToWrite(line); });
+        return;
+    }
+    writes.write(heldBytes, [this, subject, lineStart, folder, name = claim->name,
+                             bytes = std::move(bytes), built, source = walked.waveSource,
+                             waveBytes = wave.bytes, dataOffset = wave.dataOffset,
+                             waveName = wave.name, instrumentName = instrument.name]() mutable {
+        if (!built) {
+            try {
+                bytes = plainTxWaveFile(source, waveBytes, dataOffset, waveName);
+            } catch (const RuntimeError& failure) {
+                return telling_.failing(subject, failureReason(failure));
+            }
+        }
+        return writeNamed(subject, lineStart, *folder, name, bytes, waveName, instrumentName);
+    });
+}
+
+void WaveExport::giveBackIf(bool writing, std::size_t fileBytes) {
+    if (writing) {
+        telling_.writes().giveBack(fileBytes);
+    }
+}
+
+// The folder of an instrument in its disk's `diskFolder`: DIR, or with --tree the image's folder
+// and the folders below it, each made (and named) at its first wave. Null where one could not be
+// made; the failure stays with it for the image's other waves.
+ExportFolder* WaveExport::folderFor(const std::string& path, const std::vector<Text>& diskFolder) {
+    if (!command_.tree) {
+        return root_.get();
+    }
+    const auto known = imageFolders_.find(diskFolder);
+    if (known != imageFolders_.end()) {
+        return known->second.folder;
+    }
+    ExportFolder* parent = root_.get();
+    Text name = imageBaseName(path);
+    if (!diskFolder.empty()) {
+        parent = folderFor(path, {diskFolder.begin(), diskFolder.end() - 1});
+        name = diskFolder.back();
+    }
+    FolderChoice& choice = imageFolders_[diskFolder];
+    if (parent == nullptr) {
+        choice.failure = imageFolders_.at({diskFolder.begin(), diskFolder.end() - 1}).failure;
+        return nullptr;
+    }
+    try {
+        choice.folder = parent->subfolder(name, command_.dryRun);
+        if (choice.folder == nullptr) {
+            choice.failure = noFreeFolderName;
+        }
+    } catch (const RuntimeError& failure) {
+        choice.failure = failureReason(failure);
+    }
+    return choice.folder;
+}
+
+// At most what a sound file of the wave holds: its samples as 16-bit words, more of them where
+// --tx16w-rate raises the rate, and the headers.
+std::size_t WaveExport::soundFileRoom(const WaveFacts& facts) const {
+    double growth = 1;
+    if (command_.txWave.rate) {
+        growth = std::max(1.0, hertzOf(*command_.txWave.rate) / facts.rateHz);
+    }
+    return static_cast<std::size_t>(2 * growth * static_cast<double>(facts.count)) +
+           soundFileOverhead;
+}
+
+// A file of --format or of the TX16W options; what is to be said of it is said when `noting`.
+std::vector<unsigned char> WaveExport::soundFile(const BatchSubject& subject,
+                                                 const WalkedInstrument& walked,
+                                                 const CatalogueWave& wave, const WaveFacts& facts,
+                                                 bool noting) {
+    const std::vector<std::int16_t> samples =
+        readPlayedSamples(walked.reader, wave.dataOffset, facts);
+    if (command_.format != SoundFormat::w99) {
+        return encodeSoundFile(command_.format, samples, facts);
+    }
+    TxWaveFile file = txWaveFile(samples, facts, command_.txWave);
+    if (file.loopTooFar && noting) {
+        telling_.note(subject,
+                      "its loop lies beyond what the 17-bit lengths of a TX16W file hold: "
+                      "written without it");
+    }
+    return std::move(file.bytes);
+}
+
+void WaveExport::noteFacts(const WalkedInstrument& walked, const BatchSubject& subject,
+                           const WaveFacts& facts) {
+    if (facts.extentOutsideStored) {
+        telling_.note(subject,
+                      "its sample start and end lie outside the stored samples: the whole stored "
+                      "region is written");
+    }
+    // A TX16W file at rate code 1 keeps no rate of the wave's own.
+    const bool rateMatters = command_.format != SoundFormat::w99 || command_.txWave.rate;
+    if (rateMatters && !facts.rateKnown && !rateNoted_) {
+        rateNoted_ = true;
+        if (!walked.realDisk) {
+            telling_.note({walked.imagePath},
+                          "not a real disk, so no sample rate is recorded: its waves are "
+                          "taken as 33333 Hz");
+        } else {
+            telling_.note(subject, "sample-rate code " + std::to_string(facts.rateCode) +
+                                       " lies outside 12 to 100: taken as 33333 Hz, as is any "
+                                       "other wave of this image with such a code");
+        }
+    }
+    if (facts.loop && !carriesLoop(command_.format) && !loopLeftOutNoted_) {
+        loopLeftOutNoted_ = true;
+        telling_.note(subject,
+                      "FLAC carries no loop: the loop of this wave and of any later one is "
+                      "left out");
+    }
+}
+
+// On a worker: the file under its name and what is to be told of it. Runs into the same folder at
+// the same time: a name another one took since this run read the folder is passed by for the next
+// one, as a name of the folder would have been.
+OrderedWrites::Telling WaveExport::writeNamed(const BatchSubject& subject, const Text& lineStart,
+                                              ExportFolder& folder, Text fileName,
+                                              const std::vector<unsigned char>& bytes,
+                                              const Text& waveName, const Text& instrumentName) {
+    for (;;) {
+        try {
+            folder.write(fileName, bytes);
+            break;
+        } catch (const RuntimeError& failure) {
+            if (!refusedAsExisting(failure)) {
+                return telling_.failing(subject, failureReason(failure));
+            }
+        }
+        std::optional<OutputNames::Claim> next;
+        try {
+            next = folder.claimFile(
+                waveName, instrumentName, extensionOf(command_.format), bytes.size(),
+                [&bytes]() -> const std::vector<unsigned char>& { return bytes; });
+        } catch (const RuntimeError& failure) {
+            return telling_.failing(subject, failureReason(failure));
+        }
+        if (!next) {
+            return telling_.failing(subject, noFreeName);
+        }
+        const Text line = joinedFields({lineStart, folder.path() + next->name});
+        if (next->heldBefore) {
+            return [this, line] { telling_.report().fileAlreadyThere(line); };
+        }
+        fileName = std::move(next->name);
+    }
+    return [this, line = joinedFields({lineStart, folder.path() + fileName})] {
+        telling_.report().fileWritten(line);
+    };
+}
+
+}  // namespace wavecopy

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/ExportFolder.h"
+#include "batch/WaveJob.h"
+#include "image/WaveFacts.h"
+
+namespace wavecopy {
+
+// --export: a file per wave into DIR (with --tree into the folders of its image and disk), each
+// claimed here in the order of the run's lines and written whole by a worker; a dry run only tells.
+class WaveExport final : public WaveJob {
+  public:
+    WaveExport(const BatchCommand& command, bool (*interrupted)(), RunTelling& telling,
+               std::unique_ptr<ExportFolder> root)
+        : WaveJob(command, interrupted, telling, true), root_(std::move(root)) {}
+
+    void runBegun() override {}
+    void imageBegun(std::size_t index, const std::string& path) override;
+
+  private:
+    struct FolderChoice {
+        ExportFolder* folder = nullptr;
+        std::string failure;  // why there is none
+    };
+
+    void wave(const WalkedInstrument& walked, const CatalogueWave& wave) override;
+    void instrumentWithoutWaves(const WalkedInstrument&) override {}
+
+    ExportFolder* folderFor(const std::string& path, const std::vector<Text>& diskFolder);
+    std::size_t soundFileRoom(const WaveFacts& facts) const;
+    std::vector<unsigned char> soundFile(const BatchSubject& subject, const WalkedInstrument& walked,
+                                         const CatalogueWave& wave, const WaveFacts& facts,
+                                         bool noting);
+    void noteFacts(const WalkedInstrument& walked, const BatchSubject& subject,
+                   const WaveFacts& facts);
+    OrderedWrites::Telling writeNamed(const BatchSubject& subject, const Text& lineStart,
+                                      ExportFolder& folder, Text fileName,
+                                      const std::vector<unsigned char>& bytes, const Text& waveName,
+                                      const Text& instrumentName);
+    void giveBackIf(bool writing, std::size_t fileBytes);
+
+    std::unique_ptr<ExportFolder> root_;
+    // With --tree, the current image's folders by the disk's subdirectory path, the image's own
+    // under the empty path.
+    std::map<std::vector<Text>, FolderChoice> imageFolders_;
+    bool rateNoted_ = false;         // in this image
+    bool loopLeftOutNoted_ = false;  // in this run
+};
+
+}  // namespace wavecopy

@@ -1,0 +1,12 @@
+#include "files/LargeBuffers.h"
+
+#include <malloc.h>
+
+namespace wavecopy::host {
+
+void returnLargeBuffersToTheSystem() {
+    constexpr int largeBufferBytes = 1 << 20;
+    ::mallopt(M_MMAP_THRESHOLD, largeBufferBytes);
+}
+
+}  // namespace wavecopy::host
