@@ -134,9 +134,11 @@ class Parser {
         } else if (name == loopedOption) {
             command.txWave.looped = true;
         } else if (name == formatOption) {
-            const std::optional<SoundFormat> format = soundFormatNamed(valueFor(value));
-            if (!format) {
-                fail("--format needs w99, wav, aiff or flac");
+            const std::string_view named = valueFor(value);
+            const std::optional<SoundFormat> format = soundFormatNamed(named);
+            command.instrumentFormat = instrumentFormatNamed(named);
+            if (!format && !command.instrumentFormat) {
+                fail("--format needs w99, wav, aiff, flac, sfz or sf2");
             }
             command.format = format.value_or(SoundFormat::w99);
         } else {
@@ -171,11 +173,17 @@ class Parser {
             fail("--wave needs --instrument");
             return;
         }
-        if (command.format != SoundFormat::w99 && command.txWave.looped) {
+        const bool txWaves = command.format == SoundFormat::w99 && !command.instrumentFormat;
+        if (command.instrumentFormat && command.wave != 0) {
+            fail("--wave goes with the formats of waves, not --format " +
+                 std::string(nameOf(*command.instrumentFormat)) + ", which writes instruments");
+            return;
+        }
+        if (!txWaves && command.txWave.looped) {
             fail("--looped goes with --format w99 only");
             return;
         }
-        if (command.format != SoundFormat::w99 && command.txWave.rate) {
+        if (!txWaves && command.txWave.rate) {
             fail("--tx16w-rate goes with --format w99 only");
             return;
         }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/InstrumentWriter.h"
 #include "export/SoundFormat.h"
 #include "export/TxWaveOptions.h"
 
@@ -14,7 +15,8 @@ namespace wavecopy {
 // A command line of the batch mode:
 //   --list IMAGE... [--instrument N [--wave K]]
 //   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run] [--jobs N] [--tree]
-//            [--format w99|wav|aiff|flac] [--looped] [--tx16w-rate 16|33|50]
+//            [--format w99|wav|aiff|flac|sfz|sf2] [--looped] [--tx16w-rate 16|33|50]
+// --format sfz and sf2 write whole instruments instead of waves, so --wave does not go with them.
 // The first argument may be "--export=DIR" as well. Options may stand anywhere after it, as
 // "--instrument N" or "--instrument=N"; "--" ends them; -j N is --jobs N. Any other argument
 // beginning with '-' ("-" alone aside) is an unknown option.
@@ -31,12 +33,14 @@ struct BatchCommand {
     // The files written at once; by default one per processor online, at most 8.
     unsigned jobs = 1;
     SoundFormat format = SoundFormat::w99;
+    // Set by --format sfz or sf2: a file (or files) per instrument instead of one per wave.
+    std::optional<InstrumentFormat> instrumentFormat{};
     // --looped and --tx16w-rate: TX16W files only.
     TxWaveOptions txWave{};
 
     // Whether the files are today's TX16W files, byte for byte.
     bool writesPlainTxWaves() const {
-        return format == SoundFormat::w99 && !txWave.looped && !txWave.rate;
+        return !instrumentFormat && format == SoundFormat::w99 && !txWave.looped && !txWave.rate;
     }
 };
 

@@ -10,6 +10,7 @@
 #include "batch/ExportFolder.h"
 #include "batch/FieldText.h"
 #include "batch/ImageCatalogue.h"
+#include "batch/InstrumentExport.h"
 #include "batch/MultiDiskParts.h"
 #include "batch/OrderedWrites.h"
 #include "batch/QuietConsole.h"
@@ -245,7 +246,10 @@ int runBatch(const std::vector<std::string>& arguments, BatchHost& host) {
 
     CollectionWalk walk(command, host, report);
     std::unique_ptr<CollectionJob> job;
-    if (command.mode == BatchCommand::Mode::exportWaves) {
+    if (command.instrumentFormat) {
+        job = std::make_unique<InstrumentExport>(command, host.interrupted, walk.telling(),
+                                                 std::move(root));
+    } else if (command.mode == BatchCommand::Mode::exportWaves) {
         job = std::make_unique<WaveExport>(command, host.interrupted, walk.telling(),
                                            std::move(root));
     } else {

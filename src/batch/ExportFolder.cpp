@@ -32,6 +32,23 @@ std::optional<OutputNames::Claim> ExportFolder::claimFile(
                         [&](const Text& name) { return verdictOn(name, size, bytes); });
 }
 
+std::optional<OutputNames::Claim> ExportFolder::claimNamed(
+    const Text& base, std::string_view extension, std::uint64_t size,
+    const std::function<const Bytes&()>& bytes) {
+    const std::lock_guard lock(namesMutex_);
+    return names_.claimBase(base, extension,
+                            [&](const Text& name) { return verdictOn(name, size, bytes); });
+}
+
+Text ExportFolder::name() const {
+    if (path_.empty()) {
+        return path_;
+    }
+    const std::size_t slash = path_.find_last_of('/', path_.size() - 2);
+    return path_.substr(slash == Text::npos ? 0 : slash + 1,
+                        path_.size() - 1 - (slash == Text::npos ? 0 : slash + 1));
+}
+
 OutputNames::Verdict ExportFolder::verdictOn(const Text& name, std::uint64_t size,
                                              const std::function<const Bytes&()>& bytes) {
     // A name of no use is asked about once; those passed by again by each later claim.

@@ -42,6 +42,16 @@ class ExportFolder {
                                                 std::string_view extension, std::uint64_t size,
                                                 const std::function<const Bytes&()>& bytes);
 
+    // The same for a base the run made itself (the name of an instrument's samples folder and a
+    // patch-select suffix): taken as it is, not cut to 8 characters; numbered as every name when
+    // it is taken.
+    std::optional<OutputNames::Claim> claimNamed(const Text& base, std::string_view extension,
+                                                 std::uint64_t size,
+                                                 const std::function<const Bytes&()>& bytes);
+
+    // Its own name in the folder it lies in; "" for DIR.
+    Text name() const;
+
     // A folder inside this one named after `name` (an image's base name or a disk's
     // subdirectory), made unless `dryRun`; a folder the folder held before the run is used as it
     // is. Nothing once every name of its base is taken; raises what the host raises. It lives as

@@ -21,9 +21,6 @@ namespace wavecopy {
 
 namespace {
 
-const std::string noFreeName = "no free file name left (~1 to ~999999 are taken)";
-const std::string noFreeFolderName = "no free folder name left (~1 to ~999999 are taken)";
-
 // Room for what a sound file holds besides its samples: the headers and chunks, a FLAC file's
 // frames that compress nothing.
 constexpr std::size_t soundFileOverhead = 64u << 10;
@@ -32,18 +29,6 @@ constexpr std::size_t soundFileOverhead = 64u << 10;
 // folder's names, or in the moment between the creation and the naming.
 bool refusedAsExisting(const RuntimeError& failure) {
     return failure.errorCode == ErrorCode::pathFileAccessError && failure.hostError == EEXIST;
-}
-
-// An image's file name without its folders and extension, for the name of its folder: a leading
-// '.' belongs to the name.
-Text imageBaseName(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    Text name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != Text::npos && dot > 0) {
-        name.erase(dot);
-    }
-    return name;
 }
 
 // The TX16W file of a wave, read from its source by a reader, a writer and a console of the file's
@@ -68,7 +53,7 @@ void WaveExport::imageBegun(std::size_t index, const std::string& path) {
     telling_.tell([this, index, &path] {
         telling_.report().showProgress(index + 1, command_.images.size(), path);
     });
-    imageFolders_.clear();
+    folders_.imageBegun();
     rateNoted_ = false;
 }
 
@@ -77,9 +62,9 @@ void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave)
     const CatalogueInstrument& instrument = walked.instrument;
     OrderedWrites& writes = telling_.writes();
     const BatchSubject subject = waveSubject(path, instrument.number, wave.number);
-    ExportFolder* const folder = folderFor(path, instrument.folder);
+    ExportFolder* const folder = folders_.folderFor(path, instrument.folder);
     if (folder == nullptr) {
-        telling_.failed(subject, imageFolders_.at(instrument.folder).failure);
+        telling_.failed(subject, folders_.failureOf(instrument.folder));
         return;
     }
     const Text lineStart = joinedFields(
@@ -168,39 +153,6 @@ void WaveExport::giveBackIf(bool writing, std::size_t fileBytes) {
     if (writing) {
         telling_.writes().giveBack(fileBytes);
     }
-}
-
-// The folder of an instrument in its disk's `diskFolder`: DIR, or with --tree the image's folder
-// and the folders below it, each made (and named) at its first wave. Null where one could not be
-// made; the failure stays with it for the image's other waves.
-ExportFolder* WaveExport::folderFor(const std::string& path, const std::vector<Text>& diskFolder) {
-    if (!command_.tree) {
-        return root_.get();
-    }
-    const auto known = imageFolders_.find(diskFolder);
-    if (known != imageFolders_.end()) {
-        return known->second.folder;
-    }
-    ExportFolder* parent = root_.get();
-    Text name = imageBaseName(path);
-    if (!diskFolder.empty()) {
-        parent = folderFor(path, {diskFolder.begin(), diskFolder.end() - 1});
-        name = diskFolder.back();
-    }
-    FolderChoice& choice = imageFolders_[diskFolder];
-    if (parent == nullptr) {
-        choice.failure = imageFolders_.at({diskFolder.begin(), diskFolder.end() - 1}).failure;
-        return nullptr;
-    }
-    try {
-        choice.folder = parent->subfolder(name, command_.dryRun);
-        if (choice.folder == nullptr) {
-            choice.failure = noFreeFolderName;
-        }
-    } catch (const RuntimeError& failure) {
-        choice.failure = failureReason(failure);
-    }
-    return choice.folder;
 }
 
 // At most what a sound file of the wave holds: its samples as 16-bit words, more of them where

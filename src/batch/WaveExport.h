@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/ExportFolder.h"
+#include "batch/ImageFolders.h"
 #include "batch/WaveJob.h"
 #include "image/WaveFacts.h"
 
@@ -18,21 +19,17 @@ class WaveExport final : public WaveJob {
   public:
     WaveExport(const BatchCommand& command, bool (*interrupted)(), RunTelling& telling,
                std::unique_ptr<ExportFolder> root)
-        : WaveJob(command, interrupted, telling, true), root_(std::move(root)) {}
+        : WaveJob(command, interrupted, telling, true),
+          root_(std::move(root)),
+          folders_(*root_, command.tree, command.dryRun) {}
 
     void runBegun() override {}
     void imageBegun(std::size_t index, const std::string& path) override;
 
   private:
-    struct FolderChoice {
-        ExportFolder* folder = nullptr;
-        std::string failure;  // why there is none
-    };
-
     void wave(const WalkedInstrument& walked, const CatalogueWave& wave) override;
     void instrumentWithoutWaves(const WalkedInstrument&) override {}
 
-    ExportFolder* folderFor(const std::string& path, const std::vector<Text>& diskFolder);
     std::size_t soundFileRoom(const WaveFacts& facts) const;
     std::vector<unsigned char> soundFile(const BatchSubject& subject, const WalkedInstrument& walked,
                                          const CatalogueWave& wave, const WaveFacts& facts,
@@ -46,9 +43,7 @@ class WaveExport final : public WaveJob {
     void giveBackIf(bool writing, std::size_t fileBytes);
 
     std::unique_ptr<ExportFolder> root_;
-    // With --tree, the current image's folders by the disk's subdirectory path, the image's own
-    // under the empty path.
-    std::map<std::vector<Text>, FolderChoice> imageFolders_;
+    ImageFolders folders_;
     bool rateNoted_ = false;         // in this image
     bool loopLeftOutNoted_ = false;  // in this run
 };

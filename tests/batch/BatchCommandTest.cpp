@@ -263,6 +263,43 @@ INSTANTIATE_TEST_SUITE_P(
                         {"a"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct InstrumentChoiceCase {
+    std::vector<std::string> arguments;
+    std::optional<InstrumentFormat> format;
+    std::int16_t instrument;
+};
+
+TEST(BatchCommand, InstrumentFormatsAndTheirSelection) {
+    const std::vector<InstrumentChoiceCase> cases{
+        {{"--export", "out", "--format", "sfz", "a"}, InstrumentFormat::sfz, 0},
+        {{"--export", "out", "a", "--format=sf2", "--instrument", "3"}, InstrumentFormat::sf2, 3},
+        {{"--export", "out", "--format=sfz", "--format", "wav", "a"}, std::nullopt, 0},
+        {{"--export", "out", "--format=wav", "--format", "sf2", "a"}, InstrumentFormat::sf2, 0},
+    };
+    for (const InstrumentChoiceCase& c : cases) {
+        const ParsedBatchCommand parsed = parseBatchCommand(c.arguments);
+        ASSERT_EQ(parsed.usageError, "") << c.arguments[3];
+        EXPECT_EQ(parsed.command.instrumentFormat, c.format) << c.arguments[3];
+        EXPECT_EQ(parsed.command.instrument, c.instrument) << c.arguments[3];
+        EXPECT_EQ(parsed.command.writesPlainTxWaves(), false) << c.arguments[3];
+    }
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refusals{
+        {{"--export", "out", "--format=sfz", "--instrument", "2", "--wave", "1", "a"},
+         "--wave goes with the formats of waves, not --format sfz, which writes instruments"},
+        {{"--export", "out", "--instrument=2", "--wave=1", "--format=sf2", "a"},
+         "--wave goes with the formats of waves, not --format sf2, which writes instruments"},
+        {{"--export", "out", "--format=sf2", "--looped", "a"},
+         "--looped goes with --format w99 only"},
+        {{"--export", "out", "--tx16w-rate=33", "--format=sfz", "a"},
+         "--tx16w-rate goes with --format w99 only"},
+        {{"--export", "out", "--format=SFZ", "a"}, "--format needs w99, wav, aiff, flac, sfz or sf2"},
+        {{"--list", "--format=sfz", "a"}, "--format goes with --export only"},
+    };
+    for (const auto& [arguments, complaint] : refusals) {
+        EXPECT_EQ(parseBatchCommand(arguments).usageError, complaint);
+    }
+}
+
 TEST(BatchCommand, OnlyListAndExportLeaveTheDialogue) {
     EXPECT_TRUE(isBatchCommand("--list"));
     EXPECT_TRUE(isBatchCommand("--export"));
