@@ -187,6 +187,10 @@ class CollectionRun {
                     return true;
                 }
                 if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
+                    if (!disk->refusal().empty()) {
+                        failed({path}, disk->refusal());
+                        return true;
+                    }
                     realDisk_ = true;
                     return runDisk(path, *disk);
                 }
