@@ -62,7 +62,8 @@ std::string withoutPath(const std::string& output, const std::string& path) {
     return lines;
 }
 
-std::map<std::string, std::string> filesIn(const ScratchDirectory& root, const std::string& folder) {
+std::map<std::string, std::string> filesIn(const ScratchDirectory& root,
+                                           const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const std::string& name : entriesOf(root.pathOf(folder))) {
         files[name] = root.readFile(folder + "/" + name);
@@ -83,8 +84,9 @@ TEST_P(EfeFiles, AreListedAndExportedAsTheSameInstrumentOnADisk) {
     ScratchDirectory root;
     const std::string efe = root.pathOf(GetParam().fileName);
     const std::string disk = root.pathOf("DISK.IMG");
-    root.writeFile(GetParam().fileName,
-                   text(ensoniq::efeFile(file, {.typeText = GetParam().typeText, .startBlock = 250})));
+    root.writeFile(
+        GetParam().fileName,
+        text(ensoniq::efeFile(file, {.typeText = GetParam().typeText, .startBlock = 250})));
     root.writeFile("DISK.IMG", text(onADisk(file)));
 
     const auto efeListing = runWavecopy({"--list", efe});
@@ -107,13 +109,14 @@ TEST_P(EfeFiles, AreListedAndExportedAsTheSameInstrumentOnADisk) {
 }
 
 // The kind is the type byte; the type text is the exporting tool's word and is not read.
-INSTANTIATE_TEST_SUITE_P(
-    NamesAndTypeTexts, EfeFiles,
-    ::testing::Values(EfeCase{"Efe", "VOICES.EFE", "Instr"},
-                      EfeCase{"EfaInLowerCase", "voices.efa", "Instrument"},
-                      EfeCase{"AnyOtherName", "VOICES.INS", "Song/Seq"},
-                      EfeCase{"NoExtension", "VOICES", ""}),
-    [](const ::testing::TestParamInfo<EfeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(NamesAndTypeTexts, EfeFiles,
+                         ::testing::Values(EfeCase{"Efe", "VOICES.EFE", "Instr"},
+                                           EfeCase{"EfaInLowerCase", "voices.efa", "Instrument"},
+                                           EfeCase{"AnyOtherName", "VOICES.INS", "Song/Seq"},
+                                           EfeCase{"NoExtension", "VOICES", ""}),
+                         [](const ::testing::TestParamInfo<EfeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 struct RefusedCase {
     const char* name;
@@ -144,14 +147,15 @@ TEST_P(RefusedEfeFiles, NameTheirKindAndTheRunGoesOn) {
     EXPECT_EQ(result.exitStatus, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, RefusedEfeFiles,
-    ::testing::Values(RefusedCase{"EpsSong", 6, "a song"},
-                      RefusedCase{"Eps16PlusSong", 26, "a song"},
-                      RefusedCase{"AsrBank", 30, "a bank"},
-                      RefusedCase{"AsrAudioTrack", 31, "an audio track"},
-                      RefusedCase{"UnknownType", 99, "a file of type 99"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, RefusedEfeFiles,
+                         ::testing::Values(RefusedCase{"EpsSong", 6, "a song"},
+                                           RefusedCase{"Eps16PlusSong", 26, "a song"},
+                                           RefusedCase{"AsrBank", 30, "a bank"},
+                                           RefusedCase{"AsrAudioTrack", 31, "an audio track"},
+                                           RefusedCase{"UnknownType", 99, "a file of type 99"}),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Cut after three blocks and a few bytes: the short wave lies in them; its copy's header and the
 // long wave run past them.
@@ -197,9 +201,8 @@ TEST(EfeFileParts, GivenTogetherAreJoinedAsTheWholeInstrument) {
                                      root.pathOf("PART2.EFE"), root.pathOf("PART1.EFE")});
     EXPECT_EQ(joined.errors, "wavecopy: 2 files written, 0 already there, 0 failed\n");
     EXPECT_EQ(joined.exitStatus, 0);
-    ASSERT_EQ(runWavecopy({"--export", root.pathOf("from-disk"), root.pathOf("DISK.IMG")})
-                  .exitStatus,
-              0);
+    ASSERT_EQ(
+        runWavecopy({"--export", root.pathOf("from-disk"), root.pathOf("DISK.IMG")}).exitStatus, 0);
     EXPECT_EQ(filesIn(root, "from-parts"), filesIn(root, "from-disk"));
 }
 

@@ -116,8 +116,8 @@ TEST(Containers, AnEfeFileIsNoGieblerImage) {
 // lengthened to `fileBytes`.
 Bytes efe(std::uint8_t type, std::uint16_t headerBlocks, std::size_t fileBytes) {
     Bytes bytes = ensoniq::efeFile(ensoniq::DiskFile::of(type, "MOOGZART", Bytes(512, 1)));
-    put(bytes, 0x34, {static_cast<unsigned char>(headerBlocks >> 8),
-                      static_cast<unsigned char>(headerBlocks)});
+    put(bytes, 0x34,
+        {static_cast<unsigned char>(headerBlocks >> 8), static_cast<unsigned char>(headerBlocks)});
     bytes.resize(fileBytes, 1);
     return bytes;
 }
@@ -136,7 +136,8 @@ TEST(Containers, AnEfeFileHoldsOneFileFromByte512BoundByWhatItHolds) {
         {"cut inside its fourth block", efe(3, 26, 512 + 3 * 512 + 100), 3,
          "the EFE file ends after 3 of its 26 blocks"},
         {"its header alone", efe(3, 26, 512), 0, "the EFE file ends after 0 of its 26 blocks"},
-        {"shorter than its header", efe(3, 26, 60), 0, "the EFE file ends after 0 of its 26 blocks"},
+        {"shorter than its header", efe(3, 26, 60), 0,
+         "the EFE file ends after 0 of its 26 blocks"},
         {"no size: all it holds", efe(3, 0, 512 + 7 * 512 + 10), 7, ""},
         {"no size and nothing behind it", efe(3, 0, 512), 0,
          "the EFE file holds no block behind its header"},
