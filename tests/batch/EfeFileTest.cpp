@@ -21,12 +21,10 @@ using batchtest::split;
 using scratch::ScratchDirectory;
 using Bytes = std::vector<unsigned char>;
 
-std::vector<std::int16_t> voice(std::size_t count, int seed) {
-    std::vector<std::int16_t> samples(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        samples[i] = static_cast<std::int16_t>((i * 40503u + static_cast<unsigned>(seed)) * 7);
-    }
-    return samples;
+// The batch fixtures' sample words, as the signed words an instrument plan holds.
+std::vector<std::int16_t> voice(std::size_t count, std::uint16_t seed) {
+    const std::vector<std::uint16_t> words = batchtest::samplesFor(count, seed);
+    return {words.begin(), words.end()};
 }
 
 // A short wave, a copy of it, an empty slot and a long wave with guard words: 18 blocks.
