@@ -102,7 +102,7 @@ class CollectionWalk {
                 }
                 if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
                     if (!disk->refusal().empty()) {
-                        failed({path}, disk->refusal());
+                        telling_.failed({path}, disk->refusal());
                         return true;
                     }
                     realDisk_ = true;
