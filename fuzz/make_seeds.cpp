@@ -87,9 +87,8 @@ Bytes farOffsets() {
     return image.bytes();
 }
 
-// A real disk with a song, an instrument of two waves and a copy in the root, and a fragmented one
-// in a subdirectory.
-wavecopy::ensoniq::Disk realDisk() {
+// An instrument of two waves and a copy.
+wavecopy::ensoniq::InstrumentPlan seedInstrument() {
     namespace ensoniq = wavecopy::ensoniq;
     ensoniq::InstrumentPlan plan;
     plan.name = "SEED";
@@ -98,6 +97,14 @@ wavecopy::ensoniq::Disk realDisk() {
     plan.waves[3].name = "THREE";
     plan.waves[3].samples = std::vector<std::int16_t>(300, -77);
     plan.waves[4] = ensoniq::WavePlan::copyOf("COPY", 1);
+    return plan;
+}
+
+// A real disk with a song and the seed instrument in the root, and a fragmented copy of it in a
+// subdirectory.
+wavecopy::ensoniq::Disk realDisk() {
+    namespace ensoniq = wavecopy::ensoniq;
+    const ensoniq::InstrumentPlan plan = seedInstrument();
     ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
     disk.addFile("/", ensoniq::DiskFile::of(ensoniq::fileType::song, "SONG", Bytes(600, 5)));
     disk.addFile("/", ensoniq::instrumentFile(plan));
@@ -139,6 +146,15 @@ Bytes realLoopingChain() {
     return usedPart(wavecopy::ensoniq::plainImage(disk), usedBlocks * 512);
 }
 
+Bytes efeInstrument() {
+    return wavecopy::ensoniq::efeFile(wavecopy::ensoniq::instrumentFile(seedInstrument()));
+}
+
+// Cut inside the instrument's second block, behind its first wave.
+Bytes efeCut() {
+    return usedPart(efeInstrument(), 512 + 512 + 200);
+}
+
 struct Seed {
     std::string name;
     Bytes bytes;
@@ -160,6 +176,8 @@ std::vector<Seed> imageSeeds() {
         {"real-giebler", realGiebler()},
         {"real-cd", realCd()},
         {"real-looping-chain", realLoopingChain()},
+        {"efe-instrument", efeInstrument()},
+        {"efe-cut", efeCut()},
     };
 }
 

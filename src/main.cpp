@@ -40,9 +40,14 @@ constexpr const char* usageLine = "Usage: wavecopy SOURCE: DESTINATION:\n";
 
 constexpr const char* helpText =
     "Copies waves out of Ensoniq EPS disk images into Yamaha TX16W wave files, in the\n"
-    "dialogue of the MS-DOS program: it lists the disk images (*.g?\?) on drive\n"
-    "SOURCE:, opens the one you name, and writes the wave you choose to drive\n"
-    "DESTINATION: as NAME.w99.\n"
+    "dialogue of the MS-DOS program: it lists the disk images on drive SOURCE:, opens\n"
+    "the one you name, and writes the wave you choose to drive DESTINATION: as\n"
+    "NAME.w99.\n"
+    "\n"
+    "The dialogue lists GKH images (*.g?\?), then in a second listing IMG, ISO and BIN\n"
+    "images, Giebler EDE, EDA and EDT images and EFE and EFA instrument files, and\n"
+    "opens each of them (a name without an extension is taken as NAME.gkh). --list\n"
+    "and --export read the same kinds of file, whatever their names.\n"
     "\n"
     "Drive L: is the directory named by WAVECOPY_DRIVE_L (A to Z); C: is the working\n"
     "directory unless WAVECOPY_DRIVE_C is set. Only DOS 8.3 names are seen.\n"

@@ -3,7 +3,8 @@
 // The files a disk is kept in on a PC: a plain 1:1 image, a GKH (a tagged "TDDFI" header in front
 // of the blocks), a Giebler .EDE / .EDA (a 512-byte header with a map of the blank blocks it
 // leaves out) and a Mode-1 CD image (four blocks in each 2352-byte sector). Each writer hands its
-// bytes to a sink a block or a header at a time, so that a large disk streams to a file.
+// bytes to a sink a block or a header at a time, so that a large disk streams to a file. An EFE
+// file holds one file of a disk instead of the disk, behind a 512-byte header.
 
 #include <algorithm>
 #include <array>
@@ -263,6 +264,50 @@ inline void writeCd(const Disk& disk, const ByteSink& sink) {
 }
 inline Bytes cdImage(const Disk& disk) {
     return collected([&disk](const ByteSink& sink) { writeCd(disk, sink); });
+}
+
+// --- EFE: one file of a disk --------------------------------------------------------------------
+
+namespace efe {
+inline constexpr std::size_t headerSize = 512;
+inline constexpr std::size_t nameOffset = 18;
+inline constexpr std::size_t typeTextOffset = 34;
+inline constexpr std::size_t typeTextLength = 13;
+inline constexpr std::size_t typeOffset = 0x32;
+inline constexpr std::size_t sizeOffset = 0x34;
+inline constexpr std::size_t contiguousOffset = 0x36;
+inline constexpr std::size_t startOffset = 0x38;
+inline constexpr std::size_t partOffset = 0x3A;
+}  // namespace efe
+
+// The type text the header shows: the exporting tool's own word, not read back ("Instr" in the
+// files of one tool, "Instrument" in another's). `startBlock` is where the file lay on its disk.
+struct EfeOptions {
+    std::string typeText = "Instrument";
+    std::uint16_t startBlock = 0;
+};
+
+// The 512-byte header (CR LF, "Eps File:" padded to 16, the name and four spaces, the type text,
+// CR LF, 1A, the type byte, the size, contiguous count and start block as 16-bit big-endian
+// numbers, the part number) and behind it the file's blocks, the last one filled up with zeros.
+inline Bytes efeFile(const DiskFile& file, const EfeOptions& options = {}) {
+    if (options.typeText.size() > efe::typeTextLength) {
+        throw std::invalid_argument("an EFE type text has at most 13 characters");
+    }
+    const std::uint32_t blocks = file.blocks();
+    Bytes bytes(efe::headerSize + std::size_t{blocks} * blockSize, 0);
+    putText(&bytes[0], "\r\nEps File:       ");
+    putText(&bytes[efe::nameOffset], paddedName(file.name) + "    ");
+    putText(&bytes[efe::typeTextOffset],
+            options.typeText + std::string(efe::typeTextLength - options.typeText.size(), ' '));
+    putText(&bytes[efe::typeTextOffset + efe::typeTextLength], "\r\n\x1A");
+    bytes[efe::typeOffset] = file.type;
+    putBe16(&bytes[efe::sizeOffset], blocks);
+    putBe16(&bytes[efe::contiguousOffset], blocks);
+    putBe16(&bytes[efe::startOffset], options.startBlock);
+    bytes[efe::partOffset] = file.part;
+    std::copy(file.bytes->begin(), file.bytes->end(), bytes.begin() + efe::headerSize);
+    return bytes;
 }
 
 }  // namespace wavecopy::ensoniq

@@ -9,8 +9,8 @@
 //   const ensoniq::Bytes image = ensoniq::gkhImage(disk, {.author = "ME"});
 //
 // Disk: the system blocks, directories, FAT and files (EnsoniqDisk.h). InstrumentPlan: the bytes
-// of an instrument file (EnsoniqInstrument.h). Containers: .img, GKH, Giebler and CD
-// (EnsoniqContainers.h). Parts of a file split over disks (EnsoniqMultiDisk.h). EpsImageLayout.h is
+// of an instrument file (EnsoniqInstrument.h). Containers: .img, GKH, Giebler and CD, and the EFE
+// file of a single file (EnsoniqContainers.h). Parts of a file split over disks (EnsoniqMultiDisk.h). EpsImageLayout.h is
 // another thing: the program's own layout.
 
 #include "EnsoniqBytes.h"

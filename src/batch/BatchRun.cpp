@@ -102,6 +102,10 @@ class CollectionWalk {
                     return true;
                 }
                 if (disk::EnsoniqDisk* disk = reader_.realDisk()) {
+                    if (!disk->refusal().empty()) {
+                        telling_.failed({path}, disk->refusal());
+                        return true;
+                    }
                     realDisk_ = true;
                     return runDisk(job, path, *disk);
                 }

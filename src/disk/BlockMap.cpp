@@ -40,6 +40,7 @@ std::optional<std::uint64_t> BlockMap::offsetOf(std::uint32_t block) const {
     switch (container_) {
         case Container::plain:
         case Container::gkh:
+        case Container::efe:
             return dataOffset_ + std::uint64_t{block} * blockSize;
         case Container::cdMode1:
             return block / blocksPerCdSector * cdSectorSize + cdSectorDataOffset +

@@ -14,6 +14,7 @@ class BlockMap {
         gkh,      // a "TDDFI" tag list in front of the blocks
         giebler,  // a 512-byte header whose map leaves unused blocks out
         cdMode1,  // CD-ROM sectors of 2352 bytes, four blocks in each
+        efe,      // one file of a disk behind a 512-byte header, its blocks in a row
     };
 
     // The blocks one after another from `dataOffset` on.
@@ -26,7 +27,8 @@ class BlockMap {
     Container container() const { return container_; }
     // Whether block b + 1 always follows block b in the file, so that a run of blocks is one read.
     bool blocksInARow() const {
-        return container_ == Container::plain || container_ == Container::gkh;
+        return container_ == Container::plain || container_ == Container::gkh ||
+               container_ == Container::efe;
     }
     // The file offset of the block's first byte; nothing for a block the image left out.
     std::optional<std::uint64_t> offsetOf(std::uint32_t block) const;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "disk/DiskLayout.h"
+#include "disk/FileKinds.h"
 #include "dos/FileSystem.h"
 
 namespace wavecopy::disk {
@@ -26,10 +27,23 @@ constexpr unsigned char gkhLocationTag = 0x0B;
 // Without a location tag the data follow a header of five tags.
 constexpr std::uint64_t gkhUsualDataOffset = 58;
 
+// EFE: CR LF, "Eps File:" padded to 16, the file's name, a type text, CR LF, 1A, then the file's
+// directory facts; its blocks follow the 512-byte header.
+constexpr char efeMark[] = "Eps File:";
+constexpr std::size_t efeMarkOffset = 2;
+constexpr std::size_t efeNameOffset = 18;
+constexpr std::size_t efeNameBytes = 12;
+constexpr std::size_t efeEndOfText = 0x31;
+constexpr std::size_t efeTypeOffset = 0x32;
+constexpr std::size_t efeSizeOffset = 0x34;
+constexpr std::size_t efeContiguousOffset = 0x36;
+constexpr std::size_t efePartOffset = 0x3A;
+// A directory entry counts a file's blocks in 16 bits: no file of a disk has more.
+constexpr std::uint32_t largestFileBlocks = 0xFFFF;
+
 // Giebler: CR LF, a description, CR LF at 0x4E, a label, CR LF 1A and the map of blocks left out.
 constexpr std::size_t gieblerSecondLineEnd = 0x4E;
 constexpr std::size_t gieblerKindByte = 0x1FF;
-constexpr std::size_t efeEndOfText = 0x31;  // an EFE file also starts with CR LF; it has 1A here
 struct GieblerLayout {
     std::size_t mapOffset;
     std::size_t mapBytes;
@@ -47,12 +61,16 @@ bool lineEndAt(const Header& header, std::size_t offset) {
     return header[offset] == '\r' && header[offset + 1] == '\n';
 }
 
+std::uint16_t bigEndian16(const unsigned char* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
 ContainerReading sound(BlockMap map) {
-    return {std::move(map), {}};
+    return {std::move(map), {}, std::nullopt};
 }
 
 ContainerReading damaged(BlockMap map, std::string damage) {
-    return {std::move(map), std::move(damage)};
+    return {std::move(map), std::move(damage), std::nullopt};
 }
 
 ContainerReading readGkh(dos::ReadableFile& file, const Header& header, std::uint64_t fileSize) {
@@ -77,6 +95,42 @@ ContainerReading readGkh(dos::ReadableFile& file, const Header& header, std::uin
                            ", past the end of the file (" + std::to_string(fileSize) + " bytes)");
     }
     return sound(std::move(map));
+}
+
+bool isEfe(const Header& header) {
+    return lineEndAt(header, 0) &&
+           std::memcmp(&header[efeMarkOffset], efeMark, std::strlen(efeMark)) == 0 &&
+           header[efeEndOfText] == 0x1A;
+}
+
+// The file is the blocks behind the header, as many as the header gives (all the file holds when
+// it gives none), and no more than the file holds whole.
+ContainerReading readEfe(const Header& header, std::uint64_t fileSize) {
+    LoneFile file;
+    file.type = header[efeTypeOffset];
+    file.name = Text(reinterpret_cast<const char*>(&header[efeNameOffset]), efeNameBytes);
+    file.sizeBlocks = bigEndian16(&header[efeSizeOffset]);
+    file.contiguousBlocks = bigEndian16(&header[efeContiguousOffset]);
+    file.part = header[efePartOffset];
+    const std::uint64_t held = fileSize > headerBytes ? (fileSize - headerBytes) / blockSize : 0;
+    if (file.sizeBlocks == 0) {
+        file.blocks = static_cast<std::uint32_t>(std::min<std::uint64_t>(held, largestFileBlocks));
+        if (file.blocks == 0) {
+            file.damage = "the EFE file holds no block behind its header";
+        }
+    } else {
+        file.blocks = static_cast<std::uint32_t>(std::min<std::uint64_t>(held, file.sizeBlocks));
+        if (file.blocks < file.sizeBlocks) {
+            file.damage = "the EFE file ends after " + std::to_string(file.blocks) + " of its " +
+                          std::to_string(file.sizeBlocks) + " blocks";
+        }
+    }
+    if (file.type != typeInstrument) {
+        file.refusal = "an EFE file of " + fileKindName(file.type) + ", not an instrument";
+    }
+    ContainerReading reading = sound(BlockMap::sequential(Container::efe, headerBytes));
+    reading.loneFile = std::move(file);
+    return reading;
 }
 
 const GieblerLayout* gieblerLayoutOf(const Header& header) {
@@ -145,6 +199,9 @@ ContainerReading readContainer(dos::ReadableFile& file) {
 
     if (std::memcmp(header.data(), gkhMark, std::strlen(gkhMark)) == 0) {
         return readGkh(file, header, fileSize);
+    }
+    if (isEfe(header)) {
+        return readEfe(header, fileSize);
     }
     if (const GieblerLayout* layout = gieblerLayoutOf(header)) {
         return readGiebler(header, *layout, fileSize);

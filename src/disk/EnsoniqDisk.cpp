@@ -42,6 +42,9 @@ std::unique_ptr<EnsoniqDisk> EnsoniqDisk::find(dos::ReadableFile& image,
         return nullptr;
     }
     BlockDevice device(image, std::move(container.map));
+    if (container.loneFile) {
+        return holding(std::move(device), *container.loneFile);
+    }
     // Blocks 1 to 5 at once: the ID and OS blocks, the root directory and the first FAT block.
     std::array<unsigned char, systemBlocks * blockSize> system{};
     device.read(idBlock, systemBlocks, system.data());
@@ -67,6 +70,30 @@ std::unique_ptr<EnsoniqDisk> EnsoniqDisk::find(dos::ReadableFile& image,
     disk->listEntries(block(rootDirectoryBlock), {}, visited, nextFolderNumber);
     std::stable_sort(disk->instruments_.begin(), disk->instruments_.end(),
                      [](const DiskFile& a, const DiskFile& b) { return a.number < b.number; });
+    return disk;
+}
+
+std::unique_ptr<EnsoniqDisk> EnsoniqDisk::holding(BlockDevice device, const LoneFile& lone) {
+    std::unique_ptr<EnsoniqDisk> disk(new EnsoniqDisk(std::move(device), lone.blocks));
+    FileChain chain;
+    chain.blocks.resize(lone.blocks);
+    for (std::uint32_t block = 0; block < lone.blocks; ++block) {
+        chain.blocks[block] = block;
+    }
+    chain.damage = lone.damage;
+    disk->loneChain_ = std::move(chain);
+    disk->refusal_ = lone.refusal;
+    if (!lone.refusal.empty()) {
+        return disk;
+    }
+    DiskFile file;
+    file.number = 1;
+    file.type = lone.type;
+    file.name = lone.name;
+    file.sizeBlocks = lone.sizeBlocks;
+    file.contiguousBlocks = lone.contiguousBlocks;
+    file.part = lone.part;
+    disk->instruments_.push_back(std::move(file));
     return disk;
 }
 
@@ -114,6 +141,9 @@ void EnsoniqDisk::listEntries(const unsigned char* directory, const std::vector<
 }
 
 FileChain EnsoniqDisk::chainOf(const DiskFile& file) {
+    if (loneChain_) {
+        return *loneChain_;
+    }
     // A size of 0 leaves the length to the contiguous count, as the sampler's own tools read it.
     const std::uint32_t expected = file.sizeBlocks != 0 ? file.sizeBlocks : file.contiguousBlocks;
     return followChain(fat_, marks_, file.firstBlock, expected, blockCount_);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ class ReadableFile;
 }
 
 namespace wavecopy::disk {
+
+struct LoneFile;
 
 // A file as a directory of the disk lists it.
 struct DiskFile {
@@ -32,7 +35,9 @@ struct DiskFile {
 };
 
 // A disk as the sampler formatted it, found inside an image by its signatures: "ID" in block 1,
-// "OS" in block 2, "DR" closing the root directory, "FB" closing the first FAT block.
+// "OS" in block 2, "DR" closing the root directory, "FB" closing the first FAT block. A container
+// of one file of a disk (an EFE file) is read as a disk whose root directory holds that file
+// alone, in its first entry.
 class EnsoniqDisk {
   public:
     // The disk in `image` (which must outlive it), or nothing when the image holds none. A
@@ -43,6 +48,9 @@ class EnsoniqDisk {
     std::uint32_t blockCount() const { return blockCount_; }
     // Every instrument in every directory, in the order of their numbers.
     const std::vector<DiskFile>& instruments() const { return instruments_; }
+    // Why a container of one file offers no instrument: its file is of another kind ("an EFE
+    // file of a song, not an instrument"). Empty for every disk.
+    const std::string& refusal() const { return refusal_; }
 
     FileChain chainOf(const DiskFile& file);
     // The file's bytes through its chain, read at once.
@@ -53,6 +61,7 @@ class EnsoniqDisk {
 
   private:
     EnsoniqDisk(BlockDevice device, std::uint32_t blockCount);
+    static std::unique_ptr<EnsoniqDisk> holding(BlockDevice device, const LoneFile& file);
     void readDirectory(const std::vector<std::uint32_t>& blocks, const std::vector<Text>& folder,
                        std::vector<std::uint32_t>& visited, int& nextFolderNumber);
     // Takes in the 39 entries of a directory's two blocks, following its subdirectories.
@@ -64,6 +73,9 @@ class EnsoniqDisk {
     FileAllocationTable fat_;
     BlockMarks marks_;
     std::vector<DiskFile> instruments_;
+    // A container of one file: its blocks, which no FAT links.
+    std::optional<FileChain> loneChain_;
+    std::string refusal_;
 };
 
 }  // namespace wavecopy::disk

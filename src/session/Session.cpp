@@ -17,9 +17,10 @@ constexpr std::int16_t highestWaveChoice = WaveTable::slots - 1;
 using Doing = dos::DiagnosticSubject::Kind;
 
 // The images the "Open" listing shows: the original program's *.G?? (GKH), then, in a listing of
-// their own, the plain and the Giebler images (IMG, EDE, EDA, EDT) that it left out.
-const std::vector<std::vector<Text>> imageListings = {{"*.g??"},
-                                                      {"*.img", "*.ede", "*.eda", "*.edt"}};
+// their own, the kinds it left out: plain and CD-ROM images (IMG, ISO, BIN), Giebler images (EDE,
+// EDA, EDT) and instrument files (EFE, EFA).
+const std::vector<std::vector<Text>> imageListings = {
+    {"*.g??"}, {"*.img", "*.iso", "*.bin", "*.ede", "*.eda", "*.edt", "*.efe", "*.efa"}};
 
 bool endsCommandTail(char byte) {
     return byte == '\r' || byte == '\0';
@@ -108,6 +109,10 @@ Session::Step Session::selectImage() {
     imageBase_ = image_.readHeaderBase();
     if (!image_.containerDamage().empty()) {
         diagnostics_.imageNote(image, "damaged image: " + image_.containerDamage());
+    }
+    // An image that offers no instrument lists none, as a disk without one does.
+    if (const disk::EnsoniqDisk* disk = image_.realDisk(); disk && !disk->refusal().empty()) {
+        diagnostics_.imageNote(image, disk->refusal());
     }
     return Step::instrumentList;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../tools/EnsoniqContainers.h"
 #include "disk/ContainerReading.h"
 #include "disk/MemoryFile.h"
 
@@ -109,6 +110,75 @@ TEST(Containers, AnEfeFileIsNoGieblerImage) {
     Bytes bytes = giebler(1, 1599);
     bytes[0x31] = 0x1A;
     EXPECT_EQ(read(bytes).map.container(), Container::plain);
+}
+
+// An EFE file of type `type` whose header gives `headerBlocks` blocks, its size then cut or
+// lengthened to `fileBytes`.
+Bytes efe(std::uint8_t type, std::uint16_t headerBlocks, std::size_t fileBytes) {
+    Bytes bytes = ensoniq::efeFile(ensoniq::DiskFile::of(type, "MOOGZART", Bytes(512, 1)));
+    put(bytes, 0x34,
+        {static_cast<unsigned char>(headerBlocks >> 8), static_cast<unsigned char>(headerBlocks)});
+    bytes.resize(fileBytes, 1);
+    return bytes;
+}
+
+struct EfeCase {
+    const char* what;
+    Bytes bytes;
+    std::uint32_t blocks;
+    std::string damage;
+};
+
+TEST(Containers, AnEfeFileHoldsOneFileFromByte512BoundByWhatItHolds) {
+    const std::vector<EfeCase> cases = {
+        {"whole", efe(3, 26, 512 + 26 * 512), 26, ""},
+        {"a trailing byte more", efe(3, 26, 512 + 26 * 512 + 1), 26, ""},
+        {"cut inside its fourth block", efe(3, 26, 512 + 3 * 512 + 100), 3,
+         "the EFE file ends after 3 of its 26 blocks"},
+        {"its header alone", efe(3, 26, 512), 0, "the EFE file ends after 0 of its 26 blocks"},
+        {"shorter than its header", efe(3, 26, 60), 0,
+         "the EFE file ends after 0 of its 26 blocks"},
+        {"no size: all it holds", efe(3, 0, 512 + 7 * 512 + 10), 7, ""},
+        {"no size and nothing behind it", efe(3, 0, 512), 0,
+         "the EFE file holds no block behind its header"},
+    };
+    for (const EfeCase& c : cases) {
+        const ContainerReading reading = read(c.bytes);
+        EXPECT_EQ(reading.map.container(), Container::efe) << c.what;
+        EXPECT_EQ(reading.damage, "") << c.what;
+        EXPECT_EQ(reading.map.offsetOf(0), 512u) << c.what;
+        EXPECT_EQ(reading.map.offsetOf(2), 512u + 2 * 512) << c.what;
+        ASSERT_TRUE(reading.loneFile) << c.what;
+        EXPECT_EQ(reading.loneFile->blocks, c.blocks) << c.what;
+        EXPECT_EQ(reading.loneFile->damage, c.damage) << c.what;
+        EXPECT_EQ(reading.loneFile->refusal, "") << c.what;
+        EXPECT_EQ(reading.loneFile->name, "MOOGZART    ") << c.what;
+        EXPECT_EQ(reading.loneFile->type, 3) << c.what;
+    }
+}
+
+TEST(Containers, AnEfeFilesKindIsItsTypeByteAndOnlyAnInstrumentIsRead) {
+    const std::vector<std::pair<std::uint8_t, std::string>> refused = {
+        {6, "an EFE file of a song, not an instrument"},
+        {2, "an EFE file of a subdirectory, not an instrument"},
+        {32, "an EFE file of an operating system, not an instrument"},
+        {14, "an EFE file of a VFX-SD or SD-1 file, not an instrument"},
+        {0, "an EFE file of a free directory entry, not an instrument"},
+        {200, "an EFE file of a file of type 200, not an instrument"}};
+    for (const auto& [type, refusal] : refused) {
+        const ContainerReading reading = read(efe(type, 2, 512 + 2 * 512));
+        ASSERT_TRUE(reading.loneFile);
+        EXPECT_EQ(reading.loneFile->refusal, refusal);
+    }
+}
+
+TEST(Containers, AHeaderWithoutTheEfeMarkIsNoEfeFile) {
+    Bytes bytes = efe(3, 2, 512 + 2 * 512);
+    bytes[2] = 'e';
+    EXPECT_FALSE(read(bytes).loneFile);
+    bytes = efe(3, 2, 512 + 2 * 512);
+    bytes[0x31] = ' ';
+    EXPECT_FALSE(read(bytes).loneFile);
 }
 
 TEST(Containers, AModeOneCdHasFourBlocksInEachSector) {

@@ -179,6 +179,23 @@ const std::vector<Scenario> scenarios = {
          "Open? \n" + usage,
      0,
      {}},
+    // CD-ROM images and instrument files join the second listing; near names stay out of it.
+    {"CdImagesAndInstrumentFilesInTheSecondListing",
+     {"A:", "B:"},
+     "\n",
+     [](Drives& drives) {
+         withDisk1(drives);
+         for (const char* name : {"VOICES.EFE", "CD.ISO", "CD.BIN", "ASR.EFA", "DRUMS.IMG", "CD.BI",
+                                  "VOICES.EF", "EFE"}) {
+             drives.a.writeFile(name, "");
+         }
+     },
+     imageListing +
+         listing("A", {"ASR     .EFA      ", "CD      .BIN      ", "CD      .ISO      ",
+                       "DRUMS   .IMG      ", "VOICES  .EFE      "}) +
+         "Open? \n" + usage,
+     0,
+     {}},
     {"OnlyAPlainImage",
      {"A:", "B:"},
      "DISK1.IMG\n0\n\n",

@@ -166,3 +166,72 @@ TEST(RealDiskDialogue, ADamagedContainerIsToldAndReadByTheFixedLayout) {
 
 }  // namespace
 }  // namespace wavecopy
+
+namespace wavecopy {
+namespace {
+
+// An instrument file is opened as an image of one instrument: number 1, named by the file's
+// header, its waves by their slots, the wave written as from the same instrument on a disk.
+TEST(EfeDialogue, OpensTheInstrumentFileAsAnImageOfOneInstrument) {
+    const ensoniq::DiskFile file = ensoniq::instrumentFile(keys("GRAND"));
+    Drives drives;
+    const Bytes efe = ensoniq::efeFile(file, {.typeText = "Instr"});
+    drives.source.writeFile("GRAND.EFE", std::string(efe.begin(), efe.end()));
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    disk.addFile("/", file);
+    const Bytes image = ensoniq::plainImage(disk);
+    Drives diskDrives;
+    diskDrives.source.writeFile("DISK.IMG", std::string(image.begin(), image.end()));
+
+    const auto result = drives.run("GRAND.EFE\n1\n3\n0\n\n");
+    const std::string listing = "A:\\\nGRAND   .EFE      \n N Bytes free\n";
+    const std::string menu =
+        " 1 GRAND       " + std::string(13, ' ') + "\nWhich Instrument by number? ";
+    EXPECT_EQ(withFreeSpaceHidden(result.output),
+              listing + "Open? GRAND.EFE\n" + listing + "\f" + menu + "1\n" +       //
+                  "\fWaves from GRAND       \n\n" +                                 //
+                  " 1 SOFT         320" + std::string(9, ' ') +                     //
+                  " 3 HARD.1       FA0" + std::string(9, ' ') +                     //
+                  "\n\nWhat Wave by number? 3\n" +                                  //
+                  "Length: FA0 of HARD.1      \nLength: 2000 \nLocated at 8D0\n" +  //
+                  "B:\\\n\nCreating: B:HARD-1.w99\n\nDone:BBC      FA0\n\n" +       //
+                  menu + "0\n\f" + listing + "Open? \n" + usage);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exitStatus, 0);
+
+    ASSERT_EQ(diskDrives.run("DISK.IMG\n1\n3\n0\n\n").exitStatus, 0);
+    EXPECT_EQ(drives.destination.readFile("HARD-1.W99"),
+              diskDrives.destination.readFile("HARD-1.W99"));
+}
+
+// What keeps an instrument file from being read is told on standard error, as for a disk: a file
+// of another kind lists no instrument, a cut one is a damaged file read as far as it goes.
+TEST(EfeDialogue, StandardErrorTellsOfAFileOfAnotherKindAndOfACutFile) {
+    Drives drives;
+    const Bytes song =
+        ensoniq::efeFile(ensoniq::DiskFile::of(ensoniq::fileType::song, "TUNE", Bytes(900, 3)),
+                         {.typeText = "Song/Seq"});
+    drives.source.writeFile("TUNE.EFE", std::string(song.begin(), song.end()));
+    Bytes cut = ensoniq::efeFile(ensoniq::instrumentFile(keys("GRAND")));
+    cut.resize(512 + 2 * 512);
+    drives.source.writeFile("CUT.EFA", std::string(cut.begin(), cut.end()));
+
+    const auto result = drives.run("TUNE.EFE\n1\nCUT.EFA\n1\n0\n\n");
+    EXPECT_EQ(result.errors,
+              "wavecopy: A:\\TUNE.EFE: an EFE file of a song, not an instrument\n"
+              "wavecopy: A:\\CUT.EFA: instrument 1 GRAND: damaged file: the EFE file ends after 2 "
+              "of its 13 blocks\n");
+    // The song's menu is empty, and every number starts over.
+    EXPECT_NE(result.output.find("Open? TUNE.EFE\n" + std::string("A:\\\nTUNE    .EFE      \n")),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("\f\nWhich Instrument by number? 1\n\fA:\\\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("\fWaves from GRAND       \n\n 1 SOFT         320"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+}  // namespace
+}  // namespace wavecopy
