@@ -125,10 +125,12 @@ TEST(InstrumentModelTest, TheRealInstrumentsFigures) {
     EXPECT_TRUE(model.usesClosedFilter());  // its filters stand at 127, 150 is open
 }
 
-TEST(InstrumentModelTest, ReadsTheSamplesThroughTheReaderFromADiskImage) {
+class ThroughTheReader : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ThroughTheReader, ReadsTheSamplesFromADiskImageAndFromAnEfe) {
     InstrumentBuilder instrument = test::moogzartFigures();
     test::MemoryDrive drive;
-    drive.put("A:\\MOOG.IMG", instrument.diskImage());
+    drive.put("A:\\MOOG.IMG", GetParam() ? instrument.efeFile() : instrument.diskImage());
     ImageReader reader(drive);
     reader.open("A:MOOG.IMG");
     disk::EnsoniqDisk* disk = reader.realDisk();
@@ -144,7 +146,11 @@ TEST(InstrumentModelTest, ReadsTheSamplesThroughTheReaderFromADiskImage) {
     const std::vector<std::int16_t> played = readWavesampleSamples(reader, *model.wavesample(3));
     const std::vector<std::int16_t> tone = test::periodicTone(3976, 170.625);
     EXPECT_EQ(played, std::vector<std::int16_t>(tone.begin(), tone.begin() + 3974));
+    EXPECT_EQ(model.validPatchSelects().size(), 4u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, ThroughTheReader, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Efe" : "DiskImage"; });
 
 struct PatchSelectCase {
     const char* what;

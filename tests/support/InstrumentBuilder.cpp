@@ -212,6 +212,11 @@ std::vector<unsigned char> InstrumentBuilder::diskImage() const {
     return ensoniq::plainImage(disk);
 }
 
+std::vector<unsigned char> InstrumentBuilder::efeFile() const {
+    return ensoniq::efeFile(ensoniq::DiskFile::of(ensoniq::fileType::instrument, name_, bytes()),
+                            {"Instr", 0xFA});
+}
+
 std::vector<std::int16_t> periodicTone(std::size_t count, double period, double amplitude) {
     std::vector<std::int16_t> samples(count);
     for (std::size_t i = 0; i < count; ++i) {

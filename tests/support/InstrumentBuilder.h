@@ -6,7 +6,7 @@
 // velocity windows, pitch-table setting, delay and key maps (gaps, several wavesamples); and
 // wavesamples with their rate code, root key, fine tune, loop mode, 23.9 sample positions and
 // copies. The bytes are a bare instrument file (what an EFE holds from its byte 512 on, or a disk
-// file of type 3); diskImage() puts it on a plain 1:1 disk image.
+// file of type 3); diskImage() puts it on a plain 1:1 disk image, efeFile() in an EFE.
 //
 //   InstrumentBuilder instrument("PIANO");
 //   instrument.wavesample(1, sineWave(...)).layer(1, LayerPlan{}.map(21, 108, 1))
@@ -104,6 +104,8 @@ class InstrumentBuilder {
     std::size_t wavesampleOffset(int number) const;
     // A plain double-density disk image with the instrument as the root's first file.
     std::vector<unsigned char> diskImage() const;
+    // The instrument as an EFE file: the 512-byte header, then the file's blocks.
+    std::vector<unsigned char> efeFile() const;
     const std::string& name() const { return name_; }
 
   private:
