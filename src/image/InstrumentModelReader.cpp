@@ -9,6 +9,7 @@
 #include "console/RuntimeError.h"
 #include "image/ImageReader.h"
 #include "image/WaveFacts.h"
+#include "image/WavesampleHeader.h"
 
 namespace wavecopy {
 
@@ -35,19 +36,13 @@ constexpr std::size_t delayByte = 46;
 constexpr std::size_t keyMapByte = 48;
 
 // The wavesample header (288 bytes; the data follow it).
-constexpr std::size_t wavesampleHeaderBytes = 288;
+constexpr std::size_t wavesampleHeaderBytes = wavesampleHeader::bytes;
 constexpr std::size_t copyOfByte = 34;
-constexpr std::size_t rootKeyByte = 170;
 constexpr std::size_t fineTuneByte = 182;
 constexpr std::size_t filterModeByte = 186;
 constexpr std::size_t filterCutoff1Byte = 188;
 constexpr std::size_t filterCutoff2Byte = 190;
 constexpr std::size_t loopModeByte = 238;
-constexpr std::size_t sampleStartByte = 240;
-constexpr std::size_t sampleEndByte = 248;
-constexpr std::size_t loopStartByte = 256;
-constexpr std::size_t loopEndByte = 264;
-constexpr std::size_t rateCodeByte = 272;
 constexpr std::size_t wavesampleLowKeyByte = 274;
 constexpr std::size_t wavesampleHighKeyByte = 276;
 
@@ -219,12 +214,12 @@ class ModelReading {
         ModelWavesample wavesample;
         wavesample.number = number;
         wavesample.name = spreadName(bytes + nameByte);
-        wavesample.rateCode = bytes[rateCodeByte];
+        wavesample.rateCode = bytes[wavesampleHeader::rateCode];
         const SampleRate rate = sampleRateOf(wavesample.rateCode);
         wavesample.rateKnown = rate.known;
         wavesample.rateHz = rate.hz;
-        if (bytes[rootKeyByte] <= highestMidiNote) {
-            wavesample.rootKey = bytes[rootKeyByte];
+        if (bytes[wavesampleHeader::rootKey] <= highestMidiNote) {
+            wavesample.rootKey = bytes[wavesampleHeader::rootKey];
         }
         wavesample.fineTune = signedByte(bytes[fineTuneByte]);
         wavesample.lowKey = std::min<int>(bytes[wavesampleLowKeyByte], highestMidiNote);
@@ -233,10 +228,10 @@ class ModelReading {
         if (wavesample.loopModeCode <= highestLoopModeCode) {
             wavesample.loopMode = static_cast<LoopMode>(wavesample.loopModeCode);
         }
-        wavesample.start = positionAt(bytes + sampleStartByte);
-        wavesample.end = positionAt(bytes + sampleEndByte);
-        wavesample.loopStart = positionAt(bytes + loopStartByte);
-        wavesample.loopEnd = positionAt(bytes + loopEndByte);
+        wavesample.start = positionAt(bytes + wavesampleHeader::sampleStart);
+        wavesample.end = positionAt(bytes + wavesampleHeader::sampleEnd);
+        wavesample.loopStart = positionAt(bytes + wavesampleHeader::loopStart);
+        wavesample.loopEnd = positionAt(bytes + wavesampleHeader::loopEnd);
         wavesample.filterMode = bytes[filterModeByte];
         wavesample.filterCutoff1 = bytes[filterCutoff1Byte];
         wavesample.filterCutoff2 = bytes[filterCutoff2Byte];

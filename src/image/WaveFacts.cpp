@@ -7,18 +7,13 @@
 #include "console/Rounding.h"
 #include "image/ImageReader.h"
 #include "image/WaveTable.h"
+#include "image/WavesampleHeader.h"
 
 namespace wavecopy {
 
 namespace {
 
-constexpr std::size_t headerBytes = 288;
-constexpr std::size_t rootKeyByte = 170;
-constexpr std::size_t sampleStartByte = 240;
-constexpr std::size_t sampleEndByte = 248;
-constexpr std::size_t loopStartByte = 256;
-constexpr std::size_t loopEndByte = 264;
-constexpr std::size_t rateCodeByte = 272;
+constexpr std::size_t headerBytes = wavesampleHeader::bytes;
 constexpr int highestMidiNote = 127;
 
 // The record holding byte `offset` (even) as its first byte.
@@ -58,8 +53,8 @@ WaveFacts readWaveFacts(ImageReader& reader, double dataOffset, double storedByt
     reader.readRecords(recordAt(dataOffset - WaveTable::sampleDataOffset), headerBytes / 2,
                        header.data());
 
-    const std::int64_t start = samplePoint(header, sampleStartByte);
-    const std::int64_t end = samplePoint(header, sampleEndByte);
+    const std::int64_t start = samplePoint(header, wavesampleHeader::sampleStart);
+    const std::int64_t end = samplePoint(header, wavesampleHeader::sampleEnd);
     if (start < end && end <= facts.count) {
         facts.first = start;
         facts.count = end - start;
@@ -67,20 +62,20 @@ WaveFacts readWaveFacts(ImageReader& reader, double dataOffset, double storedByt
         facts.extentOutsideStored = true;
     }
 
-    facts.rateCode = header[rateCodeByte];
+    facts.rateCode = header[wavesampleHeader::rateCode];
     const SampleRate rate = sampleRateOf(facts.rateCode);
     facts.rateKnown = rate.known;
     facts.rateHz = rate.hz;
-    if (header[rootKeyByte] <= highestMidiNote) {
-        facts.rootKey = header[rootKeyByte];
+    if (header[wavesampleHeader::rootKey] <= highestMidiNote) {
+        facts.rootKey = header[wavesampleHeader::rootKey];
     }
 
     // A loop that strays past the samples played is held inside them; one of no length is none.
     const auto played = [&facts](std::int64_t point) {
         return std::clamp<std::int64_t>(point - facts.first, 0, facts.count);
     };
-    const std::int64_t loopStart = played(samplePoint(header, loopStartByte));
-    const std::int64_t loopEnd = played(samplePoint(header, loopEndByte));
+    const std::int64_t loopStart = played(samplePoint(header, wavesampleHeader::loopStart));
+    const std::int64_t loopEnd = played(samplePoint(header, wavesampleHeader::loopEnd));
     if (loopStart < loopEnd) {
         facts.loop = WaveFacts::Loop{loopStart, loopEnd};
     }
