@@ -1,7 +1,5 @@
 #include "support/FuseMount.h"
 
-#include "support/NeededTool.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -16,6 +14,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/NeededTool.h"
 
 namespace wavecopy::scratch {
 
@@ -81,10 +81,11 @@ void ScratchFuseMount::mount(Kind kind, std::size_t kilobytes) {
     }
     ::close(fuse);
     using Tool = std::pair<std::string, std::string>;  // the program, and its Debian package
-    const std::vector<Tool> tools =
-        kind == Kind::fatImage
-            ? std::vector<Tool>{{"fusefat", "fusefat"}, {"mkfs.fat", "dosfstools"}, {"fsck.fat", "dosfstools"}}
-            : std::vector<Tool>{{"bindfs", "bindfs"}};
+    const std::vector<Tool> tools = kind == Kind::fatImage
+                                        ? std::vector<Tool>{{"fusefat", "fusefat"},
+                                                            {"mkfs.fat", "dosfstools"},
+                                                            {"fsck.fat", "dosfstools"}}
+                                        : std::vector<Tool>{{"bindfs", "bindfs"}};
     std::vector<std::string> found;
     for (const auto& [tool, package] : tools) {
         found.push_back(programPath(tool));

@@ -64,10 +64,10 @@ inline const char* kindName(ScratchFuseMount::Kind kind) {
 }  // namespace wavecopy::scratch
 
 // Ends a test whose mount could not be made: skipped, or failed under CI when a tool is missing.
-#define WAVECOPY_SKIP_UNMOUNTED(mount)                                \
-    do {                                                              \
-        if ((mount).toolMissing()) {                                  \
-            WAVECOPY_SKIP_FOR_MISSING_TOOL((mount).skipReason());     \
-        }                                                             \
-        GTEST_SKIP() << (mount).skipReason();                         \
+#define WAVECOPY_SKIP_UNMOUNTED(mount)                            \
+    do {                                                          \
+        if ((mount).toolMissing()) {                              \
+            WAVECOPY_SKIP_FOR_MISSING_TOOL((mount).skipReason()); \
+        }                                                         \
+        GTEST_SKIP() << (mount).skipReason();                     \
     } while (false)

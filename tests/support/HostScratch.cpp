@@ -42,8 +42,8 @@ const OwnMountNamespace& ownMountNamespace() {
             const int asRoot = errno;
             if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
                 return OwnMountNamespace{std::string("cannot enter a mount namespace: ") +
-                                             std::strerror(asRoot) + ", and no user namespace: " +
-                                             std::strerror(errno)};
+                                         std::strerror(asRoot) +
+                                         ", and no user namespace: " + std::strerror(errno)};
             }
             writeProcFile("/proc/self/setgroups", "deny");
             writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");

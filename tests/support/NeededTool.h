@@ -25,19 +25,20 @@ bool everyToolRequired();
 
 // Ends the test for a missing tool: skipped, or failed under CI. `reason` says which tool and
 // which package brings it. For SetUp() and test bodies.
-#define WAVECOPY_SKIP_FOR_MISSING_TOOL(reason)                                                \
-    do {                                                                                      \
-        if (::wavecopy::scratch::everyToolRequired()) {                                       \
-            FAIL() << (reason) << " (CI=true: a missing tool fails the test)";               \
-        }                                                                                     \
-        GTEST_SKIP() << (reason);                                                             \
+#define WAVECOPY_SKIP_FOR_MISSING_TOOL(reason)                                 \
+    do {                                                                       \
+        if (::wavecopy::scratch::everyToolRequired()) {                        \
+            FAIL() << (reason) << " (CI=true: a missing tool fails the test)"; \
+        }                                                                      \
+        GTEST_SKIP() << (reason);                                              \
     } while (false)
 
 // Ends the test unless `program` is there (see WAVECOPY_SKIP_FOR_MISSING_TOOL).
-#define WAVECOPY_REQUIRE_TOOL(program, package)                                                \
-    do {                                                                                       \
-        const std::string wavecopyMissingTool = ::wavecopy::scratch::missingTool(program, package); \
-        if (!wavecopyMissingTool.empty()) {                                                    \
-            WAVECOPY_SKIP_FOR_MISSING_TOOL(wavecopyMissingTool);                               \
-        }                                                                                      \
+#define WAVECOPY_REQUIRE_TOOL(program, package)                  \
+    do {                                                         \
+        const std::string wavecopyMissingTool =                  \
+            ::wavecopy::scratch::missingTool(program, package);  \
+        if (!wavecopyMissingTool.empty()) {                      \
+            WAVECOPY_SKIP_FOR_MISSING_TOOL(wavecopyMissingTool); \
+        }                                                        \
     } while (false)
