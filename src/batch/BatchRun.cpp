@@ -29,7 +29,9 @@
 #include "export/TxWaveOptions.h"
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
+#include "image/WaveBounds.h"
 #include "image/WaveFacts.h"
+#include "image/WaveTable.h"
 
 namespace wavecopy {
 
@@ -219,6 +221,7 @@ class CollectionRun {
     // instrument saved over several disks come with its first part.
     bool runDisk(const std::string& path, disk::EnsoniqDisk& disk) {
         bool selectionFound = false;
+        bool sharingTold = false;
         for (const disk::DiskFile& file : disk.instruments()) {
             if (command_.instrument != 0 && file.number != command_.instrument) {
                 continue;
@@ -231,16 +234,29 @@ class CollectionRun {
             if (host_.interrupted()) {
                 return false;
             }
+            BatchSubject subject = instrumentSubject(path, file.number);
+            subject.within += " " + nameField(file.name);
+            // Entries naming one chain cost a read of it each: one is read, the rest are told.
+            if (file.sharesChainOf != 0) {
+                if (command_.instrument == 0) {
+                    if (!sharingTold) {
+                        sharingTold = true;
+                        note({path}, sharedChainsNote(disk, file));
+                    }
+                    continue;
+                }
+                note(subject, "damaged directory: its chain is that of instrument " +
+                                  std::to_string(file.sharesChainOf));
+            }
             const disk::FileChain chain = disk.chainOf(file);
             if (!chain.damage.empty()) {
-                BatchSubject subject = instrumentSubject(path, file.number);
-                subject.within += " " + nameField(file.name);
-                tell([this, subject, note = "damaged file: " + chain.damage] {
-                    report_.note(subject, note);
-                });
+                note(subject, "damaged file: " + chain.damage);
             }
             ShortFile shortFile = chain.damage.empty() ? ShortFile::none : ShortFile::damaged;
             std::uint64_t fileBytes = 0;
+            if (command_.mode == BatchCommand::Mode::exportWaves || file.part == 1) {
+                makeRoomForInstrumentFile(chain.blocks.size() * disk::blockSize);
+            }
             if (file.part == 1) {
                 std::vector<unsigned char> bytes = disk.readFile(chain);
                 std::optional<std::vector<unsigned char>> joined = parts_.join(file, bytes);
@@ -267,6 +283,36 @@ class CollectionRun {
         }
         failUnlessFound(path, selectionFound);
         return true;
+    }
+
+    // A disk whose directory names one chain in several entries: said once, in the terms of the
+    // first entry naming an earlier one's chain.
+    static std::string sharedChainsNote(const disk::EnsoniqDisk& disk,
+                                        const disk::DiskFile& first) {
+        const auto sharing = std::count_if(
+            disk.instruments().begin(), disk.instruments().end(),
+            [](const disk::DiskFile& file) { return file.sharesChainOf != 0 && file.part < 2; });
+        std::string text = "damaged directory: instrument " + std::to_string(first.number) + " " +
+                           nameField(first.name) + " names the chain of instrument " +
+                           std::to_string(first.sharesChainOf);
+        if (sharing > 1) {
+            text += ", and " + std::to_string(sharing - 1) +
+                    " more instruments name the chain of "
+                    "an earlier one";
+        }
+        return text + ": each chain is read once, under the first instrument naming it";
+    }
+
+    // Before the next instrument file is read: the run lets go of the last one and waits until
+    // the files in flight, which hold theirs, leave room for it, so that a large one is never
+    // held beside another.
+    void makeRoomForInstrumentFile(std::size_t bytes) {
+        reader_.selectFile(std::make_unique<disk::MemoryFile>(std::vector<unsigned char>{}));
+        useWaveSource(nullptr, 0);
+        if (command_.mode == BatchCommand::Mode::exportWaves && !command_.dryRun) {
+            writes_.awaitRoom(bytes);
+            writes_.giveBack(bytes);
+        }
     }
 
     // The instrument file a disk's tables are read from, in memory, and from which the workers
@@ -305,9 +351,15 @@ class CollectionRun {
             if (host_.interrupted()) {
                 return false;
             }
-            if (exporting && shortFile != ShortFile::none && runsPastEnd(wave, fileBytes)) {
-                failPastEnd(path, instrument.number, wave.number, shortFile);
-                continue;
+            const std::string missing = missingOfWave(wave, fileBytes, realDisk_);
+            if (!missing.empty()) {
+                const double header = wave.dataOffset - WaveTable::sampleDataOffset;
+                if (exporting) {
+                    failMissing(waveSubject(path, instrument.number, wave.number), header,
+                                shortFile, missing);
+                    continue;
+                }
+                noteMissing(waveSubject(path, instrument.number, wave.number), shortFile, missing);
             }
             if (exporting) {
                 exportWave(path, instrument, wave);
@@ -315,12 +367,16 @@ class CollectionRun {
                 listWave(path, instrument, wave);
             }
         }
-        if (exporting && shortFile != ShortFile::none) {
-            for (const std::int16_t slot : instrument.slotsPastEnd) {
-                if (command_.wave == 0 || slot == command_.wave) {
-                    anyWave = true;
-                    failPastEnd(path, instrument.number, slot, shortFile);
-                }
+        for (const CatalogueInstrument::SlotOutside& outside : instrument.slotsOutside) {
+            if (command_.wave != 0 && outside.slot != command_.wave) {
+                continue;
+            }
+            const BatchSubject subject = waveSubject(path, instrument.number, outside.slot);
+            if (exporting) {
+                anyWave = true;
+                failMissing(subject, outside.header, shortFile, outside.missing);
+            } else {
+                noteMissing(subject, shortFile, outside.missing);
             }
         }
         if (!anyWave && command_.wave != 0) {
@@ -334,11 +390,25 @@ class CollectionRun {
         return true;
     }
 
-    void failPastEnd(const std::string& path, int instrument, int wave, ShortFile shortFile) {
-        failed(waveSubject(path, instrument, wave),
-               shortFile == ShortFile::damaged
-                   ? "lies past the end of its damaged file"
-                   : "lies past the part on this disk; its other parts are not among the images");
+    // A wave its file does not hold in full is not exported. Where the file is cut short (a
+    // damaged chain, a part missing), that is what is wrong; otherwise the wave's own claims.
+    void failMissing(const BatchSubject& subject, double header, ShortFile shortFile,
+                     const std::string& missing) {
+        if (shortFile == ShortFile::none || header < instrumentHeaderBytes) {
+            failed(subject, missing);
+        } else {
+            failed(subject, shortFile == ShortFile::damaged
+                                ? "lies past the end of its damaged file"
+                                : "lies past the part on this disk; its other parts are not "
+                                  "among the images");
+        }
+    }
+
+    // A listing lists what the tables say; what the file lacks is told unless its damage was.
+    void noteMissing(const BatchSubject& subject, ShortFile shortFile, const std::string& missing) {
+        if (shortFile == ShortFile::none) {
+            note(subject, missing);
+        }
     }
 
     void listWave(const std::string& path, const CatalogueInstrument& instrument,
