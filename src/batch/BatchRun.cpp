@@ -161,9 +161,6 @@ class CollectionRun {
         return true;
     }
 
-    // What makes a wave's samples lie past the end of its instrument's file.
-    enum class ShortFile { none, damaged, otherDisks };
-
     bool runImage(std::size_t index, const std::string& path) {
         reader_.close();
         imageFolders_.clear();
@@ -206,7 +203,7 @@ class CollectionRun {
                     continue;
                 }
                 selectionFound = true;
-                if (!runInstrument(path, instrument, 0, ShortFile::none)) {
+                if (!runInstrument(path, instrument, 0, {})) {
                     return false;
                 }
             }
@@ -226,16 +223,16 @@ class CollectionRun {
             if (command_.instrument != 0 && file.number != command_.instrument) {
                 continue;
             }
-            // A later part is there: its instrument goes with the first part, on its own disk.
             selectionFound = true;
+            BatchSubject subject = instrumentSubject(path, file.number);
+            subject.within += " " + nameField(file.name);
             if (file.part >= 2) {
+                tellLaterPart(subject, file);
                 continue;
             }
             if (host_.interrupted()) {
                 return false;
             }
-            BatchSubject subject = instrumentSubject(path, file.number);
-            subject.within += " " + nameField(file.name);
             // Entries naming one chain cost a read of it each: one is read, the rest are told.
             if (file.sharesChainOf != 0) {
                 if (command_.instrument == 0) {
@@ -248,41 +245,78 @@ class CollectionRun {
                 note(subject, "damaged directory: its chain is that of instrument " +
                                   std::to_string(file.sharesChainOf));
             }
-            const disk::FileChain chain = disk.chainOf(file);
-            if (!chain.damage.empty()) {
-                note(subject, "damaged file: " + chain.damage);
-            }
-            ShortFile shortFile = chain.damage.empty() ? ShortFile::none : ShortFile::damaged;
-            std::uint64_t fileBytes = 0;
-            if (command_.mode == BatchCommand::Mode::exportWaves || file.part == 1) {
-                makeRoomForInstrumentFile(chain.blocks.size() * disk::blockSize);
-            }
-            if (file.part == 1) {
-                std::vector<unsigned char> bytes = disk.readFile(chain);
-                std::optional<std::vector<unsigned char>> joined = parts_.join(file, bytes);
-                if (!joined) {
-                    shortFile = ShortFile::otherDisks;
-                }
-                std::vector<unsigned char> whole = joined ? std::move(*joined) : std::move(bytes);
-                fileBytes = whole.size();
-                selectInstrumentFile(std::move(whole));
-            } else if (command_.mode == BatchCommand::Mode::list) {
-                // A listing reads only the blocks its tables reach.
-                fileBytes = std::uint64_t{chain.blocks.size()} * disk::blockSize;
-                reader_.selectFile(disk.openFile(chain));
-            } else {
-                std::vector<unsigned char> bytes = disk.readFile(chain);
-                fileBytes = bytes.size();
-                selectInstrumentFile(std::move(bytes));
-            }
+            std::string cutShort;
+            const std::uint64_t fileBytes = selectDiskFile(subject, disk, file, cutShort);
             const CatalogueInstrument instrument =
                 readInstrumentFile(reader_, quiet_.console(), file, fileBytes);
-            if (!runInstrument(path, instrument, fileBytes, shortFile)) {
+            if (!runInstrument(path, instrument, fileBytes, cutShort)) {
                 return false;
             }
         }
         failUnlessFound(path, selectionFound);
         return true;
+    }
+
+    // A later part of an instrument saved over several disks is read with its first part; without
+    // that, nothing of it can be read, and an export fails it.
+    void tellLaterPart(const BatchSubject& subject, const disk::DiskFile& file) {
+        const MultiDiskParts::Known known = parts_.knownParts(file);
+        if (known.firstPart) {
+            return;
+        }
+        const std::string of = known.highestPart > file.part
+                                   ? std::to_string(known.highestPart)
+                                   : std::to_string(file.part) + " or more";
+        const std::string text =
+            "part " + std::to_string(file.part) + " of " + of + "; part 1 is not among the images";
+        if (command_.mode == BatchCommand::Mode::exportWaves) {
+            failed(subject, text);
+        } else {
+            note(subject, text);
+        }
+    }
+
+    // Selects the instrument's file, joined with its later parts, and gives its bytes; what cuts
+    // it short (a damaged chain, a part missing) is told, and `cutShort` says what a wave past
+    // its end fails with.
+    std::uint64_t selectDiskFile(const BatchSubject& subject, disk::EnsoniqDisk& disk,
+                                 const disk::DiskFile& file, std::string& cutShort) {
+        const disk::FileChain chain = disk.chainOf(file);
+        if (!chain.damage.empty()) {
+            note(subject, "damaged file: " + chain.damage);
+            cutShort = "lies past the end of its damaged file";
+        }
+        if (command_.mode == BatchCommand::Mode::list && file.part == 0) {
+            // A listing reads only the blocks its tables reach.
+            reader_.selectFile(disk.openFile(chain));
+            return std::uint64_t{chain.blocks.size()} * disk::blockSize;
+        }
+        makeRoomForInstrumentFile(chain.blocks.size() * disk::blockSize);
+        std::vector<unsigned char> bytes = disk.readFile(chain);
+        // A part cut short leaves the next parts nowhere to go.
+        if (file.part == 1 && chain.damage.empty()) {
+            MultiDiskParts::Joined joined = parts_.join(file, std::move(bytes));
+            bytes = std::move(joined.bytes);
+            if (const auto& damaged = joined.damagedPart) {
+                BatchSubject partSubject = instrumentSubject(*damaged->image, damaged->file.number);
+                partSubject.within += " " + nameField(damaged->file.name);
+                const std::string part = "part " + std::to_string(damaged->file.part);
+                note(partSubject, "damaged file: " + damaged->damage + "; it is " + part +
+                                      " of an instrument saved over several disks");
+                cutShort = "lies past the end of its damaged " + part;
+            } else if (joined.missingPart == 2) {
+                cutShort =
+                    "lies past the part on this disk; its other parts are not among the "
+                    "images";
+            } else if (joined.missingPart != 0) {
+                cutShort = "lies past its parts 1 to " + std::to_string(joined.missingPart - 1) +
+                           "; part " + std::to_string(joined.missingPart) +
+                           " is not among the images";
+            }
+        }
+        const std::uint64_t fileBytes = bytes.size();
+        selectInstrumentFile(std::move(bytes));
+        return fileBytes;
     }
 
     // A disk whose directory names one chain in several entries: said once, in the terms of the
@@ -340,7 +374,7 @@ class CollectionRun {
     }
 
     bool runInstrument(const std::string& path, const CatalogueInstrument& instrument,
-                       std::uint64_t fileBytes, ShortFile shortFile) {
+                       std::uint64_t fileBytes, const std::string& cutShort) {
         const bool exporting = command_.mode == BatchCommand::Mode::exportWaves;
         bool anyWave = false;
         for (const CatalogueWave& wave : instrument.waves) {
@@ -355,11 +389,11 @@ class CollectionRun {
             if (!missing.empty()) {
                 const double header = wave.dataOffset - WaveTable::sampleDataOffset;
                 if (exporting) {
-                    failMissing(waveSubject(path, instrument.number, wave.number), header,
-                                shortFile, missing);
+                    failMissing(waveSubject(path, instrument.number, wave.number), header, cutShort,
+                                missing);
                     continue;
                 }
-                noteMissing(waveSubject(path, instrument.number, wave.number), shortFile, missing);
+                noteMissing(waveSubject(path, instrument.number, wave.number), cutShort, missing);
             }
             if (exporting) {
                 exportWave(path, instrument, wave);
@@ -374,9 +408,9 @@ class CollectionRun {
             const BatchSubject subject = waveSubject(path, instrument.number, outside.slot);
             if (exporting) {
                 anyWave = true;
-                failMissing(subject, outside.header, shortFile, outside.missing);
+                failMissing(subject, outside.header, cutShort, outside.missing);
             } else {
-                noteMissing(subject, shortFile, outside.missing);
+                noteMissing(subject, cutShort, outside.missing);
             }
         }
         if (!anyWave && command_.wave != 0) {
@@ -392,21 +426,15 @@ class CollectionRun {
 
     // A wave its file does not hold in full is not exported. Where the file is cut short (a
     // damaged chain, a part missing), that is what is wrong; otherwise the wave's own claims.
-    void failMissing(const BatchSubject& subject, double header, ShortFile shortFile,
+    void failMissing(const BatchSubject& subject, double header, const std::string& cutShort,
                      const std::string& missing) {
-        if (shortFile == ShortFile::none || header < instrumentHeaderBytes) {
-            failed(subject, missing);
-        } else {
-            failed(subject, shortFile == ShortFile::damaged
-                                ? "lies past the end of its damaged file"
-                                : "lies past the part on this disk; its other parts are not "
-                                  "among the images");
-        }
+        failed(subject, cutShort.empty() || header < instrumentHeaderBytes ? missing : cutShort);
     }
 
     // A listing lists what the tables say; what the file lacks is told unless its damage was.
-    void noteMissing(const BatchSubject& subject, ShortFile shortFile, const std::string& missing) {
-        if (shortFile == ShortFile::none) {
+    void noteMissing(const BatchSubject& subject, const std::string& cutShort,
+                     const std::string& missing) {
+        if (cutShort.empty()) {
             note(subject, missing);
         }
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,101 @@ TEST(HostileChains, EntriesSharingAChainAreReadOnceAndToldOnce) {
                                    ": instrument 3 2HARED: damaged directory: its chain is that "
                                    "of instrument 1\n");
     EXPECT_EQ(split(selected.output, '\n').size(), 1 + 3 + 1u);
+}
+
+}  // namespace
+}  // namespace wavecopy
+
+namespace wavecopy {
+namespace {
+
+// An instrument saved over three disks, one part on each, with bytes 40-41 as given.
+struct ThreeParts {
+    ScratchDirectory root;
+    std::vector<std::string> paths;
+    std::vector<ensoniq::FileRef> refs;
+    std::vector<ensoniq::Disk> disks;
+
+    explicit ThreeParts(std::optional<std::uint16_t> totalBlocks = std::nullopt) {
+        Bytes bytes = ensoniq::buildInstrument(threeWaves("STRING PAD")).bytes;
+        if (totalBlocks) {
+            ensoniq::putBe16(&bytes[ensoniq::instrument::blocksOffset], *totalBlocks);
+        }
+        const ensoniq::DiskFile whole =
+            ensoniq::DiskFile::of(ensoniq::fileType::instrument, "STRING PAD", bytes);
+        const std::vector<ensoniq::DiskFile> parts =
+            ensoniq::splitIntoParts(whole, ensoniq::evenParts(whole.blocks(), 3));
+        root.makeDirectory("out");
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            disks.emplace_back(ensoniq::doubleDensityBlocks);
+            refs.push_back(disks.back().addFile("/", parts[k]));
+            paths.push_back(root.pathOf("M" + std::to_string(k + 1) + ".IMG"));
+        }
+        write();
+    }
+    void write() const {
+        for (std::size_t k = 0; k < disks.size(); ++k) {
+            root.writeFile("M" + std::to_string(k + 1) + ".IMG",
+                           text(ensoniq::plainImage(disks[k])));
+        }
+    }
+    std::string failure(std::size_t image, const std::string& what) const {
+        return "wavecopy: " + paths[image] + ": instrument 1 STRING PAD: " + what + "\n";
+    }
+};
+
+TEST(HostileMultiDisk, LaterPartsWithoutTheFirstAreToldAndFailAnExport) {
+    ThreeParts parts;
+    const auto listing = runWavecopy({"--list", parts.paths[1], parts.paths[2]});
+    EXPECT_EQ(listing.errors,
+              parts.failure(1, "part 2 of 3; part 1 is not among the images") +
+                  parts.failure(2, "part 3 of 3 or more; part 1 is not among the images"));
+    EXPECT_EQ(listing.exitStatus, 0);
+
+    const auto result = runWavecopy({"--export", parts.root.pathOf("out"), parts.paths[1]});
+    EXPECT_EQ(result.errors,
+              parts.failure(1, "part 2 of 2 or more; part 1 is not among the images") +
+                  "wavecopy: 0 files written, 0 already there, 1 failed\n");
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST(HostileMultiDisk, ADamagedPartIsNamedAndNoPartIsSaidToBeMissing) {
+    ThreeParts parts;
+    parts.disks[1].setFatEntry(parts.refs[1].firstBlock(), 0);
+    parts.write();
+    const auto result = runWavecopy(
+        {"--export", parts.root.pathOf("out"), parts.paths[0], parts.paths[1], parts.paths[2]});
+    const std::string damage =
+        "damaged file: its chain ends after 1 of " + std::to_string(parts.refs[1].blocks().size()) +
+        " blocks (a free block follows); it is part 2 of an instrument saved over several disks";
+    EXPECT_EQ(result.errors.find("not among the images"), std::string::npos) << result.errors;
+    EXPECT_NE(result.errors.find(parts.failure(1, damage)), std::string::npos) << result.errors;
+    EXPECT_NE(
+        result.errors.find(": instrument 1 wave 3: lies past the end of its damaged part 2\n"),
+        std::string::npos)
+        << result.errors;
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+// Bytes 40-41 giving no more than the first part holds are damaged: the parts found are joined.
+TEST(HostileMultiDisk, ASizeNoLargerThanTheFirstPartJoinsEveryPartFound) {
+    ThreeParts sound;
+    ASSERT_EQ(runWavecopy({"--export", sound.root.pathOf("out"), sound.paths[0], sound.paths[1],
+                           sound.paths[2]})
+                  .exitStatus,
+              0);
+    for (const std::uint16_t claimed : {0, 1}) {
+        ThreeParts parts(claimed);
+        const auto result = runWavecopy(
+            {"--export", parts.root.pathOf("out"), parts.paths[2], parts.paths[0], parts.paths[1]});
+        EXPECT_EQ(result.errors, "wavecopy: 3 files written, 0 already there, 0 failed\n")
+            << claimed;
+        EXPECT_EQ(result.exitStatus, 0);
+        for (const std::string& name : {"SINE_440.W99", "SQUARE.W99", "NOISE.W99"}) {
+            EXPECT_EQ(parts.root.readFile("out/" + name), sound.root.readFile("out/" + name))
+                << claimed << " " << name;
+        }
+    }
 }
 
 }  // namespace
