@@ -325,8 +325,9 @@ TEST(HostileMultiDisk, ASizeNoLargerThanTheFirstPartJoinsEveryPartFound) {
         EXPECT_EQ(result.errors, "wavecopy: 3 files written, 0 already there, 0 failed\n")
             << claimed;
         EXPECT_EQ(result.exitStatus, 0);
-        for (const std::string& name : {"SINE_440.W99", "SQUARE.W99", "NOISE.W99"}) {
-            EXPECT_EQ(parts.root.readFile("out/" + name), sound.root.readFile("out/" + name))
+        for (const char* name : {"SINE_440.W99", "SQUARE.W99", "NOISE.W99"}) {
+            EXPECT_EQ(parts.root.readFile(std::string("out/") + name),
+                      sound.root.readFile(std::string("out/") + name))
                 << claimed << " " << name;
         }
     }
