@@ -220,6 +220,10 @@ class CollectionRun {
         bool selectionFound = false;
         bool sharingTold = false;
         for (const disk::DiskFile& file : disk.instruments()) {
+            if (file.number > disk::highestInstrumentNumber) {
+                tellInstrumentsBeyondMenus(path, disk);
+                break;
+            }
             if (command_.instrument != 0 && file.number != command_.instrument) {
                 continue;
             }
@@ -255,6 +259,20 @@ class CollectionRun {
         }
         failUnlessFound(path, selectionFound);
         return true;
+    }
+
+    // The instruments are in the order of their numbers; those no menu number reaches are said
+    // once for the image, for the run to do all it can.
+    void tellInstrumentsBeyondMenus(const std::string& path, const disk::EnsoniqDisk& disk) {
+        if (command_.instrument != 0) {
+            return;
+        }
+        const auto beyond = std::count_if(
+            disk.instruments().begin(), disk.instruments().end(),
+            [](const disk::DiskFile& file) { return file.number > disk::highestInstrumentNumber; });
+        note({path}, std::to_string(beyond) + " more instruments lie beyond number " +
+                         std::to_string(disk::highestInstrumentNumber) +
+                         ", the highest the dialogue and --instrument take: they are passed by");
     }
 
     // A later part of an instrument saved over several disks is read with its first part; without

@@ -176,8 +176,8 @@ Session::Step Session::chooseInstrumentAndWave() {
     // On a real disk only an instrument's number is a choice.
     disk::EnsoniqDisk* disk = image_.realDisk();
     const disk::DiskFile* file = disk != nullptr ? instruments_.fileOf(instrument) : nullptr;
-    if (instrument <= 0 || instrument >= instruments_.instrumentCount ||
-        (disk != nullptr && file == nullptr)) {
+    if (instrument <= 0 ||
+        (disk == nullptr ? instrument >= instruments_.instrumentCount : file == nullptr)) {
         restart();
         return Step::start;
     }

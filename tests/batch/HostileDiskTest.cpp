@@ -335,3 +335,47 @@ TEST(HostileMultiDisk, ASizeNoLargerThanTheFirstPartJoinsEveryPartFound) {
 
 }  // namespace
 }  // namespace wavecopy
+
+namespace wavecopy {
+namespace {
+
+// A hard disk of 33,330 one-block instruments in folders of folders: their numbers run from 40
+// to 33,369, past the menus' 32,767.
+TEST(HostileNumbers, InstrumentsBeyondTheHighestMenuNumberAreSaidOnceAndNotWrapped) {
+    ensoniq::Disk disk(36000);
+    const ensoniq::DiskFile tiny =
+        ensoniq::DiskFile::of(ensoniq::fileType::instrument, "TINY", Bytes(1));
+    for (int outer = 0; outer < 30; ++outer) {
+        const std::string folder = "/D" + std::to_string(outer) + "/";
+        disk.addDirectory(folder);
+        for (int inner = 0; inner < 29; ++inner) {
+            const std::string subfolder = folder + "S" + std::to_string(inner) + "/";
+            disk.addDirectory(subfolder);
+            for (int file = 0; file < 38; ++file) {
+                disk.addFile(subfolder, tiny);
+            }
+        }
+        for (int file = 0; file < 9; ++file) {
+            disk.addFile(folder, tiny);
+        }
+    }
+    ScratchDirectory root;
+    root.writeFile("HD.IMG", text(ensoniq::plainImage(disk)));
+
+    const auto listing = runWavecopy({"--list", root.pathOf("HD.IMG")});
+    EXPECT_EQ(listing.errors, "wavecopy: " + root.pathOf("HD.IMG") +
+                                  ": 602 more instruments lie beyond number 32767, the highest the "
+                                  "dialogue and --instrument take: they are passed by\n");
+    EXPECT_EQ(listing.exitStatus, 0);
+    const std::vector<std::string> lines = split(listing.output, '\n');
+    ASSERT_EQ(lines.size(), 1 + 32728 + 1u);
+    EXPECT_EQ(split(lines[1], '\t')[1], "40");
+    EXPECT_EQ(split(lines[32728], '\t')[1], "32767");
+
+    const auto highest = runWavecopy({"--list", root.pathOf("HD.IMG"), "--instrument", "32767"});
+    EXPECT_EQ(highest.errors, "");
+    EXPECT_EQ(split(highest.output, '\n').size(), 1 + 1 + 1u);
+}
+
+}  // namespace
+}  // namespace wavecopy
