@@ -379,3 +379,43 @@ TEST(HostileNumbers, InstrumentsBeyondTheHighestMenuNumberAreSaidOnceAndNotWrapp
 
 }  // namespace
 }  // namespace wavecopy
+
+namespace wavecopy {
+namespace {
+
+// An EDE whose kind byte says high density is read by its map, as its own kind byte would have it;
+// one with a Giebler kind byte and no map at all is refused as damaged.
+TEST(HostileGiebler, AKindByteThatDisagreesWithTheMapIsOverruledByIt) {
+    // Behind free blocks, which the image leaves out: read by any other map, the file moves.
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    const ensoniq::DiskFile file = ensoniq::instrumentFile(threeWaves("MOOGZART"));
+    disk.addFile("/", file, ensoniq::Placement::at({{300, file.blocks()}}));
+    const Bytes sound = ensoniq::gieblerImage(disk);
+    ASSERT_EQ(sound[0x1FF], 0x03);
+    Bytes disagreeing = sound;
+    disagreeing[0x1FF] = 0xCB;
+    Bytes mapless = disagreeing;
+    std::fill_n(mapless.begin() + 0x9D, 3, ' ');
+    ScratchDirectory root;
+    root.makeDirectory("sound");
+    root.makeDirectory("out");
+    root.writeFile("SOUND.EDE", text(sound));
+    root.writeFile("KIND.EDE", text(disagreeing));
+    root.writeFile("NOMAP.EDE", text(mapless));
+
+    ASSERT_EQ(runWavecopy({"--export", root.pathOf("sound"), root.pathOf("SOUND.EDE")}).exitStatus,
+              0);
+    const auto result = runWavecopy(
+        {"--export", root.pathOf("out"), root.pathOf("KIND.EDE"), root.pathOf("NOMAP.EDE")});
+    EXPECT_EQ(result.errors, "wavecopy: " + root.pathOf("NOMAP.EDE") +
+                                 ": damaged image: its Giebler header (kind byte 0xCB) has no map "
+                                 "behind CR LF 1A, at 0xA0 or at 0x60\n"
+                                 "wavecopy: 3 files written, 0 already there, 1 failed\n");
+    EXPECT_EQ(entriesOf(root.pathOf("out")), entriesOf(root.pathOf("sound")));
+    for (const std::string& name : entriesOf(root.pathOf("sound"))) {
+        EXPECT_EQ(root.readFile("out/" + name), root.readFile("sound/" + name)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace wavecopy
