@@ -419,3 +419,31 @@ TEST(HostileGiebler, AKindByteThatDisagreesWithTheMapIsOverruledByIt) {
 
 }  // namespace
 }  // namespace wavecopy
+
+namespace wavecopy {
+namespace {
+
+// Resampled waves are the same bytes on every run, so a run again finds them already there.
+TEST(DeterministicExport, AResampledExportTwiceGivesTheSameBytesAndARunAgainWritesNothing) {
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    disk.addFile("/", ensoniq::instrumentFile(threeWaves("RATES")));
+    ScratchDirectory root;
+    root.writeFile("R.IMG", text(ensoniq::plainImage(disk)));
+    for (const char* folder : {"first", "second"}) {
+        root.makeDirectory(folder);
+        const auto result = runWavecopy(
+            {"--export", root.pathOf(folder), root.pathOf("R.IMG"), "--tx16w-rate", "50"});
+        ASSERT_EQ(result.exitStatus, 0) << result.errors;
+    }
+    ASSERT_EQ(entriesOf(root.pathOf("first")).size(), 3u);
+    for (const std::string& name : entriesOf(root.pathOf("first"))) {
+        EXPECT_EQ(root.readFile("second/" + name), root.readFile("first/" + name)) << name;
+    }
+    const auto again =
+        runWavecopy({"--export", root.pathOf("first"), root.pathOf("R.IMG"), "--tx16w-rate=50"});
+    EXPECT_EQ(again.errors, "wavecopy: 0 files written, 3 already there, 0 failed\n");
+    EXPECT_EQ(entriesOf(root.pathOf("first")).size(), 3u);
+}
+
+}  // namespace
+}  // namespace wavecopy
