@@ -69,7 +69,7 @@ std::vector<Text> soundFields(const WaveFacts& facts) {
 Text folderField(const std::vector<Text>& folder) {
     Text path = "/";
     for (const Text& name : folder) {
-        path += nameField(name) + "/";
+        path += folderNameField(name) + "/";
     }
     return path;
 }

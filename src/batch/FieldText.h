@@ -8,4 +8,9 @@ namespace wavecopy {
 // escaped (console/EscapedText.h), so that the line splits at its tabs and nowhere else.
 Text nameField(const Text& name);
 
+// A folder's name as one step of the folder column's path: as a name field, with a '/' in it as
+// \x2F, a name of dots only ("." or "..") as \x2E each and a blank name as \x20, so that every
+// path the column shows names one folder path and no other.
+Text folderNameField(const Text& name);
+
 }  // namespace wavecopy

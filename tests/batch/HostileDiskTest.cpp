@@ -447,3 +447,35 @@ TEST(DeterministicExport, AResampledExportTwiceGivesTheSameBytesAndARunAgainWrit
 
 }  // namespace
 }  // namespace wavecopy
+
+namespace wavecopy {
+namespace {
+
+// Folders named "A/B" and "..": the folder column shows each as one step, apart from folder A
+// holding B and from the step up.
+TEST(FolderColumn, ShowsASlashOrDotsInAFoldersNameAsPartOfTheName) {
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    const ensoniq::FileRef slash = disk.addDirectory("/AXB/");
+    const ensoniq::FileRef dots = disk.addDirectory("/DOTS/");
+    disk.addDirectory("/A/B/");
+    for (const char* folder : {"/AXB/", "/DOTS/", "/A/B/"}) {
+        disk.addFile(folder, ensoniq::instrumentFile(threeWaves("IN")));
+    }
+    disk.putBytes(ensoniq::Disk::entryOffset(slash) + 2, Bytes{'A', '/', 'B'});
+    disk.putBytes(ensoniq::Disk::entryOffset(dots) + 2, Bytes{'.', '.', ' ', ' '});
+    ScratchDirectory root;
+    root.writeFile("F.IMG", text(ensoniq::plainImage(disk)));
+
+    std::vector<std::string> folders;
+    for (const std::string& line :
+         split(runWavecopy({"--list", root.pathOf("F.IMG")}).output, '\n')) {
+        const std::vector<std::string> fields = split(line, '\t');
+        if (fields.size() == 13 && fields[3] == "1") {
+            folders.push_back(fields[8]);
+        }
+    }
+    EXPECT_EQ(folders, (std::vector<std::string>{"/A\\x2FB/", "/\\x2E\\x2E/", "/A/B/"}));
+}
+
+}  // namespace
+}  // namespace wavecopy
