@@ -10,6 +10,7 @@
 #include "batch/BatchReport.h"
 #include "batch/CapturedOutput.h"
 #include "batch/CatalogueAhead.h"
+#include "batch/DiskDamageText.h"
 #include "batch/ExportFolder.h"
 #include "batch/FieldText.h"
 #include "batch/ImageCatalogue.h"
@@ -220,8 +221,11 @@ class CollectionRun {
         bool selectionFound = false;
         bool sharingTold = false;
         for (const disk::DiskFile& file : disk.instruments()) {
+            // The instruments come in the order of their numbers.
             if (file.number > disk::highestInstrumentNumber) {
-                tellInstrumentsBeyondMenus(path, disk);
+                if (command_.instrument == 0) {
+                    note({path}, instrumentsBeyondMenusText(disk));
+                }
                 break;
             }
             if (command_.instrument != 0 && file.number != command_.instrument) {
@@ -242,7 +246,7 @@ class CollectionRun {
                 if (command_.instrument == 0) {
                     if (!sharingTold) {
                         sharingTold = true;
-                        note({path}, sharedChainsNote(disk, file));
+                        note({path}, sharedChainsText(disk, file));
                     }
                     continue;
                 }
@@ -261,20 +265,6 @@ class CollectionRun {
         return true;
     }
 
-    // The instruments are in the order of their numbers; those no menu number reaches are said
-    // once for the image, for the run to do all it can.
-    void tellInstrumentsBeyondMenus(const std::string& path, const disk::EnsoniqDisk& disk) {
-        if (command_.instrument != 0) {
-            return;
-        }
-        const auto beyond = std::count_if(
-            disk.instruments().begin(), disk.instruments().end(),
-            [](const disk::DiskFile& file) { return file.number > disk::highestInstrumentNumber; });
-        note({path}, std::to_string(beyond) + " more instruments lie beyond number " +
-                         std::to_string(disk::highestInstrumentNumber) +
-                         ", the highest the dialogue and --instrument take: they are passed by");
-    }
-
     // A later part of an instrument saved over several disks is read with its first part; without
     // that, nothing of it can be read, and an export fails it.
     void tellLaterPart(const BatchSubject& subject, const disk::DiskFile& file) {
@@ -282,15 +272,10 @@ class CollectionRun {
         if (known.firstPart) {
             return;
         }
-        const std::string of = known.highestPart > file.part
-                                   ? std::to_string(known.highestPart)
-                                   : std::to_string(file.part) + " or more";
-        const std::string text =
-            "part " + std::to_string(file.part) + " of " + of + "; part 1 is not among the images";
         if (command_.mode == BatchCommand::Mode::exportWaves) {
-            failed(subject, text);
+            failed(subject, laterPartAloneText(file, known));
         } else {
-            note(subject, text);
+            note(subject, laterPartAloneText(file, known));
         }
     }
 
@@ -302,7 +287,7 @@ class CollectionRun {
         const disk::FileChain chain = disk.chainOf(file);
         if (!chain.damage.empty()) {
             note(subject, "damaged file: " + chain.damage);
-            cutShort = "lies past the end of its damaged file";
+            cutShort = pastDamagedFileText;
         }
         if (command_.mode == BatchCommand::Mode::list && file.part == 0) {
             // A listing reads only the blocks its tables reach.
@@ -318,41 +303,13 @@ class CollectionRun {
             if (const auto& damaged = joined.damagedPart) {
                 BatchSubject partSubject = instrumentSubject(*damaged->image, damaged->file.number);
                 partSubject.within += " " + nameField(damaged->file.name);
-                const std::string part = "part " + std::to_string(damaged->file.part);
-                note(partSubject, "damaged file: " + damaged->damage + "; it is " + part +
-                                      " of an instrument saved over several disks");
-                cutShort = "lies past the end of its damaged " + part;
-            } else if (joined.missingPart == 2) {
-                cutShort =
-                    "lies past the part on this disk; its other parts are not among the "
-                    "images";
-            } else if (joined.missingPart != 0) {
-                cutShort = "lies past its parts 1 to " + std::to_string(joined.missingPart - 1) +
-                           "; part " + std::to_string(joined.missingPart) +
-                           " is not among the images";
+                note(partSubject, damagedPartText(*damaged));
             }
+            cutShort = pastJoinedPartsText(joined);
         }
         const std::uint64_t fileBytes = bytes.size();
         selectInstrumentFile(std::move(bytes));
         return fileBytes;
-    }
-
-    // A disk whose directory names one chain in several entries: said once, in the terms of the
-    // first entry naming an earlier one's chain.
-    static std::string sharedChainsNote(const disk::EnsoniqDisk& disk,
-                                        const disk::DiskFile& first) {
-        const auto sharing = std::count_if(
-            disk.instruments().begin(), disk.instruments().end(),
-            [](const disk::DiskFile& file) { return file.sharesChainOf != 0 && file.part < 2; });
-        std::string text = "damaged directory: instrument " + std::to_string(first.number) + " " +
-                           nameField(first.name) + " names the chain of instrument " +
-                           std::to_string(first.sharesChainOf);
-        if (sharing > 1) {
-            text += ", and " + std::to_string(sharing - 1) +
-                    " more instruments name the chain of "
-                    "an earlier one";
-        }
-        return text + ": each chain is read once, under the first instrument naming it";
     }
 
     // Before the next instrument file is read: the run lets go of the last one and waits until
