@@ -291,6 +291,7 @@ void Session::restart() {
     imageBase_ = 0;
     instruments_ = InstrumentDirectory{};
     instrumentOffset_ = 0;
+    diskFileBytes_ = 0;
     waves_ = WaveTable{};
 }
 
