@@ -166,6 +166,27 @@ TEST(RealDiskDialogue, AWavePastTheEndOfItsFileIsNotReallyAWave) {
     EXPECT_EQ(result.exitStatus, 0);
 }
 
+// A second entry naming the first one's chain is read when chosen, and standard error says what is
+// wrong with the directory.
+TEST(RealDiskDialogue, AnEntryNamingAnothersChainIsToldAsADamagedDirectory) {
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    const ensoniq::FileRef file = disk.addFile("/", ensoniq::instrumentFile(keys("FIRST")));
+    const ensoniq::Disk::Block root = disk.block(ensoniq::rootDirectoryBlock);
+    Bytes entry(root.begin(), root.begin() + 26);
+    std::copy_n("SECOND", 6, entry.begin() + 2);
+    disk.putBytes(ensoniq::Disk::entryOffset(file) + 26, entry);
+    const Bytes image = ensoniq::plainImage(disk);
+    Drives drives;
+    drives.source.writeFile("DISK.IMG", std::string(image.begin(), image.end()));
+
+    const auto result = drives.run("DISK.IMG\n2\n1\n0\n\n");
+    EXPECT_TRUE(drives.destination.exists("SOFT.W99"));
+    EXPECT_EQ(result.errors,
+              "wavecopy: A:\\DISK.IMG: instrument 2 SECOND: damaged directory: its chain is that "
+              "of instrument 1\n");
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
 }  // namespace
 }  // namespace wavecopy
 
