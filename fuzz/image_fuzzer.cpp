@@ -15,6 +15,7 @@
 #include "export/TxWaveWriter.h"
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
+#include "image/WaveBounds.h"
 #include "image/WaveTable.h"
 
 namespace {
@@ -63,13 +64,16 @@ void exportEverything(Components& parts) {
     for (std::int16_t entry = 1; entry < directory.instrumentCount; ++entry) {
         const double instrumentOffset = directory.instrumentStart[entry] + imageBase;
         WaveTableRule rule = WaveTableRule::fixedLayout;
+        std::uint64_t fileBytes = 0;
         try {
             if (disk != nullptr) {
                 const disk::DiskFile* file = directory.fileOf(entry);
                 if (file == nullptr) {
                     continue;
                 }
-                parts.reader.selectFile(disk->openFile(disk->chainOf(*file)));
+                const disk::FileChain chain = disk->chainOf(*file);
+                parts.reader.selectFile(disk->openFile(chain));
+                fileBytes = std::uint64_t{chain.blocks.size()} * disk::blockSize;
                 rule = WaveTableRule::instrumentFile;
             }
             waves.loadAndList(parts.reader, parts.console, instrumentOffset, rule);
@@ -79,6 +83,12 @@ void exportEverything(Components& parts) {
         for (int wave = 1; wave <= waves.waveCount; ++wave) {
             const double waveBytes = waves.waveLengths[wave];
             if (waveBytes < shortestWave || waveBytes > longestExport) {
+                continue;
+            }
+            // As the dialogue does: a wave its instrument file does not hold is not exported.
+            if (disk != nullptr &&
+                !missingFromInstrumentFile(waves.waveHeaderOffsets[wave], waveBytes, fileBytes)
+                     .empty()) {
                 continue;
             }
             if (exports++ == exportsPerInput) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -155,6 +156,67 @@ Bytes efeCut() {
     return usedPart(efeInstrument(), 512 + 512 + 200);
 }
 
+// The root instrument (entry 1, from block 17) as damaged and hostile disks hold it.
+constexpr std::size_t rootInstrumentEntry = 3 * 512 + 26;
+constexpr std::size_t rootInstrumentFile = 17 * 512;
+constexpr std::size_t firstWaveHeader = rootInstrumentFile + 656 + 224;
+
+Bytes realWith(const std::function<void(wavecopy::ensoniq::Disk&)>& change) {
+    wavecopy::ensoniq::Disk disk = realDisk();
+    change(disk);
+    return usedPart(wavecopy::ensoniq::plainImage(disk), usedBlocks * 512);
+}
+
+// Wave 1's size claims 16 MB in a file of a few blocks.
+Bytes realSizeClaim() {
+    return realWith([](wavecopy::ensoniq::Disk& disk) {
+        disk.putBytes(firstWaveHeader, {0xFF, 0x00, 0xFF, 0xF0});
+    });
+}
+
+// Wave 3's slot points into the instrument's own header.
+Bytes realSlotInHeader() {
+    return realWith([](wavecopy::ensoniq::Disk& disk) {
+        disk.putBytes(rootInstrumentFile + 136 + 8, {0x00, 0x00, 0x14, 0x00});
+    });
+}
+
+// No size in the entry, none in the instrument, and a chain that runs on to the disk's end.
+Bytes realUnsizedChain() {
+    return realWith([](wavecopy::ensoniq::Disk& disk) {
+        disk.putBytes(rootInstrumentEntry + 14, Bytes(4, 0));
+        disk.putBytes(rootInstrumentFile, Bytes(4, 0));
+        disk.putBytes(rootInstrumentFile + 40, Bytes(2, 0));
+        for (std::uint32_t block = 19; block + 1 < 1600; ++block) {
+            disk.setFatEntry(block, block + 1);
+        }
+    });
+}
+
+// Three more root entries naming the instrument's chain.
+Bytes realSharedChains() {
+    return realWith([](wavecopy::ensoniq::Disk& disk) {
+        const wavecopy::ensoniq::Disk::Block root = disk.block(3);
+        const Bytes entry(root.begin() + 26, root.begin() + 52);
+        for (std::size_t copy = 3; copy <= 5; ++copy) {
+            disk.putBytes(3 * 512 + 26 * copy, entry);
+        }
+    });
+}
+
+// A Giebler image whose kind byte says high density, and one whose map has no lead-in.
+Bytes gieblerKindDisagrees() {
+    Bytes image = wavecopy::ensoniq::gieblerImage(realDisk());
+    image[0x1FF] = 0xCB;
+    return image;
+}
+
+Bytes gieblerWithoutMap() {
+    Bytes image = wavecopy::ensoniq::gieblerImage(realDisk());
+    std::fill_n(image.begin() + 0x9D, 3, ' ');
+    return image;
+}
+
 struct Seed {
     std::string name;
     Bytes bytes;
@@ -178,6 +240,12 @@ std::vector<Seed> imageSeeds() {
         {"real-looping-chain", realLoopingChain()},
         {"efe-instrument", efeInstrument()},
         {"efe-cut", efeCut()},
+        {"real-size-claim", realSizeClaim()},
+        {"real-slot-in-header", realSlotInHeader()},
+        {"real-unsized-chain", realUnsizedChain()},
+        {"real-shared-chains", realSharedChains()},
+        {"giebler-kind-disagrees", gieblerKindDisagrees()},
+        {"giebler-without-map", gieblerWithoutMap()},
     };
 }
 

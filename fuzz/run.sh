@@ -22,7 +22,11 @@ for target in image dialogue; do
     corpus="$build/corpus/$target"  # grows from run to run; the seeds are rewritten each build
     mkdir -p "$corpus"
     echo "== ${target}_fuzzer for ${seconds} s"
-    if ! "$build/fuzz/${target}_fuzzer" "$corpus" "$build/fuzz/seeds/$target" \
+    dictionary=()
+    if [ -f "fuzz/$target.dict" ]; then
+        dictionary=(-dict="fuzz/$target.dict")
+    fi
+    if ! "$build/fuzz/${target}_fuzzer" "$corpus" "$build/fuzz/seeds/$target" "${dictionary[@]}" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$build/findings/${target}-"; then
         echo "== ${target}_fuzzer: FINDING (input in $build/findings/)"

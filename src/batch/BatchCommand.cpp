@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "console/EscapedText.h"
+#include "disk/DiskLayout.h"
 
 namespace wavecopy {
 
@@ -26,7 +27,7 @@ constexpr std::string_view endOfOptions = "--";
 constexpr unsigned mostDefaultJobs = 8;
 // The highest numbers the menus take: an instrument's is a 16-bit menu choice (a real disk
 // numbers those of its subdirectories from 40 on), a wave's a slot of the wave table.
-constexpr int highestInstrument = 32767;
+constexpr int highestInstrument = disk::highestInstrumentNumber;
 constexpr int highestWave = 127;
 
 // A number from 1 to `highest` in decimal digits.

@@ -7,6 +7,7 @@
 #include "batch/BatchReport.h"
 #include "batch/CatalogueAhead.h"
 #include "batch/CollectionJob.h"
+#include "batch/DiskDamageText.h"
 #include "batch/ExportFolder.h"
 #include "batch/FieldText.h"
 #include "batch/ImageCatalogue.h"
@@ -34,6 +35,9 @@ namespace {
 // larger goes alone. The jobs add no more than this to what one job holds (the image, one file):
 // a run of the largest image stays near 64 MB, one of floppies within a few.
 constexpr std::size_t bytesInFlight = 8u << 20;
+
+// What cuts the file of an instrument of the fixed layout short: nothing, it is the image.
+const std::string noneCutShort;
 
 // The walk of a run's images in the order given: each image opened, its catalogue read (from a
 // real disk, one instrument's file at a time), and each instrument the selection names handed to
@@ -123,7 +127,7 @@ class CollectionWalk {
                     continue;
                 }
                 selectionFound = true;
-                if (!job.instrument(walked(path, instrument, 0, ShortFile::none))) {
+                if (!job.instrument(walked(path, instrument, 0, noneCutShort))) {
                     return false;
                 }
             }
@@ -138,47 +142,45 @@ class CollectionWalk {
     // instrument saved over several disks come with its first part.
     bool runDisk(CollectionJob& job, const std::string& path, disk::EnsoniqDisk& disk) {
         bool selectionFound = false;
+        bool sharingTold = false;
         for (const disk::DiskFile& file : disk.instruments()) {
+            // The instruments come in the order of their numbers.
+            if (file.number > disk::highestInstrumentNumber) {
+                if (command_.instrument == 0) {
+                    telling_.note({path}, instrumentsBeyondMenusText(disk));
+                }
+                break;
+            }
             if (command_.instrument != 0 && file.number != command_.instrument) {
                 continue;
             }
-            // A later part is there: its instrument goes with the first part, on its own disk.
             selectionFound = true;
+            BatchSubject subject = instrumentSubject(path, file.number);
+            subject.within += " " + nameField(file.name);
             if (file.part >= 2) {
+                tellLaterPart(subject, file);
                 continue;
             }
             if (host_.interrupted()) {
                 return false;
             }
-            const disk::FileChain chain = disk.chainOf(file);
-            if (!chain.damage.empty()) {
-                BatchSubject subject = instrumentSubject(path, file.number);
-                subject.within += " " + nameField(file.name);
-                telling_.note(subject, "damaged file: " + chain.damage);
-            }
-            ShortFile shortFile = chain.damage.empty() ? ShortFile::none : ShortFile::damaged;
-            std::uint64_t fileBytes = 0;
-            if (file.part == 1) {
-                std::vector<unsigned char> bytes = disk.readFile(chain);
-                std::optional<std::vector<unsigned char>> joined = parts_.join(file, bytes);
-                if (!joined) {
-                    shortFile = ShortFile::otherDisks;
+            // Entries naming one chain cost a read of it each: one is read, the rest are told.
+            if (file.sharesChainOf != 0) {
+                if (command_.instrument == 0) {
+                    if (!sharingTold) {
+                        sharingTold = true;
+                        telling_.note({path}, sharedChainsText(disk, file));
+                    }
+                    continue;
                 }
-                std::vector<unsigned char> whole = joined ? std::move(*joined) : std::move(bytes);
-                fileBytes = whole.size();
-                selectInstrumentFile(std::move(whole));
-            } else if (command_.mode == BatchCommand::Mode::list) {
-                // A listing reads only the blocks its tables reach.
-                fileBytes = std::uint64_t{chain.blocks.size()} * disk::blockSize;
-                reader_.selectFile(disk.openFile(chain));
-            } else {
-                std::vector<unsigned char> bytes = disk.readFile(chain);
-                fileBytes = bytes.size();
-                selectInstrumentFile(std::move(bytes));
+                telling_.note(subject, "damaged directory: its chain is that of instrument " +
+                                           std::to_string(file.sharesChainOf));
             }
+            std::string cutShort;
+            const std::uint64_t fileBytes = selectDiskFile(subject, disk, file, cutShort);
             const CatalogueInstrument instrument =
                 readInstrumentFile(reader_, quiet_.console(), file, fileBytes);
-            if (!job.instrument(walked(path, instrument, fileBytes, shortFile))) {
+            if (!job.instrument(walked(path, instrument, fileBytes, cutShort))) {
                 return false;
             }
         }
@@ -186,10 +188,69 @@ class CollectionWalk {
         return true;
     }
 
+    // A later part of an instrument saved over several disks is read with its first part; without
+    // that, nothing of it can be read, and an export fails it.
+    void tellLaterPart(const BatchSubject& subject, const disk::DiskFile& file) {
+        const MultiDiskParts::Known known = parts_.knownParts(file);
+        if (known.firstPart) {
+            return;
+        }
+        if (command_.mode == BatchCommand::Mode::exportWaves) {
+            telling_.failed(subject, laterPartAloneText(file, known));
+        } else {
+            telling_.note(subject, laterPartAloneText(file, known));
+        }
+    }
+
+    // Selects the instrument's file, joined with its later parts, and gives its bytes; what cuts
+    // it short (a damaged chain, a part missing) is told, and `cutShort` says what a wave past
+    // its end fails with.
+    std::uint64_t selectDiskFile(const BatchSubject& subject, disk::EnsoniqDisk& disk,
+                                 const disk::DiskFile& file, std::string& cutShort) {
+        const disk::FileChain chain = disk.chainOf(file);
+        if (!chain.damage.empty()) {
+            telling_.note(subject, "damaged file: " + chain.damage);
+            cutShort = pastDamagedFileText;
+        }
+        if (command_.mode == BatchCommand::Mode::list && file.part == 0) {
+            // A listing reads only the blocks its tables reach.
+            reader_.selectFile(disk.openFile(chain));
+            return std::uint64_t{chain.blocks.size()} * disk::blockSize;
+        }
+        makeRoomForInstrumentFile(chain.blocks.size() * disk::blockSize);
+        std::vector<unsigned char> bytes = disk.readFile(chain);
+        // A part cut short leaves the next parts nowhere to go.
+        if (file.part == 1 && chain.damage.empty()) {
+            MultiDiskParts::Joined joined = parts_.join(file, std::move(bytes));
+            bytes = std::move(joined.bytes);
+            if (const auto& damaged = joined.damagedPart) {
+                BatchSubject partSubject = instrumentSubject(*damaged->image, damaged->file.number);
+                partSubject.within += " " + nameField(damaged->file.name);
+                telling_.note(partSubject, damagedPartText(*damaged));
+            }
+            cutShort = pastJoinedPartsText(joined);
+        }
+        const std::uint64_t fileBytes = bytes.size();
+        selectInstrumentFile(std::move(bytes));
+        return fileBytes;
+    }
+
+    // Before the next instrument file is read: the run lets go of the last one and waits until
+    // the files in flight, which hold theirs, leave room for it, so that a large one is never
+    // held beside another.
+    void makeRoomForInstrumentFile(std::size_t bytes) {
+        reader_.selectFile(std::make_unique<disk::MemoryFile>(std::vector<unsigned char>{}));
+        useWaveSource(nullptr, 0);
+        if (command_.mode == BatchCommand::Mode::exportWaves && !command_.dryRun) {
+            writes_.awaitRoom(bytes);
+            writes_.giveBack(bytes);
+        }
+    }
+
     WalkedInstrument walked(const std::string& path, const CatalogueInstrument& instrument,
-                            std::uint64_t fileBytes, ShortFile shortFile) {
-        return {path,      instrument, fileBytes,    shortFile,
-                reader_,   realDisk_,  waveSource_, waveSourceBytes_};
+                            std::uint64_t fileBytes, const std::string& cutShort) {
+        return {path,    instrument, fileBytes,   cutShort,
+                reader_, realDisk_,  waveSource_, waveSourceBytes_};
     }
 
     // The instrument file a disk's tables are read from, in memory, and from which the workers

@@ -12,16 +12,15 @@ namespace wavecopy {
 
 class ImageReader;
 
-// What makes a wave's samples lie past the end of its instrument's file.
-enum class ShortFile { none, damaged, otherDisks };
-
 // An instrument the walk of a run's images selected, with the reader its tables came through.
 struct WalkedInstrument {
     const std::string& imagePath;
     const CatalogueInstrument& instrument;
     // The bytes of the instrument's file on a real disk, 0 in the fixed layout.
     std::uint64_t fileBytes;
-    ShortFile shortFile;
+    // What cut the file short (a damaged chain, a part not among the images), as a wave past its
+    // end fails with; empty where the file is whole.
+    const std::string& cutShort;
     // The reader with the instrument's file (or the image of the fixed layout) selected.
     ImageReader& reader;
     bool realDisk;

@@ -12,6 +12,25 @@ Text nameField(const Text& name) {
     return escapedText(std::string_view(name).substr(0, kept == Text::npos ? 0 : kept + 1));
 }
 
+Text folderNameField(const Text& name) {
+    const Text field = nameField(name);
+    if (field.empty()) {
+        return "\\x20";
+    }
+    const bool onlyDots = field.find_first_not_of('.') == Text::npos;
+    Text step;
+    for (const char c : field) {
+        if (c == '/') {
+            step += "\\x2F";
+        } else if (c == '.' && onlyDots) {
+            step += "\\x2E";
+        } else {
+            step += c;
+        }
+    }
+    return step;
+}
+
 Text joinedFields(std::initializer_list<Text> fields) {
     Text line;
     const char* separator = "";
@@ -30,7 +49,7 @@ Text wholeNumberField(double value) {
 Text folderField(const std::vector<Text>& folder) {
     Text path = "/";
     for (const Text& name : folder) {
-        path += nameField(name) + "/";
+        path += folderNameField(name) + "/";
     }
     return path;
 }

@@ -5,6 +5,7 @@
 #include "image/EmptyName.h"
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
+#include "image/WaveBounds.h"
 #include "image/WaveTable.h"
 
 namespace wavecopy {
@@ -61,16 +62,23 @@ CatalogueInstrument readInstrumentFile(ImageReader& reader, Console& console,
                                    {}};
     for (std::int16_t slot = 1; slot <= waves.waveCount; ++slot) {
         const double header = waves.waveHeaderOffsets[slot];
-        if (header != 0 && waves.waveLengths[slot] < WaveTable::shortestExportable &&
-            header + WaveTable::sampleDataOffset > static_cast<double>(fileBytes)) {
-            instrument.slotsPastEnd.push_back(slot);
+        if (header == 0 || waves.waveLengths[slot] >= WaveTable::shortestExportable) {
+            continue;
+        }
+        std::string missing = missingFromInstrumentFile(header, 0, fileBytes);
+        if (!missing.empty()) {
+            instrument.slotsOutside.push_back({slot, header, std::move(missing)});
         }
     }
     return instrument;
 }
 
-bool runsPastEnd(const CatalogueWave& wave, std::uint64_t fileBytes) {
-    return wave.dataOffset + wave.bytes > static_cast<double>(fileBytes);
+std::string missingOfWave(const CatalogueWave& wave, std::uint64_t fileBytes, bool realDisk) {
+    if (!realDisk) {
+        return {};
+    }
+    return missingFromInstrumentFile(wave.dataOffset - WaveTable::sampleDataOffset, wave.bytes,
+                                     fileBytes);
 }
 
 void reopenAsFixedLayout(ImageReader& reader, const std::shared_ptr<dos::ReadableFile>& image) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/Text.h"
@@ -26,8 +27,14 @@ struct CatalogueInstrument {
     Text name;                 // the directory's 12 characters
     std::vector<Text> folder;  // on a real disk, the subdirectories it lies in
     std::vector<CatalogueWave> waves;
-    // On a real disk, the slots whose wave header lies past the end of the instrument's file.
-    std::vector<std::int16_t> slotsPastEnd;
+    // On a real disk, the slots the wave menu does not take whose wave header lies outside the
+    // instrument's file or inside its own header, and what the file lacks of each.
+    struct SlotOutside {
+        std::int16_t slot = 0;
+        double header = 0;  // its offset in the file
+        std::string missing;
+    };
+    std::vector<SlotOutside> slotsOutside;
 };
 
 // The two menus of a freshly opened image of the fixed layout as the dialogue shows them: the
@@ -46,7 +53,9 @@ void reopenAsFixedLayout(ImageReader& reader, const std::shared_ptr<dos::Readabl
 CatalogueInstrument readInstrumentFile(ImageReader& reader, Console& console,
                                        const disk::DiskFile& file, std::uint64_t fileBytes);
 
-// Whether the wave's samples run past the end of a file of `fileBytes` bytes.
-bool runsPastEnd(const CatalogueWave& wave, std::uint64_t fileBytes);
+// What the instrument file of `fileBytes` bytes on a real disk lacks of the wave: empty when it
+// holds the whole wave. An image of the fixed layout reads as zeros past its end, as the dialogue
+// reads it, so nothing is missing from one.
+std::string missingOfWave(const CatalogueWave& wave, std::uint64_t fileBytes, bool realDisk);
 
 }  // namespace wavecopy

@@ -43,10 +43,7 @@ bool InstrumentExport::instrument(const WalkedInstrument& walked) {
         model = readInstrumentModel(walked.reader, walked.fileBytes);
     } catch (const RuntimeError& failure) {
         telling_.failed(subject,
-                        walked.shortFile == ShortFile::otherDisks
-                            ? "lies past the part on this disk; its other parts are not among "
-                              "the images"
-                            : failureReason(failure));
+                        walked.cutShort.empty() ? failureReason(failure) : walked.cutShort);
         return true;
     }
     try {
@@ -57,9 +54,8 @@ bool InstrumentExport::instrument(const WalkedInstrument& walked) {
     return true;
 }
 
-void InstrumentExport::exportInstrument(const WalkedInstrument& walked,
-                                        const BatchSubject& subject, const InstrumentModel& model,
-                                        InstrumentWriter& writer) {
+void InstrumentExport::exportInstrument(const WalkedInstrument& walked, const BatchSubject& subject,
+                                        const InstrumentModel& model, InstrumentWriter& writer) {
     const InstrumentFormat format = *command_.instrumentFormat;
     ImageReader& reader = walked.reader;
     if (model.validPatchSelects().empty()) {
@@ -97,8 +93,8 @@ void InstrumentExport::exportInstrument(const WalkedInstrument& walked,
             const Written written =
                 put(waveSubject(walked.imagePath, instrument.number, file.wavesample),
                     joinedFields({path, number, std::to_string(file.wavesample)}), *samples,
-                    named != nullptr ? named->name : Text{}, instrument.name, false,
-                    file.extension, std::move(file.bytes));
+                    named != nullptr ? named->name : Text{}, instrument.name, false, file.extension,
+                    std::move(file.bytes));
             if (!written.ok) {
                 return;
             }
@@ -155,15 +151,16 @@ InstrumentExport::Written InstrumentExport::put(const BatchSubject& subject, con
         OrderedWrites& writes = telling_.writes();
         const std::size_t size = bytes.size();
         writes.awaitRoom(size);
-        writes.write(size, [this, subject, line, &folder, name = claim->name,
-                            bytes = std::move(bytes)]() -> OrderedWrites::Telling {
-            try {
-                folder.write(name, bytes);
-            } catch (const RuntimeError& failure) {
-                return telling_.failing(subject, failureReason(failure));
-            }
-            return [this, line] { telling_.report().fileWritten(line); };
-        });
+        writes.write(size,
+                     [this, subject, line, &folder, name = claim->name,
+                      bytes = std::move(bytes)]() -> OrderedWrites::Telling {
+                         try {
+                             folder.write(name, bytes);
+                         } catch (const RuntimeError& failure) {
+                             return telling_.failing(subject, failureReason(failure));
+                         }
+                         return [this, line] { telling_.report().fileWritten(line); };
+                     });
     }
     return {true, claim->name};
 }

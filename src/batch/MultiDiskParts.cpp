@@ -12,6 +12,7 @@ namespace wavecopy {
 namespace {
 
 constexpr std::size_t totalBlocksOffset = 40;
+constexpr std::size_t largestFileBytes = std::size_t{disk::largestFileBlocks} * disk::blockSize;
 
 }  // namespace
 
@@ -27,7 +28,7 @@ void MultiDiskParts::index() {
                 continue;
             }
             for (const disk::DiskFile& instrument : found->instruments()) {
-                if (instrument.part >= 2 && instrument.folder.empty()) {
+                if (instrument.part >= 1 && instrument.folder.empty()) {
                     parts_->push_back({image, instrument});
                 }
             }
@@ -37,18 +38,30 @@ void MultiDiskParts::index() {
     }
 }
 
-std::vector<unsigned char> MultiDiskParts::readPart(const Part& part) {
+const MultiDiskParts::Part* MultiDiskParts::find(const disk::DiskFile& of, int part) const {
+    const auto found = std::find_if(parts_->begin(), parts_->end(), [&](const Part& candidate) {
+        return candidate.file.part == part && candidate.file.type == of.type &&
+               candidate.file.name == of.name;
+    });
+    return found == parts_->end() ? nullptr : &*found;
+}
+
+// Appends the part's bytes, as far as its chain goes.
+disk::FileChain MultiDiskParts::readPart(const Part& part, std::vector<unsigned char>& into) {
     const std::unique_ptr<dos::ReadableFile> file = paths_.openImage(images_[part.image]);
     std::string damage;
     const std::unique_ptr<disk::EnsoniqDisk> found = disk::EnsoniqDisk::find(*file, damage);
     if (!found) {
-        return {};
+        return {{}, "its image holds no disk now"};
     }
-    return found->readFile(found->chainOf(part.file));
+    disk::FileChain chain = found->chainOf(part.file);
+    const std::vector<unsigned char> bytes = found->readFile(chain);
+    into.insert(into.end(), bytes.begin(), bytes.end());
+    return chain;
 }
 
-std::optional<std::vector<unsigned char>> MultiDiskParts::join(
-    const disk::DiskFile& first, std::vector<unsigned char> firstPart) {
+MultiDiskParts::Joined MultiDiskParts::join(const disk::DiskFile& first,
+                                            std::vector<unsigned char> firstPart) {
     if (!parts_) {
         index();
     }
@@ -56,22 +69,42 @@ std::optional<std::vector<unsigned char>> MultiDiskParts::join(
         firstPart.size() > totalBlocksOffset + 1
             ? std::size_t{firstPart[totalBlocksOffset]} << 8 | firstPart[totalBlocksOffset + 1]
             : 0;
-    std::vector<unsigned char> joined = std::move(firstPart);
-    for (int part = 2; joined.size() < totalBlocks * disk::blockSize; ++part) {
-        const auto found = std::find_if(parts_->begin(), parts_->end(), [&](const Part& candidate) {
-            return candidate.file.part == part && candidate.file.type == first.type &&
-                   candidate.file.name == first.name;
-        });
-        if (found == parts_->end()) {
-            return std::nullopt;
+    // A size no larger than the first part is damaged; the parts found then say how far it goes.
+    const bool sizeKnown = totalBlocks * disk::blockSize > firstPart.size();
+    Joined joined;
+    joined.bytes = std::move(firstPart);
+    for (int part = 2; joined.bytes.size() < largestFileBytes &&
+                       (!sizeKnown || joined.bytes.size() < totalBlocks * disk::blockSize);
+         ++part) {
+        const Part* found = find(first, part);
+        if (found == nullptr) {
+            if (sizeKnown || part == 2) {
+                joined.missingPart = part;
+            }
+            break;
         }
-        const std::vector<unsigned char> bytes = readPart(*found);
-        if (bytes.empty()) {
-            return std::nullopt;
+        const disk::FileChain chain = readPart(*found, joined.bytes);
+        if (!chain.damage.empty()) {
+            joined.damagedPart = DamagedPart{&images_[found->image], found->file, chain.damage};
+            break;
         }
-        joined.insert(joined.end(), bytes.begin(), bytes.end());
     }
+    joined.bytes.resize(std::min(joined.bytes.size(), largestFileBytes));
     return joined;
+}
+
+MultiDiskParts::Known MultiDiskParts::knownParts(const disk::DiskFile& later) {
+    if (!parts_) {
+        index();
+    }
+    Known known;
+    for (const Part& part : *parts_) {
+        if (part.file.type == later.type && part.file.name == later.name) {
+            known.firstPart = known.firstPart || part.file.part == 1;
+            known.highestPart = std::max<int>(known.highestPart, part.file.part);
+        }
+    }
+    return known;
 }
 
 }  // namespace wavecopy

@@ -22,11 +22,35 @@ class MultiDiskParts {
     MultiDiskParts(dos::HostPaths& paths, const std::vector<std::string>& images)
         : paths_(paths), images_(images) {}
 
+    // A later part whose chain is damaged: where it is, and what is wrong.
+    struct DamagedPart {
+        const std::string* image = nullptr;  // the command line's path
+        disk::DiskFile file;                 // its entry on that image's disk
+        std::string damage;
+    };
+    // The parts joined, as far as they go.
+    struct Joined {
+        std::vector<unsigned char> bytes;
+        // The first part that is not among the images, 0 when none is missing.
+        int missingPart = 0;
+        // Set when a part's chain is damaged: the join ends with what that part holds.
+        std::optional<DamagedPart> damagedPart;
+    };
+
     // The whole instrument whose first part's file holds `firstPart`: the parts concatenated in
-    // order until they hold the instrument's size in blocks (its bytes 40 and 41). Nothing when a
-    // part is missing. The images are looked through once, at the first call.
-    std::optional<std::vector<unsigned char>> join(const disk::DiskFile& first,
-                                                   std::vector<unsigned char> firstPart);
+    // order until they hold the instrument's size in blocks (its bytes 40 and 41), or, where those
+    // give no more than the first part holds, every part found in a row. It ends early at a part
+    // that is missing or damaged, and never holds more than the largest file. The images are
+    // looked through once, at the first call.
+    Joined join(const disk::DiskFile& first, std::vector<unsigned char> firstPart);
+
+    // Of the instrument whose part `later` (2 or more) is: whether its first part is among the
+    // images, and the highest part number among them.
+    struct Known {
+        bool firstPart = false;
+        int highestPart = 0;
+    };
+    Known knownParts(const disk::DiskFile& later);
 
   private:
     struct Part {
@@ -34,7 +58,8 @@ class MultiDiskParts {
         disk::DiskFile file;
     };
     void index();
-    std::vector<unsigned char> readPart(const Part& part);
+    const Part* find(const disk::DiskFile& of, int part) const;
+    disk::FileChain readPart(const Part& part, std::vector<unsigned char>& into);
 
     dos::HostPaths& paths_;
     const std::vector<std::string>& images_;

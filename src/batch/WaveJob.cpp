@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "image/WaveBounds.h"
+#include "image/WaveTable.h"
+
 namespace wavecopy {
 
 bool WaveJob::instrument(const WalkedInstrument& walked) {
-    const bool checksEnd = failsWavesPastEnd_ && walked.shortFile != ShortFile::none;
+    const CatalogueInstrument& instrument = walked.instrument;
     bool anyWave = false;
-    for (const CatalogueWave& wave : walked.instrument.waves) {
+    for (const CatalogueWave& wave : instrument.waves) {
         if (command_.wave != 0 && wave.number != command_.wave) {
             continue;
         }
@@ -15,36 +18,55 @@ bool WaveJob::instrument(const WalkedInstrument& walked) {
         if (interrupted_()) {
             return false;
         }
-        if (checksEnd && runsPastEnd(wave, walked.fileBytes)) {
-            failPastEnd(walked, wave.number);
-            continue;
+        const std::string missing = missingOfWave(wave, walked.fileBytes, walked.realDisk);
+        if (!missing.empty()) {
+            const BatchSubject subject =
+                waveSubject(walked.imagePath, instrument.number, wave.number);
+            if (failsWavesMissing_) {
+                failMissing(subject, wave.dataOffset - WaveTable::sampleDataOffset, walked.cutShort,
+                            missing);
+                continue;
+            }
+            noteMissing(subject, walked.cutShort, missing);
         }
         this->wave(walked, wave);
     }
-    if (checksEnd) {
-        for (const std::int16_t slot : walked.instrument.slotsPastEnd) {
-            if (command_.wave == 0 || slot == command_.wave) {
-                anyWave = true;
-                failPastEnd(walked, slot);
-            }
+    for (const CatalogueInstrument::SlotOutside& outside : instrument.slotsOutside) {
+        if (command_.wave != 0 && outside.slot != command_.wave) {
+            continue;
+        }
+        const BatchSubject subject = waveSubject(walked.imagePath, instrument.number, outside.slot);
+        if (failsWavesMissing_) {
+            anyWave = true;
+            failMissing(subject, outside.header, walked.cutShort, outside.missing);
+        } else {
+            noteMissing(subject, walked.cutShort, outside.missing);
         }
     }
     if (!anyWave && command_.wave != 0) {
         telling_.failed({walked.imagePath}, "no wave " + std::to_string(command_.wave) +
                                                 " in instrument " +
-                                                std::to_string(walked.instrument.number));
+                                                std::to_string(instrument.number));
     } else if (!anyWave) {
         instrumentWithoutWaves(walked);
     }
     return true;
 }
 
-void WaveJob::failPastEnd(const WalkedInstrument& walked, int wave) {
-    telling_.failed(
-        waveSubject(walked.imagePath, walked.instrument.number, wave),
-        walked.shortFile == ShortFile::damaged
-            ? "lies past the end of its damaged file"
-            : "lies past the part on this disk; its other parts are not among the images");
+// Where the file is cut short (a damaged chain, a part missing), that is what is wrong; otherwise
+// the wave's own claims.
+void WaveJob::failMissing(const BatchSubject& subject, double header, const std::string& cutShort,
+                          const std::string& missing) {
+    telling_.failed(subject,
+                    cutShort.empty() || header < instrumentHeaderBytes ? missing : cutShort);
+}
+
+// What the file lacks is told unless its damage was.
+void WaveJob::noteMissing(const BatchSubject& subject, const std::string& cutShort,
+                          const std::string& missing) {
+    if (cutShort.empty()) {
+        telling_.note(subject, missing);
+    }
 }
 
 }  // namespace wavecopy

@@ -13,14 +13,15 @@ class WaveJob : public CollectionJob {
     bool instrument(const WalkedInstrument& walked) final;
 
   protected:
-    // `failsWavesPastEnd`: a wave whose samples lie past the end of a short file fails instead of
-    // being handed on (an export must not write what the image does not hold).
+    // A wave its instrument's file does not hold in full (its header outside the file or inside
+    // the instrument's own header, its samples past the end) is told; with `failsWavesMissing` it
+    // fails instead of being handed on, as an export must not write what the image does not hold.
     WaveJob(const BatchCommand& command, bool (*interrupted)(), RunTelling& telling,
-            bool failsWavesPastEnd)
+            bool failsWavesMissing)
         : command_(command),
           interrupted_(interrupted),
           telling_(telling),
-          failsWavesPastEnd_(failsWavesPastEnd) {}
+          failsWavesMissing_(failsWavesMissing) {}
 
     virtual void wave(const WalkedInstrument& walked, const CatalogueWave& wave) = 0;
     // An instrument without a wave, when --wave chose none.
@@ -31,9 +32,12 @@ class WaveJob : public CollectionJob {
     RunTelling& telling_;
 
   private:
-    void failPastEnd(const WalkedInstrument& walked, int wave);
+    void failMissing(const BatchSubject& subject, double header, const std::string& cutShort,
+                     const std::string& missing);
+    void noteMissing(const BatchSubject& subject, const std::string& cutShort,
+                     const std::string& missing);
 
-    const bool failsWavesPastEnd_;
+    const bool failsWavesMissing_;
 };
 
 }  // namespace wavecopy

@@ -57,6 +57,11 @@ std::uint32_t littleEndian32(const unsigned char* bytes) {
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
+std::string hexByte(unsigned char byte) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    return std::string("0x") + digits[byte >> 4] + digits[byte & 15];
+}
+
 bool lineEndAt(const Header& header, std::size_t offset) {
     return header[offset] == '\r' && header[offset + 1] == '\n';
 }
@@ -133,26 +138,34 @@ ContainerReading readEfe(const Header& header, std::uint64_t fileSize) {
     return reading;
 }
 
-const GieblerLayout* gieblerLayoutOf(const Header& header) {
+// A Giebler header's layout, told by its kind byte where the map's lead-in (CR LF 1A just before
+// it) agrees; otherwise, as where a tool left the byte blank, by the lead-in alone.
+struct GieblerHeader {
+    const GieblerLayout* layout = nullptr;  // null: no Giebler header, or a damaged one
+    bool damaged = false;                   // a Giebler kind byte, but no map leads in
+};
+
+GieblerHeader gieblerHeaderOf(const Header& header) {
     if (!lineEndAt(header, 0) || !lineEndAt(header, gieblerSecondLineEnd) ||
         header[efeEndOfText] == 0x1A) {
-        return nullptr;
+        return {};
     }
-    // The kind byte tells the density; where a tool left it blank, the map's lead-in does.
-    const unsigned char kind = header[gieblerKindByte];
     const auto leadsIn = [&header](const GieblerLayout& layout) {
         const std::size_t at = layout.mapOffset - 3;
         return lineEndAt(header, at) && header[at + 2] == 0x1A;
     };
-    const GieblerLayout* layout = nullptr;
-    if (kind == 0x03 || kind == 0x07) {
-        layout = &gieblerDoubleDensity;
-    } else if (kind == 0xCB || kind == 0xCC) {
-        layout = &gieblerHighDensity;
-    } else {
-        layout = leadsIn(gieblerDoubleDensity) ? &gieblerDoubleDensity : &gieblerHighDensity;
+    const unsigned char kind = header[gieblerKindByte];
+    const bool highDensityKind = kind == 0xCB || kind == 0xCC;
+    const bool knownKind = highDensityKind || kind == 0x03 || kind == 0x07;
+    const GieblerLayout& told = highDensityKind ? gieblerHighDensity : gieblerDoubleDensity;
+    const GieblerLayout& other = highDensityKind ? gieblerDoubleDensity : gieblerHighDensity;
+    if (leadsIn(told)) {
+        return {&told, false};
     }
-    return leadsIn(*layout) ? layout : nullptr;
+    if (leadsIn(other)) {
+        return {&other, false};
+    }
+    return {nullptr, knownKind};
 }
 
 ContainerReading readGiebler(const Header& header, const GieblerLayout& layout,
@@ -203,8 +216,14 @@ ContainerReading readContainer(dos::ReadableFile& file) {
     if (isEfe(header)) {
         return readEfe(header, fileSize);
     }
-    if (const GieblerLayout* layout = gieblerLayoutOf(header)) {
-        return readGiebler(header, *layout, fileSize);
+    const GieblerHeader giebler = gieblerHeaderOf(header);
+    if (giebler.layout != nullptr) {
+        return readGiebler(header, *giebler.layout, fileSize);
+    }
+    if (giebler.damaged) {
+        return damaged(BlockMap::storedBlocks({}, headerBytes),
+                       "its Giebler header (kind byte " + hexByte(header[gieblerKindByte]) +
+                           ") has no map behind CR LF 1A, at 0xA0 or at 0x60");
     }
     if (cdSyncAt(header)) {
         return readCd(fileSize);

@@ -40,6 +40,14 @@ inline constexpr std::uint8_t typeInstrument = 3;
 // Subdirectories nested deeper than this are not followed: a damaged disk may nest them forever.
 inline constexpr int deepestFolder = 16;
 
+// The most blocks a file can have: a directory entry counts them in 16 bits, and so does an
+// instrument's own size in its bytes 40-41. A chain with no size to go by ends here.
+inline constexpr std::uint32_t largestFileBlocks = 0xFFFF;
+
+// The highest instrument number the menus take, a 16-bit choice; a disk numbering more
+// instruments than this (in subdirectories of a hard disk) shows those below it only.
+inline constexpr int highestInstrumentNumber = 32767;
+
 // The largest disk taken for real, in blocks (16 GiB): an ID block claiming more is damaged.
 inline constexpr std::uint32_t largestDisk = 1u << 25;
 

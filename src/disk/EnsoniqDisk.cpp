@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 
 #include "disk/ChainedFile.h"
 #include "disk/ContainerReading.h"
@@ -16,6 +17,7 @@ constexpr std::uint32_t systemBlocks = firstFatBlock;  // blocks 1 to 5
 constexpr std::size_t idMarkOffset = 38;
 constexpr std::size_t osMarkOffset = 28;
 constexpr std::size_t closingMarkOffset = 510;  // "DR" and "FB" close their blocks
+constexpr std::size_t instrumentBlocksOffset = 40;
 
 bool markAt(const unsigned char* block, std::size_t offset, const char* mark) {
     return std::memcmp(block + offset, mark, 2) == 0;
@@ -65,11 +67,12 @@ std::unique_ptr<EnsoniqDisk> EnsoniqDisk::find(dos::ReadableFile& image,
 
     std::unique_ptr<EnsoniqDisk> disk(new EnsoniqDisk(std::move(device), blocks));
     disk->fat_.hold(firstFatBlock, block(firstFatBlock));
-    std::vector<std::uint32_t> visited{rootDirectoryBlock};
+    VisitedFolders visited{rootDirectoryBlock};
     int nextFolderNumber = directoryEntries + 1;
     disk->listEntries(block(rootDirectoryBlock), {}, visited, nextFolderNumber);
     std::stable_sort(disk->instruments_.begin(), disk->instruments_.end(),
                      [](const DiskFile& a, const DiskFile& b) { return a.number < b.number; });
+    disk->markSharedChains();
     return disk;
 }
 
@@ -97,9 +100,20 @@ std::unique_ptr<EnsoniqDisk> EnsoniqDisk::holding(BlockDevice device, const Lone
     return disk;
 }
 
+// The parts of a file saved over several disks each start a chain of their own, on their own disk.
+void EnsoniqDisk::markSharedChains() {
+    std::unordered_map<std::uint32_t, int> firstOwner;
+    for (DiskFile& file : instruments_) {
+        const auto [owner, isFirst] = firstOwner.emplace(file.firstBlock, file.number);
+        if (!isFirst) {
+            file.sharesChainOf = owner->second;
+        }
+    }
+}
+
 void EnsoniqDisk::readDirectory(const std::vector<std::uint32_t>& blocks,
-                                const std::vector<Text>& folder,
-                                std::vector<std::uint32_t>& visited, int& nextFolderNumber) {
+                                const std::vector<Text>& folder, VisitedFolders& visited,
+                                int& nextFolderNumber) {
     std::array<unsigned char, directoryBlocks * blockSize> bytes{};
     for (std::size_t i = 0; i < std::min(blocks.size(), directoryBlocks); ++i) {
         device_.read(blocks[i], bytes.data() + i * blockSize);
@@ -108,7 +122,7 @@ void EnsoniqDisk::readDirectory(const std::vector<std::uint32_t>& blocks,
 }
 
 void EnsoniqDisk::listEntries(const unsigned char* directory, const std::vector<Text>& folder,
-                              std::vector<std::uint32_t>& visited, int& nextFolderNumber) {
+                              VisitedFolders& visited, int& nextFolderNumber) {
     for (int index = 0; index < directoryEntries; ++index) {
         const unsigned char* entry = directory + index * directoryEntrySize;
         DiskFile file;
@@ -127,10 +141,9 @@ void EnsoniqDisk::listEntries(const unsigned char* directory, const std::vector<
         } else if (file.type == typeSubdirectory) {
             // A folder met before, or nested past any real disk's depth, is a damaged disk's loop.
             if (folder.size() >= static_cast<std::size_t>(deepestFolder) ||
-                std::find(visited.begin(), visited.end(), file.firstBlock) != visited.end()) {
+                !visited.insert(file.firstBlock).second) {
                 continue;
             }
-            visited.push_back(file.firstBlock);
             const FileChain chain =
                 followChain(fat_, marks_, file.firstBlock, directoryBlocks, blockCount_);
             std::vector<Text> inner = folder;
@@ -145,8 +158,30 @@ FileChain EnsoniqDisk::chainOf(const DiskFile& file) {
         return *loneChain_;
     }
     // A size of 0 leaves the length to the contiguous count, as the sampler's own tools read it.
-    const std::uint32_t expected = file.sizeBlocks != 0 ? file.sizeBlocks : file.contiguousBlocks;
+    std::uint32_t expected = file.sizeBlocks != 0 ? file.sizeBlocks : file.contiguousBlocks;
+    if (expected == 0) {
+        expected = instrumentBlocks(file);
+    }
     return followChain(fat_, marks_, file.firstBlock, expected, blockCount_);
+}
+
+// Bytes 40-41 count the whole instrument's blocks, over all its disks; bytes 0-3 its bytes, as a
+// packed size (bits 4-11 in byte 0, 16-23 in byte 2, 12-15 in the high nibble of byte 3). A later
+// part of a file saved over several disks starts with no header.
+std::uint32_t EnsoniqDisk::instrumentBlocks(const DiskFile& file) const {
+    if (file.type != typeInstrument || file.part > 1 ||
+        file.firstBlock < firstDataBlock(blockCount_) || file.firstBlock >= blockCount_) {
+        return 0;
+    }
+    std::array<unsigned char, blockSize> first{};
+    device_.read(file.firstBlock, first.data());
+    const std::uint32_t blocks = bigEndian16(first.data() + instrumentBlocksOffset);
+    if (blocks != 0) {
+        return blocks;
+    }
+    const std::uint32_t bytes =
+        std::uint32_t{first[2]} << 16 | (first[3] & 0xF0u) << 8 | std::uint32_t{first[0]} << 4;
+    return static_cast<std::uint32_t>((bytes + blockSize - 1) / blockSize);
 }
 
 std::vector<unsigned char> EnsoniqDisk::readFile(const FileChain& chain) const {

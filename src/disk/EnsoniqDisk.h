@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "console/Text.h"
@@ -32,6 +33,9 @@ struct DiskFile {
     std::uint16_t contiguousBlocks = 0;
     std::uint32_t firstBlock = 0;
     std::uint8_t part = 0;  // of a file saved over several disks; 0 for a whole file
+    // The number of an instrument before it whose chain starts at the same block, 0 for none:
+    // two files never share blocks on a sound disk, so one of the two entries is damaged.
+    int sharesChainOf = 0;
 };
 
 // A disk as the sampler formatted it, found inside an image by its signatures: "ID" in block 1,
@@ -52,6 +56,8 @@ class EnsoniqDisk {
     // file of a song, not an instrument"). Empty for every disk.
     const std::string& refusal() const { return refusal_; }
 
+    // The file's chain, no longer than its size: the directory entry's, or where that is 0 the
+    // contiguous count, or the instrument's own (its bytes 40-41, else its bytes 0-3).
     FileChain chainOf(const DiskFile& file);
     // The file's bytes through its chain, read at once.
     std::vector<unsigned char> readFile(const FileChain& chain) const;
@@ -62,11 +68,17 @@ class EnsoniqDisk {
   private:
     EnsoniqDisk(BlockDevice device, std::uint32_t blockCount);
     static std::unique_ptr<EnsoniqDisk> holding(BlockDevice device, const LoneFile& file);
+    // The first blocks of the directories walked, so that none is walked twice.
+    using VisitedFolders = std::unordered_set<std::uint32_t>;
+
     void readDirectory(const std::vector<std::uint32_t>& blocks, const std::vector<Text>& folder,
-                       std::vector<std::uint32_t>& visited, int& nextFolderNumber);
+                       VisitedFolders& visited, int& nextFolderNumber);
     // Takes in the 39 entries of a directory's two blocks, following its subdirectories.
     void listEntries(const unsigned char* directory, const std::vector<Text>& folder,
-                     std::vector<std::uint32_t>& visited, int& nextFolderNumber);
+                     VisitedFolders& visited, int& nextFolderNumber);
+    void markSharedChains();
+    // The size an instrument's first block gives it, in blocks; 0 when it gives none.
+    std::uint32_t instrumentBlocks(const DiskFile& file) const;
 
     BlockDevice device_;
     std::uint32_t blockCount_;

@@ -10,6 +10,9 @@ std::uint32_t FileAllocationTable::entryOf(std::uint32_t block) {
     const std::uint32_t fatBlock = firstFatBlock + block / fatEntriesPerBlock;
     auto found = blocks_.find(fatBlock);
     if (found == blocks_.end()) {
+        if (blocks_.size() == blocksKept) {
+            blocks_.clear();
+        }
         found = blocks_.emplace(fatBlock, std::array<unsigned char, blockSize>{}).first;
         device_.read(fatBlock, found->second.data());
     }

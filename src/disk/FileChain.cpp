@@ -38,6 +38,7 @@ FileChain walk(FileAllocationTable& fat, BlockMarks& marks, std::uint32_t firstB
 
         const std::uint32_t next = fat.entryOf(block);
         const bool complete = expectedBlocks != 0 && chain.blocks.size() == expectedBlocks;
+        const bool atLargest = expectedBlocks == 0 && chain.blocks.size() == largestFileBlocks;
         if (next == fatEndOfFile) {
             if (expectedBlocks != 0 && !complete) {
                 chain.damage = endedEarly(chain, expectedBlocks, "");
@@ -47,6 +48,11 @@ FileChain walk(FileAllocationTable& fat, BlockMarks& marks, std::uint32_t firstB
         if (complete) {
             chain.damage =
                 "its chain runs on past its " + std::to_string(expectedBlocks) + " blocks";
+            return chain;
+        }
+        if (atLargest) {
+            chain.damage = "its chain runs on past " + std::to_string(largestFileBlocks) +
+                           " blocks, more than any file has";
             return chain;
         }
         if (next == fatFree || next == fatBadBlock) {

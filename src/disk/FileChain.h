@@ -29,9 +29,10 @@ struct FileChain {
 };
 
 // Follows the chain from `firstBlock` for a file the directory says is `expectedBlocks` long (0
-// when it does not say). The chain ends at its end mark; where it breaks (a free or bad block, a
-// block outside the data area, a block met before) or runs past the expected length, the file
-// ends there and the damage is told. The walk never takes more steps than the disk has blocks.
+// when nothing says). The chain ends at its end mark; where it breaks (a free or bad block, a
+// block outside the data area, a block met before) or runs past the expected length, or past the
+// largest file any directory can give when no length is expected, the file ends there and the
+// damage is told. The walk never takes more steps than that, nor than the disk has blocks.
 FileChain followChain(FileAllocationTable& fat, BlockMarks& marks, std::uint32_t firstBlock,
                       std::uint32_t expectedBlocks, std::uint32_t diskBlocks);
 

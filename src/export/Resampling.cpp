@@ -20,7 +20,10 @@ std::vector<std::int16_t> resampled(const std::vector<std::int16_t>& samples, do
     if (samples.empty() || output.empty()) {
         return output;
     }
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    // Without dither, which libsoxr seeds anew on every run: the same wave gives the same bytes
+    // on every run and machine, so that a run again finds its files already there.
+    soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+    io.flags |= SOXR_NO_DITHER;
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     std::size_t done = 0;
     const soxr_error_t failure =

@@ -6,7 +6,8 @@
 namespace wavecopy {
 
 // `samples` taken from `fromHz` to `toHz` by libsoxr's high-quality filter, the output as long as
-// the input's duration at the new rate; clipped where the filter overshoots full scale.
+// the input's duration at the new rate; rounded to the nearest value without dither, and clipped
+// where the filter overshoots full scale.
 std::vector<std::int16_t> resampled(const std::vector<std::int16_t>& samples, double fromHz,
                                     double toHz);
 

@@ -1,7 +1,6 @@
 #include "image/InstrumentDirectory.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "console/Console.h"
 #include "image/EmptyName.h"
@@ -44,7 +43,7 @@ void InstrumentDirectory::loadDisk(const disk::EnsoniqDisk& disk, Console& conso
     int highest = 0;
     for (const disk::DiskFile& file : disk.instruments()) {
         // Beyond the menu's 16-bit numbers no choice could reach it.
-        if (file.number > std::numeric_limits<std::int16_t>::max() - 1) {
+        if (file.number > disk::highestInstrumentNumber) {
             break;
         }
         diskFiles.emplace(file.number, file);
@@ -57,7 +56,8 @@ void InstrumentDirectory::loadDisk(const disk::EnsoniqDisk& disk, Console& conso
         console.printItem(file.name, Separator::Comma);
         instrumentNames[static_cast<std::size_t>(number)] = file.name;
     }
-    instrumentCount = static_cast<std::int16_t>(highest + 1);
+    instrumentCount =
+        static_cast<std::int16_t>(std::min(highest + 1, disk::highestInstrumentNumber));
 }
 
 void InstrumentDirectory::loadFixedLayout(ImageReader& reader, Console& console) {

@@ -24,7 +24,8 @@ struct InstrumentDirectory {
     std::vector<Text> instrumentNames = std::vector<Text>(slots);
     std::vector<double> instrumentStart = std::vector<double>(slots);
     // The entry at which reading stopped: the first with an empty name, or 65 after all 64. On a
-    // real disk one more than the highest instrument number.
+    // real disk one more than the highest instrument number, at most 32767; there only the
+    // numbers of `diskFiles` are choices.
     std::int16_t instrumentCount = 0;
     // On a real disk, the file of each instrument number.
     std::map<int, disk::DiskFile> diskFiles;

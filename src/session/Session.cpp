@@ -7,6 +7,7 @@
 #include "console/TextOps.h"
 #include "dos/DosNames.h"
 #include "dos/FileSystem.h"
+#include "image/WaveBounds.h"
 
 namespace wavecopy {
 
@@ -24,6 +25,11 @@ const std::vector<std::vector<Text>> imageListings = {
 
 bool endsCommandTail(char byte) {
     return byte == '\r' || byte == '\0';
+}
+
+// An instrument as standard error names it.
+Text instrumentLabel(int number, const Text& name) {
+    return "instrument " + std::to_string(number) + " " + trimTrailing(name);
 }
 
 }  // namespace
@@ -175,8 +181,8 @@ Session::Step Session::chooseInstrumentAndWave() {
     // On a real disk only an instrument's number is a choice.
     disk::EnsoniqDisk* disk = image_.realDisk();
     const disk::DiskFile* file = disk != nullptr ? instruments_.fileOf(instrument) : nullptr;
-    if (instrument <= 0 || instrument >= instruments_.instrumentCount ||
-        (disk != nullptr && file == nullptr)) {
+    if (instrument <= 0 ||
+        (disk == nullptr ? instrument >= instruments_.instrumentCount : file == nullptr)) {
         restart();
         return Step::start;
     }
@@ -201,7 +207,8 @@ Session::Step Session::chooseInstrumentAndWave() {
             return Step::start;
         }
         if (wave < 0 || wave > highestWaveChoice ||
-            waves_.waveLengths[wave] < WaveTable::shortestExportable) {
+            waves_.waveLengths[wave] < WaveTable::shortestExportable ||
+            (disk != nullptr && diskFileLacks(instrument, wave))) {
             console_.printItem("not really", Separator::EndOfLine);
             console_.printItem("", Separator::EndOfLine);
             console_.printItem("", Separator::EndOfLine);
@@ -223,9 +230,15 @@ Session::Step Session::chooseInstrumentAndWave() {
 void Session::selectDiskFile(disk::EnsoniqDisk& disk, const disk::DiskFile& file) {
     const disk::FileChain chain = disk.chainOf(file);
     image_.selectFile(disk.openFile(chain));
+    diskFileBytes_ = std::uint64_t{chain.blocks.size()} * disk::blockSize;
     const Text image = sourcePrefix_ + imageName_;
-    const Text instrument =
-        "instrument " + std::to_string(file.number) + " " + trimTrailing(file.name);
+    const Text instrument = instrumentLabel(file.number, file.name);
+    if (file.sharesChainOf != 0) {
+        diagnostics_.imageNote(image, instrument +
+                                          ": damaged directory: its chain is that of "
+                                          "instrument " +
+                                          std::to_string(file.sharesChainOf));
+    }
     if (file.part != 0) {
         diagnostics_.imageNote(image, instrument + ": part " + std::to_string(file.part) +
                                           " of an instrument saved over several disks; the "
@@ -234,6 +247,20 @@ void Session::selectDiskFile(disk::EnsoniqDisk& disk, const disk::DiskFile& file
     if (!chain.damage.empty()) {
         diagnostics_.imageNote(image, instrument + ": damaged file: " + chain.damage);
     }
+}
+
+// A wave of a real disk's instrument that its file does not hold whole is not exported: the menu
+// answers as for a wave it does not take, and standard error says what is missing.
+bool Session::diskFileLacks(std::int16_t instrument, std::int16_t wave) {
+    const std::string missing = missingFromInstrumentFile(waves_.waveHeaderOffsets[wave],
+                                                          waves_.waveLengths[wave], diskFileBytes_);
+    if (missing.empty()) {
+        return false;
+    }
+    diagnostics_.imageNote(sourcePrefix_ + imageName_,
+                           instrumentLabel(instrument, instruments_.instrumentNames[instrument]) +
+                               " wave " + std::to_string(wave) + ": " + missing + ": not exported");
+    return true;
 }
 
 // Leaves only through the trap: the probe's failure means the name is free and the writing begins.
@@ -269,6 +296,7 @@ void Session::restart() {
     imageBase_ = 0;
     instruments_ = InstrumentDirectory{};
     instrumentOffset_ = 0;
+    diskFileBytes_ = 0;
     waves_ = WaveTable{};
 }
 

@@ -40,6 +40,7 @@ class Session {
     Step selectImage();
     Step chooseInstrumentAndWave();
     void selectDiskFile(disk::EnsoniqDisk& disk, const disk::DiskFile& file);
+    bool diskFileLacks(std::int16_t instrument, std::int16_t wave);
     [[noreturn]] void chooseFreeName(bool buildFirst);
     Step writeWave();
     void splitCommandTail();
@@ -70,6 +71,7 @@ class Session {
     double imageBase_ = 0;
     InstrumentDirectory instruments_;
     double instrumentOffset_ = 0;
+    std::uint64_t diskFileBytes_ = 0;  // of the instrument file selected on a real disk
     WaveTable waves_;
     Text waveName_;
     Text outputName_;

@@ -29,5 +29,19 @@ INSTANTIATE_TEST_SUITE_P(Names, NameField,
                                                      "~!\"#$%&'()*+,-./:;<=>?@[]^_`{|}"},
                                            FieldCase{Text(12, ' '), ""}));
 
+class FolderNameField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(FolderNameField, IsOneStepOfAPathAndNoOther) {
+    EXPECT_EQ(folderNameField(GetParam().name), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FolderNameField,
+    ::testing::Values(FieldCase{"DRUMS       ", "DRUMS"}, FieldCase{"A/B         ", "A\\x2FB"},
+                      FieldCase{"/           ", "\\x2F"}, FieldCase{"..          ", "\\x2E\\x2E"},
+                      FieldCase{".           ", "\\x2E"}, FieldCase{"...A..      ", "...A.."},
+                      FieldCase{"A\\B\t       ", "A\\x5CB\\x09"},
+                      FieldCase{Text(12, ' '), "\\x20"}));
+
 }  // namespace
 }  // namespace wavecopy

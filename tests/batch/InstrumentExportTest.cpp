@@ -86,8 +86,8 @@ struct JobRun {
     TextSink errors;
 };
 
-JobRun runJob(const ScratchDirectory& folder, const std::vector<test::InstrumentBuilder>& instruments,
-              bool dryRun = false) {
+JobRun runJob(const ScratchDirectory& folder,
+              const std::vector<test::InstrumentBuilder>& instruments, bool dryRun = false) {
     BatchCommand command;
     command.mode = BatchCommand::Mode::exportWaves;
     command.instrumentFormat = InstrumentFormat::sfz;
@@ -105,6 +105,7 @@ JobRun runJob(const ScratchDirectory& folder, const std::vector<test::Instrument
         job.runBegun();
         job.imageBegun(0, command.images[0]);
         const std::shared_ptr<dos::ReadableFile> noSource;
+        const std::string wholeFile;
         for (std::size_t i = 0; i < instruments.size(); ++i) {
             const std::vector<unsigned char> bytes = instruments[i].bytes();
             ImageReader reader;
@@ -114,8 +115,8 @@ JobRun runJob(const ScratchDirectory& folder, const std::vector<test::Instrument
                                                  {},
                                                  {},
                                                  {}};
-            EXPECT_TRUE(job.instrument({command.images[0], instrument, bytes.size(),
-                                        ShortFile::none, reader, true, noSource, 0}));
+            EXPECT_TRUE(job.instrument({command.images[0], instrument, bytes.size(), wholeFile,
+                                        reader, true, noSource, 0}));
         }
         writes.finish();
     }
@@ -169,8 +170,9 @@ TEST(InstrumentExportTest, InstrumentsOfOneNameGetNumberedFolderAndFilesTogether
     test::WavesamplePlan unnamed;
     unnamed.name = "UNNAMED WS";
     unnamed.samples = test::periodicTone(16, 8);
-    piano.wavesample(1, unnamed).layer(1, test::LayerPlan{}.map(21, 108, 1)).layer(
-        2, test::LayerPlan{}.map(21, 108, 1));
+    piano.wavesample(1, unnamed)
+        .layer(1, test::LayerPlan{}.map(21, 108, 1))
+        .layer(2, test::LayerPlan{}.map(21, 108, 1));
     piano.patchSelects(0x01, 0x03, 0, 0);
     const JobRun run = runJob(folder, {piano, piano});
     EXPECT_EQ(run.output.text,
@@ -191,16 +193,16 @@ TEST(InstrumentExportTest, TheCommandLineReachesTheJob) {
         return std::string(image.begin(), image.end());
     }());
     root.makeDirectory("out");
-    const auto noWriter = runWavecopy({"--export", root.pathOf("out"), "--format", "sf2",
-                                       root.pathOf("moog.img")});
+    const auto noWriter =
+        runWavecopy({"--export", root.pathOf("out"), "--format", "sf2", root.pathOf("moog.img")});
     EXPECT_EQ(noWriter.exitStatus, 1);
     EXPECT_NE(noWriter.errors.find("instrument 1: this wavecopy has no writer of --format sf2 "
                                    "built in"),
               std::string::npos)
         << noWriter.errors;
 
-    const auto wave = runWavecopy({"--export", root.pathOf("out"), "--format=sfz",
-                                   "--instrument=1", "--wave=1", root.pathOf("moog.img")});
+    const auto wave = runWavecopy({"--export", root.pathOf("out"), "--format=sfz", "--instrument=1",
+                                   "--wave=1", root.pathOf("moog.img")});
     EXPECT_EQ(wave.exitStatus, 2);
     EXPECT_EQ(wave.errors,
               "wavecopy: --wave goes with the formats of waves, not --format sfz, which writes "
@@ -210,8 +212,8 @@ TEST(InstrumentExportTest, TheCommandLineReachesTheJob) {
         const std::vector<unsigned char> image = batchtest::disk1().bytes();
         return std::string(image.begin(), image.end());
     }());
-    const auto fixed = runWavecopy({"--export", root.pathOf("out"), "--format=sfz",
-                                    "--instrument", "1", root.pathOf("fixed.gkh")});
+    const auto fixed = runWavecopy({"--export", root.pathOf("out"), "--format=sfz", "--instrument",
+                                    "1", root.pathOf("fixed.gkh")});
     EXPECT_EQ(fixed.exitStatus, 1);
     EXPECT_NE(fixed.errors.find("instrument 1: not a real disk: its instruments keep no layers, "
                                 "key maps or loops to write as --format sfz"),

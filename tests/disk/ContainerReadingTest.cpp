@@ -58,7 +58,7 @@ Bytes giebler(int leftOut, std::size_t storedBlocks, unsigned char kind = 0x03) 
         bytes[0xA0 + static_cast<std::size_t>(block / 8)] |=
             static_cast<unsigned char>(0x80 >> (block % 8));
     }
-    bytes[0x1FF] = kind;
+    put(bytes, 0x1FF, {kind});
     return bytes;
 }
 
@@ -104,6 +104,37 @@ TEST(Containers, AGieblerImageStoresOnlyTheBlocksItsMapKeeps) {
 TEST(Containers, AGieblerMapClaimingMoreThanTheFileHoldsIsDamage) {
     EXPECT_EQ(read(giebler(1, 100)).damage,
               "its map lists 1599 stored blocks, but the file holds only 100");
+}
+
+// A kind byte that disagrees with the map (a DD header saying 0xCB, an HD one saying 0x03) is
+// overruled by the map's lead-in, as a blank one is.
+TEST(Containers, AGieblerMapsLeadInDecidesWhereTheKindByteDisagrees) {
+    for (const unsigned char kind : {0x00, 0x03, 0xCB, 0xCC, 0x5A}) {
+        const ContainerReading reading = read(giebler(1, 1599, kind));
+        EXPECT_EQ(reading.map.container(), Container::giebler) << int{kind};
+        EXPECT_EQ(reading.damage, "") << int{kind};
+        EXPECT_EQ(reading.map.offsetOf(0), std::nullopt) << int{kind};
+        EXPECT_EQ(reading.map.offsetOf(1), 512u) << int{kind};
+    }
+    Bytes highDensity = giebler(0, 3200 - 9, 0x03);
+    put(highDensity, 0x9D, {0, 0, 0});
+    put(highDensity, 0x5D, {'\r', '\n', 0x1A});
+    put(highDensity, 0x60, {0xFF, 0x80});  // blocks 0 to 8 left out
+    const ContainerReading reading = read(highDensity);
+    EXPECT_EQ(reading.damage, "");
+    EXPECT_EQ(reading.map.offsetOf(8), std::nullopt);
+    EXPECT_EQ(reading.map.offsetOf(9), 512u);
+    EXPECT_EQ(reading.map.offsetOf(3199), 512u + 3190 * 512);
+}
+
+TEST(Containers, AGieblerKindWithoutAnyMapIsDamage) {
+    Bytes bytes = giebler(1, 1599, 0xCB);
+    put(bytes, 0x9D, {' ', ' ', ' '});
+    EXPECT_EQ(read(bytes).damage,
+              "its Giebler header (kind byte 0xCB) has no map behind CR LF 1A, at 0xA0 or at 0x60");
+    // With no kind byte of a Giebler image either, it is none: the blocks from the first byte.
+    bytes[0x1FF] = 0;
+    EXPECT_EQ(read(bytes).map.container(), Container::plain);
 }
 
 TEST(Containers, AnEfeFileIsNoGieblerImage) {

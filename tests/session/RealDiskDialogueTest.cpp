@@ -137,6 +137,56 @@ TEST(RealDiskDialogue, StandardErrorTellsOfADamagedFileAndOfAPartOfSeveralDisks)
     EXPECT_EQ(result.exitStatus, 0);
 }
 
+// A wave whose size runs far past its instrument's intact file is refused as a wave the menu does
+// not take, and standard error says what is missing; the next wave is written as ever.
+TEST(RealDiskDialogue, AWavePastTheEndOfItsFileIsNotReallyAWave) {
+    ensoniq::BuiltInstrument built = ensoniq::buildInstrument(keys("CLAIMS"));
+    const std::size_t header = built.waveOffsets.at(3);
+    built.bytes[header] = 0xFF;
+    built.bytes[header + 2] = 0xFF;
+    built.bytes[header + 3] = 0xF0;
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    disk.addFile("/", ensoniq::DiskFile::of(ensoniq::fileType::instrument, "CLAIMS", built.bytes));
+    const Bytes image = ensoniq::plainImage(disk);
+    Drives drives;
+    drives.source.writeFile("DISK.IMG", std::string(image.begin(), image.end()));
+
+    const auto result = drives.run("DISK.IMG\n1\n3\n1\n0\n\n");
+    EXPECT_NE(
+        result.output.find("What Wave by number? 3\nnot really\n\n\nWhat Wave by number? 1\n"),
+        std::string::npos)
+        << result.output;
+    EXPECT_TRUE(drives.destination.exists("SOFT.W99"));
+    EXPECT_EQ(result.errors,
+              "wavecopy: A:\\DISK.IMG: instrument 1 CLAIMS wave 3: its samples run "
+              "to byte " +
+                  std::to_string(header + 16777200) + ", past the end of its file (" +
+                  std::to_string((built.bytes.size() + 511) / 512 * 512) +
+                  " bytes): not exported\n");
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
+// A second entry naming the first one's chain is read when chosen, and standard error says what is
+// wrong with the directory.
+TEST(RealDiskDialogue, AnEntryNamingAnothersChainIsToldAsADamagedDirectory) {
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    const ensoniq::FileRef file = disk.addFile("/", ensoniq::instrumentFile(keys("FIRST")));
+    const ensoniq::Disk::Block root = disk.block(ensoniq::rootDirectoryBlock);
+    Bytes entry(root.begin(), root.begin() + 26);
+    std::copy_n("SECOND", 6, entry.begin() + 2);
+    disk.putBytes(ensoniq::Disk::entryOffset(file) + 26, entry);
+    const Bytes image = ensoniq::plainImage(disk);
+    Drives drives;
+    drives.source.writeFile("DISK.IMG", std::string(image.begin(), image.end()));
+
+    const auto result = drives.run("DISK.IMG\n2\n1\n0\n\n");
+    EXPECT_TRUE(drives.destination.exists("SOFT.W99"));
+    EXPECT_EQ(result.errors,
+              "wavecopy: A:\\DISK.IMG: instrument 2 SECOND: damaged directory: its chain is that "
+              "of instrument 1\n");
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
 }  // namespace
 }  // namespace wavecopy
 
