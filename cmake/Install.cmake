@@ -50,6 +50,7 @@ function(wavecopy_add_install_test)
     add_test(NAME install.check
              COMMAND sh ${PROJECT_SOURCE_DIR}/tests/install/check-install.sh
                      ${CMAKE_COMMAND} ${PROJECT_BINARY_DIR})
+    set_tests_properties(install.check PROPERTIES SKIP_RETURN_CODE 77)
   endif()
 endfunction()
 cmake_language(DEFER CALL wavecopy_add_install_test)

@@ -46,7 +46,7 @@ class FuseExport : public ::testing::TestWithParam<Kind> {
   protected:
     void SetUp() override {
         if (!out_.mounted()) {
-            GTEST_SKIP() << out_.skipReason();
+            WAVECOPY_SKIP_UNMOUNTED(out_);
         }
     }
 
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, FuseExport, ::testing::Values(Kind::fatIma
 TEST(FuseFloppyExport, AFullFloppyFailsEachFileAsAFullDiskAndKeepsNothingOfThem) {
     ScratchFuseMount floppy(Kind::fatImage);
     if (!floppy.mounted()) {
-        GTEST_SKIP() << floppy.skipReason();
+        WAVECOPY_SKIP_UNMOUNTED(floppy);
     }
     floppy.fill("FILLER.BIN");
     ScratchDirectory images;
@@ -131,7 +131,7 @@ class FuseExportSignal : public ::testing::TestWithParam<SignalCase> {};
 TEST_P(FuseExportSignal, EndsTheRunWith128PlusNAndLeavesOnlyWholeFiles) {
     ScratchFuseMount out(GetParam().kind, imageKilobytes);
     if (!out.mounted()) {
-        GTEST_SKIP() << out.skipReason();
+        WAVECOPY_SKIP_UNMOUNTED(out);
     }
     ScratchDirectory images;
     std::vector<std::string> arguments = {"--export", out.path()};

@@ -16,6 +16,7 @@
 #include "../../tools/EnsoniqDiskWriter.h"
 #include "BatchFixtures.h"
 #include "support/HostScratch.h"
+#include "support/NeededTool.h"
 #include "support/ReferenceDisk.h"
 #include "support/SoundReadBack.h"
 
@@ -219,7 +220,7 @@ struct FormatCase {
 class SoundFormatExport : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(SoundFormatExport, CarriesThePlayedSamplesRateRootKeyAndLoopOfEveryWave) {
-    ASSERT_TRUE(readback::soxInstalled()) << "sox is needed";
+    WAVECOPY_REQUIRE_TOOL("sox", "sox");
     const FormatCase& format = GetParam();
     const ExportedDisk disk;
     const auto result = disk.run({"--format", format.name});

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,8 +21,40 @@ namespace {
 using testing::raisedCode;
 using testing::StreamConsole;
 
+// The host's file system with the free space it first reports held from then on: a disk that other
+// processes write to between two listings, or between a listing and the test's own look, shows the
+// same figure at both.
+class SteadyFreeSpace : public dos::FileSystem {
+  public:
+    explicit SteadyFreeSpace(const std::string& driveA) : host_({{'A', driveA}}) {}
+
+    char currentDrive() const override { return host_.currentDrive(); }
+    bool hasDrive(char drive) override { return host_.hasDrive(drive); }
+    Text currentDirectory(char drive) override { return host_.currentDirectory(drive); }
+    std::vector<dos::DirectoryEntry> listDirectory(const Text& completedDirectory,
+                                                   std::span<const Text> patterns) override {
+        return host_.listDirectory(completedDirectory, patterns);
+    }
+    std::uint64_t freeBytes(char drive) override {
+        if (!figure_) {
+            figure_ = host_.freeBytes(drive);
+        }
+        return *figure_;
+    }
+    std::unique_ptr<dos::ReadableFile> openImage(const Text& completedPath) override {
+        return host_.openImage(completedPath);
+    }
+    std::unique_ptr<dos::WritableFile> createOutput(const Text& completedPath) override {
+        return host_.createOutput(completedPath);
+    }
+
+  private:
+    host::PosixFileSystem host_;
+    std::optional<std::uint64_t> figure_;
+};
+
 // A drive A: whose free space is known: a small tmpfs (empty files take no room there). Where the
-// process may not mount, a temporary directory, and the figure the host reports for it.
+// process may not mount, a temporary directory, and the figure the listing read from the host.
 class ListingDrive {
   public:
     ListingDrive() : tmpfs_(std::make_unique<scratch::ScratchTmpfs>(tmpfsBytes)) {
@@ -83,7 +117,7 @@ class FileListerTest : public ::testing::Test {
     }
 
     ListingDrive drive;
-    host::PosixFileSystem fileSystem{{{'A', drive.path()}}};
+    SteadyFreeSpace fileSystem{drive.path()};
     StreamConsole stream;
     FileLister lister{stream.console, fileSystem};
 };

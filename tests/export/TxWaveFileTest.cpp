@@ -17,6 +17,7 @@
 #include "image/WaveTable.h"
 #include "support/HostScratch.h"
 #include "support/ImageBuilder.h"
+#include "support/NeededTool.h"
 #include "support/TranscriptConsole.h"
 
 namespace wavecopy {
@@ -111,8 +112,7 @@ TEST_F(TxWaveFile, AnExistingFileIsNeverReplaced) {
 }
 
 TEST_F(TxWaveFile, SoxDecodesTheTwelveBitSamples) {
-    ASSERT_EQ(std::system("command -v sox > /dev/null 2>&1"), 0)
-        << "this test needs SoX (Debian package sox)";
+    WAVECOPY_REQUIRE_TOOL("sox", "sox");
     exportFirstWave();
     const std::string raw = destination_.pathOf("decoded.raw");
     const std::string command = "sox -t txw '" + destination_.pathOf("SWEEP-1.W99") +

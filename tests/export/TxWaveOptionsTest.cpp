@@ -13,6 +13,7 @@
 #include "export/TxWaveOptions.h"
 #include "image/WaveFacts.h"
 #include "support/HostScratch.h"
+#include "support/NeededTool.h"
 #include "support/SoundReadBack.h"
 
 namespace wavecopy {
@@ -73,7 +74,7 @@ struct RateCase {
 class TxRateChoice : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(TxRateChoice, KeepsTheSineFrequencyAndScalesTheLoop) {
-    ASSERT_TRUE(readback::soxInstalled()) << "sox is needed";
+    WAVECOPY_REQUIRE_TOOL("sox", "sox");
     const RateCase& c = GetParam();
     WaveFacts facts = factsAt(c.sourceCode, 0);
     const std::vector<std::int16_t> samples = sine(440, facts.rateHz, 30000);

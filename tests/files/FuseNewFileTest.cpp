@@ -62,7 +62,7 @@ class FuseNewFile : public ::testing::TestWithParam<Kind> {
         // A device number of an earlier mount may come again for this one.
         forgetNamingRefusals();
         if (!mount_.mounted()) {
-            GTEST_SKIP() << mount_.skipReason();
+            WAVECOPY_SKIP_UNMOUNTED(mount_);
         }
     }
     void TearDown() override {
@@ -151,7 +151,7 @@ TEST(FuseFullFloppy, AWriteToAFullDiskIsADiskFullAndLeavesNothing) {
         forgetNamingRefusals();
         ScratchFuseMount floppy(Kind::fatImage);
         if (!floppy.mounted()) {
-            GTEST_SKIP() << floppy.skipReason();
+            WAVECOPY_SKIP_UNMOUNTED(floppy);
         }
         floppy.directory().writeFile("ROOM.BIN", std::string(room, 'r'));
         floppy.fill("FILLER.BIN");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, lets bash-completion find the completion there as it
 # finds any package's, and completes command lines with it in a folder of images whose extensions
-# come in every case. Exits 77, which CTest counts as skipped, without bash-completion.
+# come in every case. Skipped without bash-completion (see need in checks.sh).
 # Usage: check-bash-completion.sh CMAKE BUILD_DIR
 set -u
 
@@ -9,12 +9,8 @@ cmake_command=$1
 build_dir=$2
 bash_completion=/usr/share/bash-completion/bash_completion
 
-if [ ! -f "$bash_completion" ]; then
-    echo "bash-completion not installed (apt-get install bash-completion): the completion is not checked"
-    exit 77
-fi
-
 . "$(dirname "$0")/checks.sh"
+need bash-completion test -f "$bash_completion"
 
 must "cmake --install into $work/prefix" "$cmake_command" --install "$build_dir" --prefix "$work/prefix"
 

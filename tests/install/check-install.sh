@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks what a user gets there: the program alone in
 # bin/, running from the prefix, a compressed manual page that renders without a warning, the shell
-# completions where bash-completion and zsh look for them, and the licence.
+# completions where bash-completion and zsh look for them, and the licence. The page is checked by
+# man and by mandoc; skipped without them (see need in checks.sh).
 # Usage: check-install.sh CMAKE BUILD_DIR
 set -eu
 
@@ -9,6 +10,8 @@ cmake_command=$1
 build_dir=$2
 
 . "$(dirname "$0")/checks.sh"
+need man-db command -v man
+need mandoc command -v mandoc
 prefix=$work/prefix
 
 must "cmake --install into $prefix" "$cmake_command" --install "$build_dir" --prefix "$prefix"
@@ -60,19 +63,15 @@ lines=$(wc -l <"$work/out")
 [ "$lines" -eq 5 ] || fail "output holds $lines lines, expected 5"
 [ "$failures" -eq 0 ] || { echo "--- output of wavecopy:" >&2; cat "$work/out" >&2; }
 
-# The manual page renders without a warning; mandoc's stricter check runs where it is installed,
-# at every level down to style. Its lines that name no place in the page are about the machine's
-# own manual database (which pages it can see for .Xr), not about this page.
+# The manual page renders without a warning, and passes mandoc's stricter check at every level down
+# to style. mandoc's lines that name no place in the page are about the machine's own manual
+# database (which pages it can see for .Xr), not about this page.
 if [ -f "$page" ]; then
     man --warnings -l "$page" >/dev/null 2>"$work/man.err" || fail "man -l $page failed"
     [ -s "$work/man.err" ] && fail "man --warnings reports: $(cat "$work/man.err")"
-    if command -v mandoc >/dev/null 2>&1; then
-        mandoc -T lint "$page" >"$work/lint" 2>&1 || true
-        grep -F "$page:" "$work/lint" >"$work/findings" || true
-        [ -s "$work/findings" ] && fail "mandoc -T lint reports: $(cat "$work/findings")"
-    else
-        echo "mandoc not installed: mandoc -T lint not run"
-    fi
+    mandoc -T lint "$page" >"$work/lint" 2>&1 || true
+    grep -F "$page:" "$work/lint" >"$work/findings" || true
+    [ -s "$work/findings" ] && fail "mandoc -T lint reports: $(cat "$work/findings")"
 fi
 
 [ "$failures" -eq 0 ] || exit 1

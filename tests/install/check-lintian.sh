@@ -2,7 +2,7 @@
 # Makes the Debian package of the build and runs lintian on it, pedantic tags and the hardening
 # checks included. Any error or warning fails, and so does any hardening tag at whatever level;
 # while the maintainer is the placeholder, its address is the one finding allowed (in the control
-# file and in the changelog's signature). Exits 77, which CTest counts as skipped, without lintian.
+# file and in the changelog's signature). Skipped without lintian (see need in checks.sh).
 # Usage: check-lintian.sh CPACK BUILD_DIR VERSION PLACEHOLDER_MAINTAINER
 set -eu
 
@@ -11,12 +11,10 @@ build_dir=$2
 version=$3
 placeholder=$4
 
-if ! command -v lintian >/dev/null 2>&1; then
-    echo "lintian not installed (apt-get install lintian): the package is not checked"
-    exit 77
-fi
-
 . "$(dirname "$0")/checks.sh"
+need lintian command -v lintian
+need dpkg-dev command -v dpkg-shlibdeps
+need file command -v file
 
 must "cpack -G DEB" "$cpack_command" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out"
 package=$work/out/wavecopy_${version}_$(dpkg --print-architecture).deb

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the Debian package of the build and checks what a user gets from it: the file name with the
 # version and the architecture, the program, its manual page, completion and licence inside,
-# library dependencies computed, and the unpacked program telling its version.
+# library dependencies computed, and the unpacked program telling its version. cpack computes the
+# dependencies with dpkg-shlibdeps, which needs file; skipped without them (see need in checks.sh).
 # Usage: check-package.sh CPACK BUILD_DIR VERSION
 set -eu
 
@@ -10,6 +11,8 @@ build_dir=$2
 version=$3
 
 . "$(dirname "$0")/checks.sh"
+need dpkg-dev command -v dpkg-shlibdeps
+need file command -v file
 
 must "cpack -G DEB" "$cpack_command" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out"
 

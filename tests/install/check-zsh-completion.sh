@@ -2,19 +2,15 @@
 # Installs the build into a temporary prefix and completes command lines with the zsh completion
 # found there, in an interactive zsh on a pseudo-terminal (complete-word on Tab), in a folder of
 # images whose extensions come in every case. Every match offered is printed as well as added, so
-# that the matches of each line can be compared. Exits 77, which CTest counts as skipped, without zsh.
+# that the matches of each line can be compared. Skipped without zsh (see need in checks.sh).
 # Usage: check-zsh-completion.sh CMAKE BUILD_DIR
 set -u
 
 cmake_command=$1
 build_dir=$2
 
-if ! command -v zsh >/dev/null 2>&1; then
-    echo "zsh not installed (apt-get install zsh): the zsh completion is not checked"
-    exit 77
-fi
-
 . "$(dirname "$0")/checks.sh"
+need zsh command -v zsh
 
 must "cmake --install into $work/prefix" "$cmake_command" --install "$build_dir" --prefix "$work/prefix"
 

@@ -83,7 +83,7 @@ class FuseDialogue : public ::testing::TestWithParam<DialogueCase> {
   protected:
     void SetUp() override {
         if (!destination_.mounted()) {
-            GTEST_SKIP() << destination_.skipReason();
+            WAVECOPY_SKIP_UNMOUNTED(destination_);
         }
     }
 
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, FuseDialogueSignal,
 TEST(FuseFloppyDialogue, AFullFloppyIsADiskFullAndKeepsNothingOfTheFile) {
     ScratchFuseMount floppy(Kind::fatImage);
     if (!floppy.mounted()) {
-        GTEST_SKIP() << floppy.skipReason();
+        WAVECOPY_SKIP_UNMOUNTED(floppy);
     }
     floppy.fill("FILLER.BIN");
     ScratchDirectory source;

@@ -8,6 +8,7 @@
 
 #include "support/HostScratch.h"
 #include "support/ImageBuilder.h"
+#include "support/NeededTool.h"
 #include "support/ProgramRun.h"
 
 namespace wavecopy {
@@ -36,8 +37,7 @@ const std::vector<NamedWave> namedWaves{
 };
 
 TEST(WaveNameFiles, EveryTableNameGivesAFileSoxReads) {
-    ASSERT_EQ(std::system("command -v sox > /dev/null 2>&1"), 0)
-        << "this test needs SoX (Debian package sox)";
+    WAVECOPY_REQUIRE_TOOL("sox", "sox");
     ScratchDirectory source;
     ScratchDirectory destination;
     test::ImageBuilder image(false);

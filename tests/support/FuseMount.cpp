@@ -10,30 +10,16 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "support/NeededTool.h"
 
 namespace wavecopy::scratch {
 
 namespace {
-
-// The program's full path: on PATH, or in the sbin folders a user's PATH may lack (mkfs.fat).
-std::string findProgram(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string folders = std::string(path != nullptr ? path : "") + ":/usr/sbin:/sbin";
-    std::istringstream list(folders);
-    std::string folder;
-    while (std::getline(list, folder, ':')) {
-        const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return "";
-}
 
 // Starts the program with standard input, output and error on /dev/null; it is ended when the
 // test process ends.
@@ -68,8 +54,8 @@ int run(const std::vector<std::string>& command) {
 
 // fuse's fusermount, or fuse3's.
 std::string fusermount() {
-    const std::string two = findProgram("fusermount");
-    return two.empty() ? findProgram("fusermount3") : two;
+    const std::string two = programPath("fusermount");
+    return two.empty() ? programPath("fusermount3") : two;
 }
 
 dev_t deviceOf(const std::string& path) {
@@ -94,23 +80,29 @@ void ScratchFuseMount::mount(Kind kind, std::size_t kilobytes) {
         return;
     }
     ::close(fuse);
-    const std::vector<std::string> tools =
-        kind == Kind::fatImage ? std::vector<std::string>{"fusefat", "mkfs.fat", "fsck.fat"}
-                               : std::vector<std::string>{"bindfs"};
+    using Tool = std::pair<std::string, std::string>;  // the program, and its Debian package
+    const std::vector<Tool> tools = kind == Kind::fatImage
+                                        ? std::vector<Tool>{{"fusefat", "fusefat"},
+                                                            {"mkfs.fat", "dosfstools"},
+                                                            {"fsck.fat", "dosfstools"}}
+                                        : std::vector<Tool>{{"bindfs", "bindfs"}};
     std::vector<std::string> found;
-    for (const std::string& tool : tools) {
-        found.push_back(findProgram(tool));
+    for (const auto& [tool, package] : tools) {
+        found.push_back(programPath(tool));
         if (found.back().empty()) {
-            skipReason_ = tool + " is not installed";
+            skipReason_ = missingTool(tool, package);
+            toolMissing_ = true;
             return;
         }
     }
     if (fusermount().empty()) {
-        skipReason_ = "fusermount is not installed";
+        skipReason_ = missingTool("fusermount3", "fuse3");
+        toolMissing_ = true;
         return;
     }
-    if (const std::string& failure = privateMountNamespace(); !failure.empty()) {
-        skipReason_ = failure;
+    place_.emplace(path());
+    if (!place_->failure().empty()) {
+        skipReason_ = place_->failure();
         return;
     }
 
@@ -181,7 +173,7 @@ std::string ScratchFuseMount::unmountAndCheck() {
     if (image_.empty()) {
         return "";
     }
-    const std::string command = findProgram("fsck.fat") + " -n " + image_ + " 2>&1";
+    const std::string command = programPath("fsck.fat") + " -n " + image_ + " 2>&1";
     std::FILE* check = ::popen(command.c_str(), "r");
     if (check == nullptr) {
         return "fsck.fat did not run";

@@ -3,9 +3,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "support/HostScratch.h"
+#include "support/NeededTool.h"
 
 namespace wavecopy::scratch {
 
@@ -26,9 +28,11 @@ class ScratchFuseMount {
     ScratchFuseMount(const ScratchFuseMount&) = delete;
     ScratchFuseMount& operator=(const ScratchFuseMount&) = delete;
 
-    // False when /dev/fuse or a tool is missing or the mount failed; skipReason() then says why.
+    // False when /dev/fuse or a tool is missing or the mount failed; skipReason() then says why,
+    // and toolMissing() whether a tool is what is missing.
     bool mounted() const { return mounted_; }
     const std::string& skipReason() const { return skipReason_; }
+    bool toolMissing() const { return toolMissing_; }
     const std::string& path() const { return mountPoint_.path(); }
     const ScratchDirectory& directory() const { return mountPoint_; }
 
@@ -45,9 +49,11 @@ class ScratchFuseMount {
 
     ScratchDirectory work_;  // the image, or the directory bindfs binds
     ScratchDirectory mountPoint_;
+    std::optional<PrivateMountPoint> place_;
     std::string image_;
     pid_t server_ = -1;
     bool mounted_ = false;
+    bool toolMissing_ = false;
     std::string skipReason_;
 };
 
@@ -56,3 +62,12 @@ inline const char* kindName(ScratchFuseMount::Kind kind) {
 }
 
 }  // namespace wavecopy::scratch
+
+// Ends a test whose mount could not be made: skipped, or failed under CI when a tool is missing.
+#define WAVECOPY_SKIP_UNMOUNTED(mount)                            \
+    do {                                                          \
+        if ((mount).toolMissing()) {                              \
+            WAVECOPY_SKIP_FOR_MISSING_TOOL((mount).skipReason()); \
+        }                                                         \
+        GTEST_SKIP() << (mount).skipReason();                     \
+    } while (false)

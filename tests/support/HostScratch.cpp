@@ -26,28 +26,66 @@ void writeProcFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
-}  // namespace
+// This process's own mount namespace, entered once (as root, or as root of a user namespace of its
+// own). Its mounts are all made private where "/" is a mount point; where it is not (a chroot), no
+// mount can be changed wholesale, and each place a test mounts on is made private by itself.
+struct OwnMountNamespace {
+    std::string failure;  // "" once entered
+    bool everyMountPrivate = false;
+};
 
-const std::string& privateMountNamespace() {
-    static const std::string failure = [] {
+const OwnMountNamespace& ownMountNamespace() {
+    static const OwnMountNamespace entered = [] {
         const uid_t uid = ::geteuid();
         const gid_t gid = ::getegid();
         if (::unshare(CLONE_NEWNS) != 0) {
             const int asRoot = errno;
             if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-                return std::string("cannot enter a mount namespace: ") + std::strerror(asRoot) +
-                       ", and no user namespace: " + std::strerror(errno);
+                return OwnMountNamespace{std::string("cannot enter a mount namespace: ") +
+                                         std::strerror(asRoot) +
+                                         ", and no user namespace: " + std::strerror(errno)};
             }
             writeProcFile("/proc/self/setgroups", "deny");
             writeProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
             writeProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
         }
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            return std::string("cannot make the mounts private: ") + std::strerror(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) {
+            return OwnMountNamespace{"", true};
         }
-        return std::string();
+        if (errno == EINVAL) {
+            return OwnMountNamespace{};  // "/" is no mount point
+        }
+        return OwnMountNamespace{std::string("cannot make the mounts private: ") +
+                                 std::strerror(errno)};
     }();
-    return failure;
+    return entered;
+}
+
+}  // namespace
+
+PrivateMountPoint::PrivateMountPoint(const std::string& path) : path_(path) {
+    const OwnMountNamespace& own = ownMountNamespace();
+    if (!own.failure.empty() || own.everyMountPrivate) {
+        failure_ = own.failure;
+        return;
+    }
+    // The binding itself shows in the mount namespace this process came from, as every mount under
+    // a shared one does there; made private, it keeps what is mounted on it, and its unmounting
+    // takes it away there too.
+    if (::mount(path_.c_str(), path_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        failure_ = "cannot bind " + path_ + " onto itself: " + std::strerror(errno);
+        return;
+    }
+    bound_ = true;
+    if (::mount(nullptr, path_.c_str(), nullptr, MS_PRIVATE, nullptr) != 0) {
+        failure_ = "cannot make the binding of " + path_ + " private: " + std::strerror(errno);
+    }
+}
+
+PrivateMountPoint::~PrivateMountPoint() {
+    if (bound_ && ::umount2(path_.c_str(), 0) != 0) {
+        ::umount2(path_.c_str(), MNT_DETACH);
+    }
 }
 
 ScratchDirectory::ScratchDirectory() {
@@ -98,8 +136,8 @@ bool ScratchDirectory::exists(const std::string& relative) const {
     return ::lstat(pathOf(relative).c_str(), &status) == 0;
 }
 
-ScratchTmpfs::ScratchTmpfs(std::size_t bytes) : bytes_(bytes) {
-    skipReason_ = privateMountNamespace();
+ScratchTmpfs::ScratchTmpfs(std::size_t bytes) : place_(directory_.path()), bytes_(bytes) {
+    skipReason_ = place_.failure();
     if (!skipReason_.empty()) {
         return;
     }

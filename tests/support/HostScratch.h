@@ -27,12 +27,28 @@ class ScratchDirectory {
     std::string path_;
 };
 
-// Enters a mount namespace of this process's own, once (as root or through a user namespace), so
-// that what the tests mount goes with the process; returns "" or why it could not.
-const std::string& privateMountNamespace();
+// A directory on which the test process may mount what goes with the process: it enters a mount
+// namespace of its own once (as root or through a user namespace) and makes its mounts private.
+// Where "/" is no mount point (a chroot), the directory is bound onto itself for the while and that
+// binding made private instead.
+class PrivateMountPoint {
+  public:
+    explicit PrivateMountPoint(const std::string& path);
+    ~PrivateMountPoint();
+    PrivateMountPoint(const PrivateMountPoint&) = delete;
+    PrivateMountPoint& operator=(const PrivateMountPoint&) = delete;
 
-// A tmpfs of a given size mounted on a fresh directory, inside a private mount namespace of the
-// test process (entered once, as root or through a user namespace), so it goes with the process.
+    // "" when the directory is ready, else why it is not.
+    const std::string& failure() const { return failure_; }
+
+  private:
+    std::string path_;
+    bool bound_ = false;
+    std::string failure_;
+};
+
+// A tmpfs of a given size mounted on a fresh directory, a private mount point of the test process,
+// so it goes with the process.
 class ScratchTmpfs {
   public:
     explicit ScratchTmpfs(std::size_t bytes);
@@ -52,6 +68,7 @@ class ScratchTmpfs {
 
   private:
     ScratchDirectory directory_;
+    PrivateMountPoint place_;
     std::size_t bytes_;
     bool mounted_ = false;
     std::string skipReason_;

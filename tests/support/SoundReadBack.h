@@ -74,10 +74,6 @@ inline std::optional<std::string> commandOutput(const std::string& command) {
     return pclose(pipe) == 0 ? std::optional<std::string>(output) : std::nullopt;
 }
 
-inline bool soxInstalled() {
-    return commandOutput("command -v sox >/dev/null").has_value();
-}
-
 struct SoxView {
     bool read = false;
     double rate = 0;

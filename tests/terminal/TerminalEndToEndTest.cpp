@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "TmuxPane.h"
 #include "support/HostScratch.h"
 #include "support/ImageBuilder.h"
+#include "support/NeededTool.h"
 #include "support/ProgramRun.h"
 #include "terminal/TerminalScreen.h"
 
@@ -63,24 +65,30 @@ bool eventually(const std::function<bool()>& condition) {
     return true;
 }
 
-bool canMountReadOnlyDisk() {
-    return std::system(
-               "unshare --mount sh -c 'mount -t tmpfs -o ro,size=64k tmpfs /mnt' "
-               ">/dev/null 2>&1") == 0;
-}
-
 class TerminalRun : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!TmuxPane::available()) {
-            GTEST_SKIP() << "tmux is not installed";
-        }
+        WAVECOPY_REQUIRE_TOOL("tmux", "tmux");
         if (!programDrivesTerminal()) {
             GTEST_SKIP() << "build/wavecopy does not drive a terminal: its entry point does not "
                             "choose the terminal back end (runOnTerminal)";
         }
         scratch_.makeDirectory("a");
         scratch_.makeDirectory("b");
+    }
+
+    // B: as a write-protected disk for the program alone: a read-only tmpfs mounted in a mount
+    // namespace of its own, on a private mount point of the test process. False where it cannot be.
+    bool canMountReadOnlyDestination() {
+        destinationPlace_.emplace(scratch_.pathOf("b"));
+        return destinationPlace_->failure().empty() &&
+               std::system((readOnlyDestination("true") + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    std::string readOnlyDestination(const std::string& then) const {
+        return "unshare --mount --propagation unchanged sh -c " +
+               shellQuoted("mount -t tmpfs -o ro,size=64k tmpfs " +
+                           shellQuoted(scratch_.pathOf("b")) + " && " + then);
     }
 
     void makeDemoImage() {
@@ -123,9 +131,7 @@ class TerminalRun : public ::testing::Test {
             program = launch.inputCommand + " | " + program;
         }
         if (launch.readOnlyDestination) {
-            program = "unshare --mount sh -c " +
-                      shellQuoted("mount -t tmpfs -o ro,size=64k tmpfs " +
-                                  shellQuoted(scratch_.pathOf("b")) + " && exec " + program);
+            program = readOnlyDestination("exec " + program);
         }
         const auto file = [this](const char* name) { return shellQuoted(scratch_.pathOf(name)); };
         std::string script = launch.shell == Shell::jobControl ? "set -m\n" : "";
@@ -217,6 +223,7 @@ class TerminalRun : public ::testing::Test {
     }
 
     scratch::ScratchDirectory scratch_;
+    std::optional<scratch::PrivateMountPoint> destinationPlace_;
     std::unique_ptr<TmuxPane> pane_;
 };
 
@@ -385,7 +392,7 @@ TEST_F(TerminalRun, TheStandardErrorLineFollowsOnceTheTerminalIsBack) {
 }
 
 TEST_F(TerminalRun, WriteProtectedDiskAsksWithTheCursorBehindTheFullStop) {
-    if (!canMountReadOnlyDisk()) {
+    if (!canMountReadOnlyDestination()) {
         GTEST_SKIP() << "no mount namespace for a read-only disk";
     }
     makeDemoImage();

@@ -41,10 +41,6 @@ std::string shellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-bool TmuxPane::available() {
-    return std::system("tmux -V >/dev/null 2>&1") == 0;
-}
-
 TmuxPane::TmuxPane(const std::string& command, int columns)
     : socket_("wavecopy-test-" + std::to_string(::getpid()) + "-" +
               std::to_string(nextPaneNumber++)) {

@@ -9,8 +9,6 @@ namespace wavecopy::host {
 // through send-keys, the screen comes back through capture-pane. The server ends with the object.
 class TmuxPane {
   public:
-    static bool available();
-
     explicit TmuxPane(const std::string& command, int columns = 80);
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
