@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "export/InstrumentWriter.h"
+#include "export/WavesampleRendering.h"
+
+namespace wavecopy {
+
+// An instrument as SFZ: a text file per valid patch select and a WAV file per rendering of its
+// wavesamples (export/WavesampleRendering.h) in the samples folder beside them.
+//
+// Each file holds a <group> per layer of its patch select and trigger (a layer started by a key
+// going down, one by a key coming up as trigger=release, one started by both twice), with the
+// layer's velocity window, delay and key tracking, and a <region> per run of keys playing one
+// wavesample: its sample, root key, fine tune and loop. The instrument's transpose is the
+// <global> one. Loop points are whole samples, loop_end the loop's last one, as SFZ counts it;
+// the WAV files carry the same loop and root key in their smpl chunk for the players that read it.
+class SfzWriter final : public InstrumentWriter {
+  public:
+    void prepare(const InstrumentModel& model, const WavesampleSamples& samples) override;
+    std::vector<InstrumentSampleFile> sampleFiles() override;
+    std::vector<InstrumentMainFile> mainFiles(const Text& samplesFolder,
+                                              const std::vector<Text>& sampleNames) override;
+    std::vector<std::string> notes() override { return notes_; }
+
+  private:
+    std::string patchSelectText(const PatchSelect& select, const Text& samplesFolder,
+                                const std::vector<Text>& sampleNames) const;
+    void appendLayer(std::string& text, const ModelLayer& layer, bool release,
+                     const Text& samplesFolder, const std::vector<Text>& sampleNames) const;
+
+    InstrumentModel model_;
+    std::vector<RenderedSample> renderings_;
+    std::vector<std::string> notes_;
+};
+
+}  // namespace wavecopy

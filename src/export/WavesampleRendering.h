@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "export/InstrumentWriter.h"
+#include "image/InstrumentModel.h"
+
+namespace wavecopy {
+
+// How a player runs through a rendered sample's loop.
+enum class RenderedLoop {
+    none,        // plays once to the end
+    continuous,  // loops for as long as the voice lasts, release included
+    sustain,     // loops while the key is held, then plays on to the end
+};
+
+// The samples of one or more wavesamples as a player of today plays them: forward, at a rate, with
+// at most one forward loop on whole samples. A backward wave is stored reversed; a bidirectional
+// loop is unrolled into forward passes; a fractional loop is made whole at the EPS's pitch
+// (export/LoopUnrolling.h).
+struct RenderedSample {
+    // The wavesample it is named after (the one holding the data, when it plays this rendering
+    // itself, else the lowest copy that does) and every wavesample that plays it, ascending.
+    int namedAfter = 0;
+    std::vector<int> playedBy;
+
+    std::vector<std::int16_t> samples;
+    double rateHz = 0;
+    RenderedLoop loop = RenderedLoop::none;
+    std::uint64_t loopStart = 0;  // the loop's first sample
+    std::uint64_t loopEnd = 0;    // the first sample after it (exclusive)
+    std::uint32_t passes = 1;     // the EPS's loop passes the loop holds
+};
+
+// The renderings of the wavesamples that some key of a layer of a valid patch select plays, by
+// the number of the first wavesample playing each. Wavesamples that play the same data the same
+// way (same source, extent, loop, loop mode and rate: a copy left as its source is) share one
+// rendering; the data of each are read once, through `samples`.
+std::vector<RenderedSample> renderWavesamples(const InstrumentModel& model,
+                                              const WavesampleSamples& samples);
+
+// The rendering `wavesample` plays; null for one that no key of a valid patch select plays.
+const RenderedSample* renderingOf(const std::vector<RenderedSample>& renderings, int wavesample);
+
+}  // namespace wavecopy
