@@ -28,6 +28,8 @@ bool WaveJob::instrument(const WalkedInstrument& walked) {
                 continue;
             }
             noteMissing(subject, walked.cutShort, missing);
+        } else if (const std::string beyond = beyondTheImage(walked, wave); !beyond.empty()) {
+            telling_.note(waveSubject(walked.imagePath, instrument.number, wave.number), beyond);
         }
         this->wave(walked, wave);
     }
@@ -51,6 +53,22 @@ bool WaveJob::instrument(const WalkedInstrument& walked) {
         instrumentWithoutWaves(walked);
     }
     return true;
+}
+
+// An image of the fixed layout reads as zeros past its end, in both modes as in the dialogue; a
+// wave whose samples run there is told, so that no file of zeros goes unremarked.
+std::string WaveJob::beyondTheImage(const WalkedInstrument& walked, const CatalogueWave& wave) {
+    if (walked.realDisk || !walked.waveSource) {
+        return {};
+    }
+    const std::uint64_t imageBytes = walked.waveSource->size();
+    const double end = wave.dataOffset + wave.bytes;
+    if (end <= static_cast<double>(imageBytes)) {
+        return {};
+    }
+    return "its samples run to byte " + std::to_string(static_cast<std::uint64_t>(end)) +
+           ", past the end of the image (" + std::to_string(imageBytes) +
+           " bytes): what is not there reads as zeros";
 }
 
 // Where the file is cut short (a damaged chain, a part missing), that is what is wrong; otherwise

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "batch/BatchCommand.h"
 #include "batch/CollectionJob.h"
 #include "batch/RunTelling.h"
@@ -32,6 +34,7 @@ class WaveJob : public CollectionJob {
     RunTelling& telling_;
 
   private:
+    static std::string beyondTheImage(const WalkedInstrument& walked, const CatalogueWave& wave);
     void failMissing(const BatchSubject& subject, double header, const std::string& cutShort,
                      const std::string& missing);
     void noteMissing(const BatchSubject& subject, const std::string& cutShort,

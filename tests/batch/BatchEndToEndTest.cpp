@@ -14,6 +14,7 @@ namespace wavecopy {
 namespace {
 
 using batchtest::entriesOf;
+using batchtest::farPastTheEnd;
 using batchtest::runWavecopy;
 using scratch::ScratchDirectory;
 
@@ -86,7 +87,8 @@ TEST(BatchList, OneLinePerWaveOfEveryImageAfterTheHeader) {
             p3 + "\t1\tDAMAGED\t2\tTHIRD\t80\t40\tTHIRD.W99\t/" + fixedSound + "\n" +          //
             p3 + "\t1\tDAMAGED\t3\tFIRST\t600000\t131072\tFIRST.W99\t/" + fixedSound + "\n" +  //
             p3 + "\t2\tFAR AWAY\t\t\t\t\t\t/" + noSound + "\n");
-    EXPECT_EQ(result.errors, "");
+    // The wave that runs far past the end of its image is listed, and told.
+    EXPECT_EQ(result.errors, "wavecopy: " + p3 + ": instrument 1 wave 3: " + farPastTheEnd);
     EXPECT_EQ(result.exitStatus, 0);
 }
 
@@ -145,7 +147,10 @@ TEST(BatchExport, EveryWaveIsByteForByteWhatTheDialogueWrites) {
     EXPECT_EQ(expectedFiles.size(), 31u);
     EXPECT_EQ(exported.output, expectedLines);
     EXPECT_EQ(entriesOf(collection.out), expectedFiles);
-    EXPECT_EQ(exported.errors, "wavecopy: 31 files written, 0 already there, 0 failed\n");
+    // Written as the dialogue writes it, zeros past the end of the image, and told.
+    EXPECT_EQ(exported.errors, "wavecopy: " + collection.image("DAMAGED.GKH") +
+                                   ": instrument 1 wave 3: " + farPastTheEnd +
+                                   "wavecopy: 31 files written, 0 already there, 0 failed\n");
 }
 
 // A path on standard error is escaped as the fields of --list are: its newline cannot split the

@@ -76,6 +76,11 @@ inline ImageBuilder damaged() {
     return image;
 }
 
+// What a run says of the damaged image's wave 3, whose samples run past the end of its image.
+inline const std::string farPastTheEnd =
+    "its samples run to byte 603872, past the end of the image (4072 bytes): what is not there "
+    "reads as zeros\n";
+
 // The names in a directory, hidden ones included.
 inline std::set<std::string> entriesOf(const std::string& directory) {
     std::set<std::string> names;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ void writeLongImage(const ScratchDirectory& folder, const std::string& name) {
     image.instrument(1, "LONG        ", 4).pointers(4, {0x20});
     image.wave(4, 0x20, longWaveBytes, "LONG        ", batchtest::samplesFor(64, 13));
     image.writeTo(folder, name);
+    // The image holds the whole wave (as zeros past the samples given), as a sparse file.
+    std::filesystem::resize_file(folder.pathOf(name), longWaveBytes + 65536);
 }
 
 class FuseExport : public ::testing::TestWithParam<Kind> {
