@@ -1,5 +1,7 @@
 #include "export/InstrumentWriter.h"
 
+#include "export/SoundFont2Writer.h"
+
 namespace wavecopy {
 
 std::optional<InstrumentFormat> instrumentFormatNamed(std::string_view name) {
@@ -20,8 +22,11 @@ std::string_view extensionOf(InstrumentFormat format) {
     return format == InstrumentFormat::sfz ? ".SFZ" : ".SF2";
 }
 
-// The SFZ and SoundFont 2 writers register here as they are built.
-std::unique_ptr<InstrumentWriter> instrumentWriterFor(InstrumentFormat) {
+// The SFZ writer registers here once it is built.
+std::unique_ptr<InstrumentWriter> instrumentWriterFor(InstrumentFormat format) {
+    if (format == InstrumentFormat::sf2) {
+        return std::make_unique<SoundFont2Writer>();
+    }
     return nullptr;
 }
 
