@@ -41,7 +41,7 @@ _wavecopy()
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W "w99 wav aiff flac" -- "$cur"))
+            COMPREPLY=($(compgen -W "w99 wav aiff flac sf2" -- "$cur"))
             return
             ;;
         --tx16w-rate)

@@ -42,7 +42,7 @@ wavecopy --export=|Library Out
 wavecopy --export Out |$images
 wavecopy --export=Out W|Whole.cd
 wavecopy --export Out --|$export_options
-wavecopy --export Out --format |aiff flac w99 wav
+wavecopy --export Out --format |aiff flac sf2 w99 wav
 wavecopy --export Out --format=w|w99 wav
 wavecopy --export Out --tx16w-rate |16 33 50
 CASES
