@@ -27,9 +27,11 @@ struct WholeLoopWave {
     bool resampled = false;
 };
 
-// The longest loop unrolling makes, in samples (2 MB of 16-bit samples); a longer one is made
-// whole by resampling instead.
-inline constexpr std::uint64_t longestUnrolledLoop = 1u << 20;
+// The longest loop unrolling makes, in samples (128 KB of 16-bit samples, 1.5 s at 44.6 kHz); a
+// longer one is made whole by resampling instead. Half of all fractional loops need 512 passes,
+// so a bound much higher would make a loop of a few thousand samples tens of seconds long and
+// the instrument's file tens of megabytes.
+inline constexpr std::uint64_t longestUnrolledLoop = 1u << 16;
 
 // `samples` (played at `rateHz`) with `loop` (23.9 positions in them, as the model gives it) made
 // whole without changing its pitch, and an alternating loop made one forward pass:

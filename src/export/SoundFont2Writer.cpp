@@ -1,10 +1,14 @@
 #include "export/SoundFont2Writer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
+#include "console/RuntimeError.h"
 #include "export/LoopUnrolling.h"
 
 namespace wavecopy {
@@ -53,13 +57,10 @@ Sf2SampleMode sampleModeOf(const ModelWavesample& wavesample) {
                                                            : Sf2SampleMode::loopContinuously;
 }
 
-// The wavesample's played samples as the sample of a zone: its loop whole and forward at the
-// EPS's pitch, reversed when it plays backward, `delayMs` of silence before it.
-Sf2Sample soundOf(const ModelWavesample& wavesample, std::vector<std::int16_t> played,
-                  int delayMs, const std::string& name) {
-    Sf2Sample sample;
-    sample.name = name;
-    sample.originalPitch = static_cast<std::uint8_t>(std::clamp(wavesample.rootKey, 0, 127));
+// The wavesample's played samples as the data of a zone's sample: its loop whole and forward at
+// the EPS's pitch, reversed when it plays backward, `delayMs` of silence before it.
+void makeSound(Sf2Sample& sample, const ModelWavesample& wavesample,
+               std::vector<std::int16_t> played, int delayMs) {
     double rateHz = wavesample.rateHz;
     if (sampleModeOf(wavesample) != Sf2SampleMode::noLoop) {
         const bool alternating = wavesample.loopMode == LoopMode::loopBidirectional;
@@ -90,7 +91,6 @@ Sf2Sample soundOf(const ModelWavesample& wavesample, std::vector<std::int16_t> p
     sample.loopStart += silence;
     sample.loopEnd += silence;
     sample.rateHz = static_cast<std::uint32_t>(std::max(1L, std::lround(rateHz)));
-    return sample;
 }
 
 }  // namespace
@@ -121,6 +121,7 @@ void SoundFont2Writer::prepare(const InstrumentModel& model, const WavesampleSam
             bank_.presets.push_back(std::move(preset));
         }
     }
+    renderPendingSounds();
     noteWhatIsNotSaid(model);
 }
 
@@ -176,11 +177,49 @@ std::size_t SoundFont2Writer::sampleFor(const ModelWavesample& wavesample, const
     if (const auto known = sampleOfSound_.find(key); known != sampleOfSound_.end()) {
         return known->second;
     }
-    const std::string name = headerName(
-        wavesample.name, bank_.name + " " + std::to_string(wavesample.number));
-    bank_.samples.push_back(soundOf(wavesample, samples(wavesample), layer.delayMs, name));
-    sampleOfSound_.emplace(key, bank_.samples.size() - 1);
-    return bank_.samples.size() - 1;
+    Sf2Sample sample;
+    sample.name =
+        headerName(wavesample.name, bank_.name + " " + std::to_string(wavesample.number));
+    sample.originalPitch = static_cast<std::uint8_t>(std::clamp(wavesample.rootKey, 0, 127));
+    const std::size_t index = bank_.samples.size();
+    bank_.samples.push_back(std::move(sample));
+    pending_.push_back({index, &wavesample, layer.delayMs, samples(wavesample)});
+    sampleOfSound_.emplace(key, index);
+    return index;
+}
+
+void SoundFont2Writer::renderPendingSounds() {
+    std::atomic<std::size_t> next = 0;
+    // A failure on any thread stops the others at their next sound and is raised here once all
+    // have ended.
+    std::mutex failureLock;
+    std::optional<RuntimeError> failure;
+    const auto work = [this, &next, &failureLock, &failure] {
+        for (std::size_t at = next++; at < pending_.size(); at = next++) {
+            PendingSound& sound = pending_[at];
+            try {
+                makeSound(bank_.samples[sound.sample], *sound.wavesample,
+                          std::move(sound.played), sound.delayMs);
+            } catch (const RuntimeError& raised) {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                failure = failure.value_or(raised);
+                next = pending_.size();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t threads = std::min<std::size_t>(maxSoundThreads, pending_.size());
+    for (std::size_t i = 1; i < threads; ++i) {
+        helpers.emplace_back(work);
+    }
+    work();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    pending_.clear();
+    if (failure) {
+        throw *failure;
+    }
 }
 
 void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {

@@ -266,6 +266,13 @@ TEST(SoundFont2ExportTest, TheRealInstrumentPlaysItsPatchSelectsAtTheEpsPitch) {
 
     EXPECT_LT(rms(stretch(played, 32.1, 0.8)), 1.0);
     EXPECT_GT(rms(stretch(played, 0.5, 2)), 500.0);
+
+    // The same bytes again: a run again leaves the file as it is.
+    const testing::ProgramResult again = batchtest::runWavecopy(
+        {"--export", folder.pathOf("out"), "--format", "sf2", folder.pathOf("MOOGZART.EFE")});
+    EXPECT_EQ(again.exitStatus, 0);
+    EXPECT_NE(again.errors.find("0 files written, 1 already there, 0 failed"), std::string::npos)
+        << again.errors;
 }
 
 // A wave of a cosine with `period` samples: symmetric about every crest, so a loop turning on
@@ -309,6 +316,19 @@ TEST(SoundFont2ExportTest, KeysVelocitiesAndLoopModesPlayAtThePitchTheEpsPlays) 
         }
         roots.push_back(wave.rootKey);
     }
+    // A loop of twenty periods and 1/512 of a sample at 12,500 Hz (rate code 50): unrolled it
+    // would take 512 passes, a million samples, so it is resampled to a whole length instead.
+    constexpr std::uint32_t longLoop = 20 * 51392 + 1;  // in 512ths: 2,007.502 samples
+    const double longPeriod = longLoop / 512.0 / 20;
+    test::WavesamplePlan resampled;
+    resampled.name = "RESAMPLED";
+    resampled.samples = cosine(4000, longPeriod);
+    resampled.rateCode = 50;
+    resampled.rootKey = 48;
+    resampled.loop(2, loopStart, loopStart + longLoop);
+    instrument.wavesample(6, resampled);
+    soft.map(36, 36, 6).map(48, 48, 6).map(60, 60, 6);
+
     // The loud layer: on key 45 a tone a fifth above the soft one; on key 60 a wave played
     // backward, stored as the fifth's tone for its first half and the root's for its second.
     test::LayerPlan loud;
@@ -347,6 +367,11 @@ TEST(SoundFont2ExportTest, KeysVelocitiesAndLoopModesPlayAtThePitchTheEpsPlays) 
             at += 3;
         }
     }
+    for (const int key : {36, 48, 60}) {
+        notes.push_back({0, key, 40, at, 2.5});
+        heard.push_back({key, keyHz(12500 / longPeriod, key - 48), at});
+        at += 3;
+    }
     notes.push_back({0, 40, 100, at, 1});          // a key no layer maps
     notes.push_back({0, 45, 100, at + 1.5, 2.5});  // the loud layer's fifth
     notes.push_back({0, 60, 100, at + 4.5, 1});    // the backward wave
@@ -355,7 +380,7 @@ TEST(SoundFont2ExportTest, KeysVelocitiesAndLoopModesPlayAtThePitchTheEpsPlays) 
     for (std::size_t i = 0; i < heard.size(); ++i) {
         const double hz = pitchNear(stretch(played, heard[i].at + 0.3, 2.1), heard[i].hz);
         EXPECT_LT(std::abs(cents(hz, heard[i].hz)), 0.2)
-            << "loop mode " << int(modes[i / 3]) << ", key " << heard[i].key << ": " << hz
+            << "wave " << i / 3 + 1 << ", key " << heard[i].key << ": " << hz
             << " Hz for " << heard[i].hz;
     }
     EXPECT_LT(rms(stretch(played, at + 0.1, 0.8)), 1.0);
