@@ -44,8 +44,8 @@ inline constexpr std::uint64_t longestUnrolledLoop = 1u << 16;
 //   first whole sample at or after the old loop start; the samples before it are the original
 //   ones. The seam is the wave's own continuation, so it steps no more than the wave does.
 // - Where k passes would be longer than longestUnrolledLoop, the wave is rendered the same way
-//   for one pass and resampled (libsoxr) so that the pass becomes whole, and `rateHz` is the
-//   rate that keeps the pitch.
+//   for one pass and resampled (libsoxr, at 16-bit precision) so that the pass becomes whole, and
+//   `rateHz` is the rate that keeps the pitch.
 //
 // `keepTail` (forward loops; an alternating one turns for ever): the samples behind the loop play
 // after it (loop and release): they follow the new loop, taken up where its last pass ends. Otherwise the wave ends with the loop, as nothing
