@@ -251,6 +251,18 @@ TEST(SoundFont2ExportTest, TheRealInstrumentPlaysItsPatchSelectsAtTheEpsPitch) {
         EXPECT_LT(std::abs(cents(hz, loopHz)), 0.2) << "at " << at << " s: " << hz << " Hz";
     }
 
+    // The seam: the sustained note steps no more from sample to sample than the wave does before
+    // its loop (the first 82 ms).
+    const auto largestStep = [](const std::vector<double>& part) {
+        double largest = 0;
+        for (std::size_t i = 1; i < part.size(); ++i) {
+            largest = std::max(largest, std::abs(part[i] - part[i - 1]));
+        }
+        return largest;
+    };
+    EXPECT_LE(largestStep(stretch(played, 0.5, 2.4)),
+              1.02 * largestStep(stretch(played, 0.01, 0.07)));
+
     // 20 seconds resolve the two layers' tones, 0.45 Hz apart.
     const std::vector<double> both = peaks(stretch(played, 7.5, 20), 260, 263.5, 2);
     ASSERT_EQ(both.size(), 2u);
