@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <numbers>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,13 @@ std::vector<std::int16_t> rendered(const ScratchDirectory& folder, const std::st
         "fluidsynth -ni -q -R 0 -C 0 -g 0.5 -r " + std::to_string(renderRate) + " -F '" + wav +
         "' '" + font + "' '" + folder.pathOf("notes.mid") + "' 2>&1");
     EXPECT_TRUE(ran.has_value()) << "fluidsynth failed on " << font;
+    // Nothing of the font is warned about: only the drum channel, which no MIDI file here uses.
+    std::istringstream said(ran.value_or(""));
+    for (std::string line; std::getline(said, line);) {
+        if (line.find("warning") != std::string::npos || line.find("error") != std::string::npos) {
+            EXPECT_NE(line.find("No preset found on channel 9"), std::string::npos) << line;
+        }
+    }
     const readback::LibsndfileView view = readback::readWithLibsndfile(wav);
     EXPECT_TRUE(view.opened && view.rate == renderRate && view.channels == 2);
     std::vector<std::int16_t> left;
@@ -447,6 +455,35 @@ TEST(SoundFont2ExportTest, DelaysReleaseLayersAndLayersWithoutPitch) {
     // Key 81, an octave above the root, plays the root's pitch; the key's release sounds nothing.
     EXPECT_LT(std::abs(cents(pitchNear(stretch(played, 0.5, 1.4), toneHz), toneHz)), 0.2);
     EXPECT_LT(rms(stretch(played, 2.05, 0.4)), 1.0);
+}
+
+bool polyphoneInstalled() {
+    return readback::commandOutput("command -v polyphone >/dev/null").has_value();
+}
+
+// Polyphone, another reader, opens the font of the real instrument's figures and turns it into
+// SFZ (one file per preset): four presets, their layers' key ranges clipped to the instrument's
+// 36-96 and their own root keys, and the one sample the five copies share.
+TEST(SoundFont2ExportTest, PolyphoneReadsThePresetsLayersAndTheOneSharedSample) {
+    if (!polyphoneInstalled()) {
+        GTEST_SKIP() << "polyphone is not installed (Debian: apt-get install polyphone)";
+    }
+    ScratchDirectory folder;
+    folder.writeFile("MOOGZART.EFE", textOf(test::moogzartFigures().efeFile()));
+    const std::string font = exported(folder, "MOOGZART.EFE");
+    folder.makeDirectory("sfz");
+    ASSERT_TRUE(readback::commandOutput("QT_QPA_PLATFORM=offscreen polyphone -3 -i '" + font +
+                                        "' -d '" + folder.pathOf("sfz") + "' -o moog 2>&1")
+                    .has_value());
+    EXPECT_EQ(batchtest::entriesOf(folder.pathOf("sfz/moog")),
+              (std::set<std::string>{"MOOGZART.sfz", "MOOGZART_OX.sfz", "MOOGZART_XO.sfz",
+                                     "MOOGZART_XX.sfz", "samples"}));
+    EXPECT_EQ(batchtest::entriesOf(folder.pathOf("sfz/moog/samples")).size(), 1u);
+    const std::string ox = folder.readFile("sfz/moog/MOOGZART_OX.sfz");
+    for (const char* opcode : {"lokey=36 hikey=96", "pitch_keycenter=60", "pitch_keycenter=53",
+                               "loop_mode=loop_continuous"}) {
+        EXPECT_NE(ox.find(opcode), std::string::npos) << opcode << " in\n" << ox;
+    }
 }
 
 }  // namespace
