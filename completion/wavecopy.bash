@@ -41,7 +41,7 @@ _wavecopy()
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W "w99 wav aiff flac sfz" -- "$cur"))
+            COMPREPLY=($(compgen -W "w99 wav aiff flac sfz sf2" -- "$cur"))
             return
             ;;
         --tx16w-rate)

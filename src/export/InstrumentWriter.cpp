@@ -1,6 +1,7 @@
 #include "export/InstrumentWriter.h"
 
 #include "export/SfzWriter.h"
+#include "export/SoundFont2Writer.h"
 
 namespace wavecopy {
 
@@ -22,10 +23,12 @@ std::string_view extensionOf(InstrumentFormat format) {
     return format == InstrumentFormat::sfz ? ".SFZ" : ".SF2";
 }
 
-// The SoundFont 2 writer registers here once it is built.
 std::unique_ptr<InstrumentWriter> instrumentWriterFor(InstrumentFormat format) {
     if (format == InstrumentFormat::sfz) {
         return std::make_unique<SfzWriter>();
+    }
+    if (format == InstrumentFormat::sf2) {
+        return std::make_unique<SoundFont2Writer>();
     }
     return nullptr;
 }

@@ -125,7 +125,7 @@ WholeLoopWave resampledPass(const LoopedPlayback& playback, std::span<const std:
                             ceilingSample((loopStart << fractionBits) + shift) + resamplingMargin);
     WholeLoopWave wave;
     wave.rateHz = rateHz * ratio;
-    wave.samples = resampled(render, rateHz, wave.rateHz);
+    wave.samples = resampled(render, rateHz, wave.rateHz, ResamplingPrecision::sixteenBits);
     // The first whole sample at or after the loop start, at the new rate.
     wave.loopStart = static_cast<std::uint64_t>(std::ceil(static_cast<double>(loopStart) * ratio));
     wave.loopEnd = std::min<std::uint64_t>(wave.loopStart + static_cast<std::uint64_t>(wholePass),

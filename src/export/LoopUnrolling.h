@@ -27,9 +27,11 @@ struct WholeLoopWave {
     bool resampled = false;
 };
 
-// The longest loop unrolling makes, in samples (2 MB of 16-bit samples); a longer one is made
-// whole by resampling instead.
-inline constexpr std::uint64_t longestUnrolledLoop = 1u << 20;
+// The longest loop unrolling makes, in samples (128 KB of 16-bit samples, 1.5 s at 44.6 kHz); a
+// longer one is made whole by resampling instead. Half of all fractional loops need 512 passes,
+// so a bound much higher would make a loop of a few thousand samples tens of seconds long and
+// the instrument's file tens of megabytes.
+inline constexpr std::uint64_t longestUnrolledLoop = 1u << 16;
 
 // `samples` (played at `rateHz`) with `loop` (23.9 positions in them, as the model gives it) made
 // whole without changing its pitch, and an alternating loop made one forward pass:
@@ -42,8 +44,8 @@ inline constexpr std::uint64_t longestUnrolledLoop = 1u << 20;
 //   first whole sample at or after the old loop start; the samples before it are the original
 //   ones. The seam is the wave's own continuation, so it steps no more than the wave does.
 // - Where k passes would be longer than longestUnrolledLoop, the wave is rendered the same way
-//   for one pass and resampled (libsoxr) so that the pass becomes whole, and `rateHz` is the
-//   rate that keeps the pitch.
+//   for one pass and resampled (libsoxr, at 16-bit precision) so that the pass becomes whole, and
+//   `rateHz` is the rate that keeps the pitch.
 //
 // `keepTail` (forward loops; an alternating one turns for ever): the samples behind the loop play
 // after it (loop and release): they follow the new loop, taken up where its last pass ends. Otherwise the wave ends with the loop, as nothing

@@ -13,7 +13,7 @@ std::int64_t rescaledPosition(std::int64_t position, double fromHz, double toHz)
 }
 
 std::vector<std::int16_t> resampled(const std::vector<std::int16_t>& samples, double fromHz,
-                                    double toHz) {
+                                    double toHz, ResamplingPrecision precision) {
     const auto length = static_cast<std::size_t>(
         rescaledPosition(static_cast<std::int64_t>(samples.size()), fromHz, toHz));
     std::vector<std::int16_t> output(length);
@@ -24,7 +24,8 @@ std::vector<std::int16_t> resampled(const std::vector<std::int16_t>& samples, do
     // on every run and machine, so that a run again finds its files already there.
     soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
     io.flags |= SOXR_NO_DITHER;
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    const soxr_quality_spec_t quality = soxr_quality_spec(
+        precision == ResamplingPrecision::sixteenBits ? SOXR_16_BITQ : SOXR_HQ, 0);
     std::size_t done = 0;
     const soxr_error_t failure =
         soxr_oneshot(fromHz, toHz, 1, samples.data(), samples.size(), nullptr, output.data(),

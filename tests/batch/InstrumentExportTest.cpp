@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -193,13 +195,12 @@ TEST(InstrumentExportTest, TheCommandLineReachesTheJob) {
         return std::string(image.begin(), image.end());
     }());
     root.makeDirectory("out");
-    const auto noWriter =
-        runWavecopy({"--export", root.pathOf("out"), "--format", "sf2", root.pathOf("moog.img")});
-    EXPECT_EQ(noWriter.exitStatus, 1);
-    EXPECT_NE(noWriter.errors.find("instrument 1: this wavecopy has no writer of --format sf2 "
-                                   "built in"),
-              std::string::npos)
-        << noWriter.errors;
+    const auto sf2 = runWavecopy({"--export", root.pathOf("out"), "--format", "sf2",
+                                  root.pathOf("moog.img")});
+    EXPECT_EQ(sf2.exitStatus, 0) << sf2.errors;
+    EXPECT_EQ(sf2.output, root.pathOf("moog.img") + "\t1\t\tMOOGZART.SF2\n");
+    EXPECT_EQ(batchtest::entriesOf(root.pathOf("out")), std::set<std::string>{"MOOGZART.SF2"});
+    std::remove(root.pathOf("out/MOOGZART.SF2").c_str());
 
     const auto wave = runWavecopy({"--export", root.pathOf("out"), "--format=sfz", "--instrument=1",
                                    "--wave=1", root.pathOf("moog.img")});

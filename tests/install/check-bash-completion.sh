@@ -83,7 +83,7 @@ wavecopy --export=O|Out
 wavecopy --export Out |$images
 wavecopy --export=Out W|Whole.cd
 wavecopy --export Out -|$export_options
-wavecopy --export Out --format |aiff flac sfz w99 wav
+wavecopy --export Out --format |aiff flac sf2 sfz w99 wav
 wavecopy --export Out --format=w|w99 wav
 wavecopy --export Out --tx16w-rate |16 33 50
 wavecopy --export Out --tx16w-rate=3|33

@@ -1,0 +1,273 @@
+#include "export/SoundFont2Records.h"
+
+#include <algorithm>
+#include <limits>
+#include <string_view>
+
+#include "console/RuntimeError.h"
+
+namespace wavecopy {
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr std::size_t nameBytes = 20;
+
+void putLe16(Bytes& out, std::uint32_t value) {
+    out.push_back(static_cast<unsigned char>(value & 0xFF));
+    out.push_back(static_cast<unsigned char>(value >> 8 & 0xFF));
+}
+
+void putLe32(Bytes& out, std::uint64_t value) {
+    if (value > std::numeric_limits<std::uint32_t>::max()) {
+        raise(ErrorCode::overflow);
+    }
+    putLe16(out, static_cast<std::uint32_t>(value & 0xFFFF));
+    putLe16(out, static_cast<std::uint32_t>(value >> 16));
+}
+
+// A record's name: at most 19 characters and a zero byte, zeros to 20.
+void putName(Bytes& out, std::string_view name) {
+    const std::size_t kept = std::min(name.size(), nameBytes - 1);
+    out.insert(out.end(), name.begin(), name.begin() + static_cast<std::ptrdiff_t>(kept));
+    out.insert(out.end(), nameBytes - kept, 0);
+}
+
+void putChunkHeader(Bytes& out, std::string_view id, std::uint64_t size) {
+    for (const char c : id) {
+        out.push_back(static_cast<unsigned char>(c));
+    }
+    putLe32(out, size);
+}
+
+// A RIFF chunk: its id, its size, its data and a pad byte to an even size.
+void putChunk(Bytes& out, std::string_view id, const Bytes& data) {
+    putChunkHeader(out, id, data.size());
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() % 2 != 0) {
+        out.push_back(0);
+    }
+}
+
+// A LIST chunk of `type` holding `chunks` (already laid out).
+void putList(Bytes& out, std::string_view type, const Bytes& chunks) {
+    Bytes body(type.begin(), type.end());
+    body.insert(body.end(), chunks.begin(), chunks.end());
+    putChunk(out, "LIST", body);
+}
+
+// An INFO text: zero-terminated, to an even length.
+Bytes infoText(std::string_view text) {
+    Bytes bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    if (bytes.size() % 2 != 0) {
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+Bytes versionRecord() {
+    Bytes bytes;
+    putLe16(bytes, 2);
+    putLe16(bytes, 1);
+    return bytes;
+}
+
+// phdr: 38 bytes.
+void putPresetHeader(Bytes& out, std::string_view name, std::uint16_t program, std::uint16_t bank,
+                     std::size_t firstBag) {
+    putName(out, name);
+    putLe16(out, program);
+    putLe16(out, bank);
+    putLe16(out, static_cast<std::uint32_t>(firstBag));
+    putLe32(out, 0);  // library
+    putLe32(out, 0);  // genre
+    putLe32(out, 0);  // morphology
+}
+
+// pbag and ibag: 4 bytes.
+void putBag(Bytes& out, std::size_t firstGenerator, std::size_t firstModulator) {
+    putLe16(out, static_cast<std::uint32_t>(firstGenerator));
+    putLe16(out, static_cast<std::uint32_t>(firstModulator));
+}
+
+// pmod and imod: 10 bytes; the bank sets no modulator, so only the terminal record is written.
+void putTerminalModulator(Bytes& out) {
+    out.insert(out.end(), 10, 0);
+}
+
+// pgen and igen: 4 bytes.
+void putGenerator(Bytes& out, Sf2Setting setting) {
+    putLe16(out, static_cast<std::uint16_t>(setting.generator));
+    putLe16(out, setting.amount);
+}
+
+// inst: 22 bytes.
+void putInstrumentHeader(Bytes& out, std::string_view name, std::size_t firstBag) {
+    putName(out, name);
+    putLe16(out, static_cast<std::uint32_t>(firstBag));
+}
+
+// Where a sample lies in the smpl chunk, in samples.
+struct SamplePlace {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;  // exclusive: the first of its zero samples
+};
+
+// shdr: 46 bytes, a mono sample linked to none.
+void putSampleHeader(Bytes& out, const Sf2Sample& sample, SamplePlace place) {
+    putName(out, sample.name);
+    putLe32(out, place.start);
+    putLe32(out, place.end);
+    putLe32(out, place.start + sample.loopStart);
+    putLe32(out, place.start + sample.loopEnd);
+    putLe32(out, sample.rateHz);
+    out.push_back(sample.originalPitch);
+    out.push_back(static_cast<unsigned char>(sample.pitchCorrection));
+    putLe16(out, 0);  // sample link
+    putLe16(out, 1);  // mono
+}
+
+void putTerminalSampleHeader(Bytes& out) {
+    putName(out, "EOS");
+    out.insert(out.end(), 46 - nameBytes, 0);
+}
+
+// The zones of presets or instruments: their bags, generators and modulators, each list closed
+// by its terminal record; `firstBags` gets the first bag of each header.
+struct ZoneLists {
+    Bytes bags;
+    Bytes generators;
+    Bytes modulators;
+    std::vector<std::size_t> firstBags;
+};
+
+template <typename Header>
+ZoneLists zoneLists(const std::vector<Header>& headers) {
+    ZoneLists lists;
+    std::size_t bags = 0;
+    std::size_t generators = 0;
+    for (const Header& header : headers) {
+        lists.firstBags.push_back(bags);
+        for (const Sf2Zone& zone : header.zones) {
+            putBag(lists.bags, generators, 0);
+            ++bags;
+            for (const Sf2Setting setting : zone.settings) {
+                putGenerator(lists.generators, setting);
+                ++generators;
+            }
+        }
+    }
+    lists.firstBags.push_back(bags);
+    putBag(lists.bags, generators, 0);
+    putGenerator(lists.generators, {static_cast<Sf2Generator>(0), 0});
+    putTerminalModulator(lists.modulators);
+    return lists;
+}
+
+Bytes infoList(const Sf2Bank& bank) {
+    Bytes chunks;
+    putChunk(chunks, "ifil", versionRecord());
+    putChunk(chunks, "isng", infoText("EMU8000"));
+    putChunk(chunks, "INAM", infoText(bank.name));
+    putChunk(chunks, "ISFT", infoText(bank.software));
+    return chunks;
+}
+
+// Where each sample lies in the smpl chunk, each followed by its zero samples; raises overflow
+// past the format's 32-bit sizes.
+std::vector<SamplePlace> samplePlaces(const Sf2Bank& bank) {
+    std::vector<SamplePlace> places;
+    std::uint64_t at = 0;
+    for (const Sf2Sample& sample : bank.samples) {
+        places.push_back({at, at + sample.data.size()});
+        at += sample.data.size() + sf2SamplePadding;
+    }
+    if (2 * at > std::numeric_limits<std::uint32_t>::max() - 0x100000) {
+        raise(ErrorCode::overflow);
+    }
+    return places;
+}
+
+// The smpl chunk's data: 16-bit little-endian words.
+void putSampleData(Bytes& out, const Sf2Bank& bank) {
+    for (const Sf2Sample& sample : bank.samples) {
+        for (const std::int16_t value : sample.data) {
+            putLe16(out, static_cast<std::uint16_t>(value));
+        }
+        out.insert(out.end(), 2 * sf2SamplePadding, 0);
+    }
+}
+
+Bytes presetList(const Sf2Bank& bank, const std::vector<SamplePlace>& places) {
+    const ZoneLists presetZones = zoneLists(bank.presets);
+    Bytes headers;
+    for (std::size_t i = 0; i < bank.presets.size(); ++i) {
+        const Sf2Preset& preset = bank.presets[i];
+        putPresetHeader(headers, preset.name, preset.program, preset.bank,
+                        presetZones.firstBags[i]);
+    }
+    putPresetHeader(headers, "EOP", 0, 0, presetZones.firstBags.back());
+
+    const ZoneLists instrumentZones = zoneLists(bank.instruments);
+    Bytes instruments;
+    for (std::size_t i = 0; i < bank.instruments.size(); ++i) {
+        putInstrumentHeader(instruments, bank.instruments[i].name, instrumentZones.firstBags[i]);
+    }
+    putInstrumentHeader(instruments, "EOI", instrumentZones.firstBags.back());
+
+    Bytes samples;
+    for (std::size_t i = 0; i < bank.samples.size(); ++i) {
+        putSampleHeader(samples, bank.samples[i], places[i]);
+    }
+    putTerminalSampleHeader(samples);
+
+    Bytes chunks;
+    putChunk(chunks, "phdr", headers);
+    putChunk(chunks, "pbag", presetZones.bags);
+    putChunk(chunks, "pmod", presetZones.modulators);
+    putChunk(chunks, "pgen", presetZones.generators);
+    putChunk(chunks, "inst", instruments);
+    putChunk(chunks, "ibag", instrumentZones.bags);
+    putChunk(chunks, "imod", instrumentZones.modulators);
+    putChunk(chunks, "igen", instrumentZones.generators);
+    putChunk(chunks, "shdr", samples);
+    return chunks;
+}
+
+}  // namespace
+
+Sf2Setting sf2Range(Sf2Generator generator, int low, int high) {
+    return {generator, static_cast<std::uint16_t>((low & 0xFF) | (high & 0xFF) << 8)};
+}
+
+Sf2Setting sf2Signed(Sf2Generator generator, int amount) {
+    return {generator, static_cast<std::uint16_t>(static_cast<std::int16_t>(amount))};
+}
+
+std::vector<unsigned char> sf2File(const Sf2Bank& bank) {
+    const std::vector<SamplePlace> places = samplePlaces(bank);
+    const std::uint64_t sampleBytes =
+        places.empty() ? 0 : 2 * (places.back().end + sf2SamplePadding);
+    Bytes info;
+    putList(info, "INFO", infoList(bank));
+    Bytes presets;
+    putList(presets, "pdta", presetList(bank, places));
+
+    // The samples go straight into the file, behind the headers their sizes give.
+    const std::uint64_t sampleList = 4 + 8 + sampleBytes;
+    Bytes file;
+    file.reserve(static_cast<std::size_t>(12 + info.size() + 8 + sampleList + presets.size()));
+    putChunkHeader(file, "RIFF", 4 + info.size() + 8 + sampleList + presets.size());
+    file.insert(file.end(), {'s', 'f', 'b', 'k'});
+    file.insert(file.end(), info.begin(), info.end());
+    putChunkHeader(file, "LIST", sampleList);
+    file.insert(file.end(), {'s', 'd', 't', 'a'});
+    putChunkHeader(file, "smpl", sampleBytes);
+    putSampleData(file, bank);
+    file.insert(file.end(), presets.begin(), presets.end());
+    return file;
+}
+
+}  // namespace wavecopy

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wavecopy {
+
+// A SoundFont 2.01 bank as plain data, and its file: RIFF "sfbk" with the INFO, sdta and pdta
+// lists, every pdta record written by a function of its own in the fixed layout of the format.
+// What the bank says (which zones, which generators) is the caller's; this file only lays it out.
+
+// The generators an instrument export sets (SoundFont 2.01, section 8.1.2).
+enum class Sf2Generator : std::uint16_t {
+    instrument = 41,
+    keyRange = 43,
+    velRange = 44,
+    coarseTune = 51,
+    fineTune = 52,
+    sampleId = 53,
+    sampleModes = 54,
+    scaleTuning = 56,
+    overridingRootKey = 58,
+};
+
+// sampleModes: how a zone plays its sample's loop.
+enum class Sf2SampleMode : std::uint16_t {
+    noLoop = 0,
+    loopContinuously = 1,
+    loopUntilRelease = 3,
+};
+
+// One generator of a zone: its amount is the 16-bit word as stored (a range's low byte first, a
+// signed amount in two's complement).
+struct Sf2Setting {
+    Sf2Generator generator;
+    std::uint16_t amount = 0;
+};
+
+Sf2Setting sf2Range(Sf2Generator generator, int low, int high);
+Sf2Setting sf2Signed(Sf2Generator generator, int amount);
+
+// A zone: its generators in the order the format wants (keyRange first, velRange next, the
+// instrument or sampleId last); the caller gives them so.
+struct Sf2Zone {
+    std::vector<Sf2Setting> settings;
+};
+
+// A sample of the bank: mono 16-bit data; the loop in it (end exclusive, as shdr has it).
+struct Sf2Sample {
+    std::string name;
+    std::vector<std::int16_t> data;
+    std::uint32_t loopStart = 0;
+    std::uint32_t loopEnd = 0;
+    std::uint32_t rateHz = 44100;
+    std::uint8_t originalPitch = 60;
+    std::int8_t pitchCorrection = 0;
+};
+
+struct Sf2Instrument {
+    std::string name;
+    std::vector<Sf2Zone> zones;  // each ending with sampleId
+};
+
+struct Sf2Preset {
+    std::string name;
+    std::uint16_t program = 0;
+    std::uint16_t bank = 0;
+    std::vector<Sf2Zone> zones;  // each ending with instrument
+};
+
+struct Sf2Bank {
+    std::string name;      // INAM
+    std::string software;  // ISFT
+    std::vector<Sf2Sample> samples;
+    std::vector<Sf2Instrument> instruments;
+    std::vector<Sf2Preset> presets;
+};
+
+// The zero samples the format wants behind every sample's data.
+inline constexpr std::size_t sf2SamplePadding = 46;
+
+// The file of the bank; raises overflow when it does not fit the format's 32-bit sizes.
+std::vector<unsigned char> sf2File(const Sf2Bank& bank);
+
+}  // namespace wavecopy
