@@ -63,6 +63,7 @@ class CollectionWalk {
     // False when SIGINT stopped it; every file begun is written and told by then.
     bool run(CollectionJob& job) {
         const bool finished = runImages(job);
+        job.runEnded();
         writes_.finish();
         return finished && !host_.interrupted();
     }

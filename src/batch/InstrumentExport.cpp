@@ -7,13 +7,30 @@
 #include "batch/OutputNames.h"
 #include "console/EscapedText.h"
 #include "console/RuntimeError.h"
+#include "disk/SharedFile.h"
 #include "image/ImageReader.h"
 #include "image/InstrumentModelReader.h"
 
 namespace wavecopy {
 
+namespace {
+
+// The bytes of the instruments' files the renderings ahead may hold, beside the files in flight;
+// one larger is rendered alone.
+constexpr std::size_t bytesHeldBack = 8u << 20;
+
+}  // namespace
+
+void InstrumentExport::runBegun() {
+    telling_.holdBack([this] {
+        if (!claimingHeldBack_) {
+            tellHeldBack();
+        }
+    });
+}
+
 void InstrumentExport::imageBegun(std::size_t index, const std::string& path) {
-    telling_.tell([this, index, &path] {
+    telling_.tellOutOfOrder([this, index, &path] {
         telling_.report().showProgress(index + 1, command_.images.size(), path);
     });
     folders_.imageBegun();
@@ -32,66 +49,135 @@ bool InstrumentExport::instrument(const WalkedInstrument& walked) {
         return true;
     }
     const InstrumentFormat format = *command_.instrumentFormat;
-    const std::unique_ptr<InstrumentWriter> writer = writerFor_(format);
+    std::unique_ptr<InstrumentWriter> writer = writerFor_(format);
     if (!writer) {
         telling_.failed(subject, "this wavecopy has no writer of --format " +
                                      std::string(nameOf(format)) + " built in");
         return true;
     }
-    std::optional<InstrumentModel> model;
+    std::shared_ptr<const InstrumentModel> model;
     try {
-        model = readInstrumentModel(walked.reader, walked.fileBytes);
+        model = std::make_shared<const InstrumentModel>(
+            readInstrumentModel(walked.reader, walked.fileBytes));
     } catch (const RuntimeError& failure) {
         telling_.failed(subject,
                         walked.cutShort.empty() ? failureReason(failure) : walked.cutShort);
         return true;
     }
-    try {
-        exportInstrument(walked, subject, *model, *writer);
-    } catch (const RuntimeError& failure) {
-        telling_.failed(subject, failureReason(failure));
+    if (model->validPatchSelects().empty()) {
+        tellNotes(subject, *model, {});
+        telling_.note(subject, "no patch select sounds a layer: nothing to write");
+        return true;
+    }
+    ExportFolder* const folder = folders_.folderFor(walked.imagePath, walked.instrument.folder);
+    HeldBack held{&walked.imagePath,
+                  walked.instrument,
+                  model,
+                  folder,
+                  folder == nullptr ? folders_.failureOf(walked.instrument.folder) : std::string{},
+                  walked.waveSourceBytes,
+                  {}};
+    if (walked.waveSource) {
+        // The samples are read from the instrument's file in memory, which the rendering holds
+        // on to while the walk goes on to the next one.
+        std::packaged_task<Rendered()> rendering(
+            [writer = std::move(writer), model, source = walked.waveSource]() mutable {
+                ImageReader reader;
+                reader.selectFile(std::make_unique<disk::SharedFile>(source));
+                return render(std::move(writer), *model, reader);
+            });
+        held.rendered = rendering.get_future();
+        renderers_.run(std::packaged_task<void()>(std::move(rendering)));
+    } else {
+        std::promise<Rendered> rendering;
+        try {
+            rendering.set_value(render(std::move(writer), *model, walked.reader));
+        } catch (...) {
+            rendering.set_exception(std::current_exception());
+        }
+        held.rendered = rendering.get_future();
+    }
+    heldBackBytes_ += held.sourceBytes;
+    heldBack_.push_back(std::move(held));
+    const std::size_t ahead = command_.jobs - 1;
+    while (!heldBack_.empty() && (heldBack_.size() > ahead || heldBackBytes_ > bytesHeldBack)) {
+        tellFirstHeldBack();
     }
     return true;
 }
 
-void InstrumentExport::exportInstrument(const WalkedInstrument& walked, const BatchSubject& subject,
-                                        const InstrumentModel& model, InstrumentWriter& writer) {
-    const InstrumentFormat format = *command_.instrumentFormat;
-    ImageReader& reader = walked.reader;
-    if (model.validPatchSelects().empty()) {
-        tellNotes(subject, model, {});
-        telling_.note(subject, "no patch select sounds a layer: nothing to write");
+void InstrumentExport::runEnded() {
+    if (interrupted_()) {
+        // Nothing of them was begun; the renderings end with their futures.
+        heldBack_.clear();
         return;
     }
-    writer.prepare(model, [&reader](const ModelWavesample& wavesample) {
+    tellHeldBack();
+}
+
+InstrumentExport::Rendered InstrumentExport::render(std::unique_ptr<InstrumentWriter> writer,
+                                                    const InstrumentModel& model,
+                                                    ImageReader& reader) {
+    writer->prepare(model, [&reader](const ModelWavesample& wavesample) {
         return readWavesampleSamples(reader, wavesample);
     });
-    std::vector<InstrumentSampleFile> sampleFiles = writer.sampleFiles();
-    tellNotes(subject, model, writer.notes());
+    Rendered rendered;
+    rendered.sampleFiles = writer->sampleFiles();
+    rendered.notes = writer->notes();
+    rendered.writer = std::move(writer);
+    return rendered;
+}
 
-    const CatalogueInstrument& instrument = walked.instrument;
-    ExportFolder* const folder = folders_.folderFor(walked.imagePath, instrument.folder);
-    if (folder == nullptr) {
-        telling_.failed(subject, folders_.failureOf(instrument.folder));
+void InstrumentExport::tellHeldBack() {
+    while (!heldBack_.empty()) {
+        tellFirstHeldBack();
+    }
+}
+
+void InstrumentExport::tellFirstHeldBack() {
+    HeldBack held = std::move(heldBack_.front());
+    heldBack_.pop_front();
+    heldBackBytes_ -= held.sourceBytes;
+    const BatchSubject subject = instrumentSubject(*held.imagePath, held.instrument.number);
+    // What its claims tell comes after the instruments before it and before those after it.
+    claimingHeldBack_ = true;
+    try {
+        Rendered rendered = held.rendered.get();
+        claimFiles(held, subject, rendered);
+    } catch (const RuntimeError& failure) {
+        telling_.failed(subject, failureReason(failure));
+    }
+    claimingHeldBack_ = false;
+}
+
+void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subject,
+                                  Rendered& rendered) {
+    const InstrumentFormat format = *command_.instrumentFormat;
+    const InstrumentModel& model = *held.model;
+    tellNotes(subject, model, rendered.notes);
+    if (held.folder == nullptr) {
+        telling_.failed(subject, held.folderFailure);
         return;
     }
-    const Text path = escapedText(walked.imagePath);
+    ExportFolder& folder = *held.folder;
+    const CatalogueInstrument& instrument = held.instrument;
+    const Text path = escapedText(*held.imagePath);
     const Text number = std::to_string(instrument.number);
     Text stem = OutputNames::baseOf(instrument.name);
     Text samplesFolder;
     std::vector<Text> sampleNames;
-    if (!sampleFiles.empty()) {
-        ExportFolder* const samples = folder->subfolder(instrument.name, command_.dryRun);
+    if (!rendered.sampleFiles.empty()) {
+        ExportFolder* const samples = folder.subfolder(instrument.name, command_.dryRun);
         if (samples == nullptr) {
             telling_.failed(subject, noFreeFolderName);
             return;
         }
         stem = samples->name();
         samplesFolder = stem;
-        for (InstrumentSampleFile& file : sampleFiles) {
+        for (InstrumentSampleFile& file : rendered.sampleFiles) {
             const ModelWavesample* named = model.wavesample(file.wavesample);
             const Written written =
-                put(waveSubject(walked.imagePath, instrument.number, file.wavesample),
+                put(waveSubject(*held.imagePath, instrument.number, file.wavesample),
                     joinedFields({path, number, std::to_string(file.wavesample)}), *samples,
                     named != nullptr ? named->name : Text{}, instrument.name, false, file.extension,
                     std::move(file.bytes));
@@ -101,8 +187,8 @@ void InstrumentExport::exportInstrument(const WalkedInstrument& walked, const Ba
             sampleNames.push_back(written.name);
         }
     }
-    for (InstrumentMainFile& file : writer.mainFiles(samplesFolder, sampleNames)) {
-        put(subject, joinedFields({path, number, ""}), *folder, stem + Text(file.suffix),
+    for (InstrumentMainFile& file : rendered.writer->mainFiles(samplesFolder, sampleNames)) {
+        put(subject, joinedFields({path, number, ""}), folder, stem + Text(file.suffix),
             instrument.name, true, extensionOf(format), std::move(file.bytes));
     }
 }

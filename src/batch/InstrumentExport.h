@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "batch/ExportFolder.h"
 #include "batch/ImageFolders.h"
 #include "batch/RunTelling.h"
+#include "batch/WorkerPool.h"
 #include "export/InstrumentWriter.h"
 
 namespace wavecopy {
@@ -42,11 +45,13 @@ class InstrumentExport final : public CollectionJob {
           telling_(telling),
           root_(std::move(root)),
           folders_(*root_, command.tree, command.dryRun),
-          writerFor_(std::move(writerFor)) {}
+          writerFor_(std::move(writerFor)),
+          renderers_(command.jobs) {}
 
-    void runBegun() override {}
+    void runBegun() override;
     void imageBegun(std::size_t index, const std::string& path) override;
     bool instrument(const WalkedInstrument& walked) override;
+    void runEnded() override;
 
   private:
     struct Written {
@@ -54,8 +59,29 @@ class InstrumentExport final : public CollectionJob {
         Text name;  // as claimed
     };
 
-    void exportInstrument(const WalkedInstrument& walked, const BatchSubject& subject,
-                          const InstrumentModel& model, InstrumentWriter& writer);
+    // What a writer made of an instrument on a thread of its own.
+    struct Rendered {
+        std::unique_ptr<InstrumentWriter> writer;
+        std::vector<InstrumentSampleFile> sampleFiles;
+        std::vector<std::string> notes;
+    };
+
+    // An instrument being rendered, its files claimed once it is its turn.
+    struct HeldBack {
+        const std::string* imagePath;
+        CatalogueInstrument instrument;
+        std::shared_ptr<const InstrumentModel> model;
+        ExportFolder* folder;  // null where it could not be made: then folderFailure says why
+        std::string folderFailure;
+        std::size_t sourceBytes;
+        std::future<Rendered> rendered;
+    };
+
+    static Rendered render(std::unique_ptr<InstrumentWriter> writer, const InstrumentModel& model,
+                           ImageReader& reader);
+    void tellFirstHeldBack();
+    void tellHeldBack();
+    void claimFiles(const HeldBack& held, const BatchSubject& subject, Rendered& rendered);
     void tellNotes(const BatchSubject& subject, const InstrumentModel& model,
                    const std::vector<std::string>& writerNotes);
     // Claims the file in `folder` and hands it to a worker (or tells it, on a dry run or when it
@@ -71,6 +97,13 @@ class InstrumentExport final : public CollectionJob {
     std::unique_ptr<ExportFolder> root_;
     ImageFolders folders_;
     WriterFor writerFor_;
+    // The instruments rendered ahead on threads of their own, at most --jobs of them and of
+    // bytesHeldBack of their files, so that the run's own thread names the files in order while
+    // the loops of the next instruments are made whole.
+    std::deque<HeldBack> heldBack_;
+    std::size_t heldBackBytes_ = 0;
+    bool claimingHeldBack_ = false;
+    WorkerPool renderers_;
 };
 
 }  // namespace wavecopy

@@ -2,6 +2,18 @@
 
 namespace wavecopy {
 
+void RunTelling::tell(OrderedWrites::Telling telling) {
+    if (tellHeldBack_ && std::this_thread::get_id() == heldBackBy_) {
+        tellHeldBack_();
+    }
+    writes_.tell(std::move(telling));
+}
+
+void RunTelling::holdBack(std::function<void()> tellHeldBack) {
+    tellHeldBack_ = std::move(tellHeldBack);
+    heldBackBy_ = std::this_thread::get_id();
+}
+
 OrderedWrites::Telling RunTelling::failing(const BatchSubject& subject, std::string reason) {
     return [this, subject, reason = std::move(reason)] { report_.failed(subject, reason); };
 }

@@ -1,11 +1,8 @@
 #include "export/SoundFont2Writer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "console/RuntimeError.h"
@@ -189,37 +186,11 @@ std::size_t SoundFont2Writer::sampleFor(const ModelWavesample& wavesample, const
 }
 
 void SoundFont2Writer::renderPendingSounds() {
-    std::atomic<std::size_t> next = 0;
-    // A failure on any thread stops the others at their next sound and is raised here once all
-    // have ended.
-    std::mutex failureLock;
-    std::optional<RuntimeError> failure;
-    const auto work = [this, &next, &failureLock, &failure] {
-        for (std::size_t at = next++; at < pending_.size(); at = next++) {
-            PendingSound& sound = pending_[at];
-            try {
-                makeSound(bank_.samples[sound.sample], *sound.wavesample,
-                          std::move(sound.played), sound.delayMs);
-            } catch (const RuntimeError& raised) {
-                const std::lock_guard<std::mutex> lock(failureLock);
-                failure = failure.value_or(raised);
-                next = pending_.size();
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    const std::size_t threads = std::min<std::size_t>(maxSoundThreads, pending_.size());
-    for (std::size_t i = 1; i < threads; ++i) {
-        helpers.emplace_back(work);
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
+    for (PendingSound& sound : pending_) {
+        makeSound(bank_.samples[sound.sample], *sound.wavesample, std::move(sound.played),
+                  sound.delayMs);
     }
     pending_.clear();
-    if (failure) {
-        throw *failure;
-    }
 }
 
 void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {

@@ -21,15 +21,12 @@ namespace wavecopy {
 // - a sample per distinct sound: the wavesample's played samples with its loop made whole at the
 //   EPS's pitch (export/LoopUnrolling.h), a bidirectional loop unrolled into a forward one, a
 //   backward wave stored reversed, and a layer's delay as silence before it. Copies that play the
-//   same samples the same way share one sample. The samples are read in turn, then made whole on
-//   up to maxSoundThreads threads at once, as unrolling and resampling a loop is the export's
-//   costliest work.
+//   same samples the same way share one sample. The samples are read in turn, then made whole;
+//   the export renders instruments on threads of their own.
 //
 // What the format cannot say it tells in notes(): a layer started by a key coming up is written
 // as an instrument no preset plays (or, when a key going down starts it too, plays on key-down
 // only), and a layer's delay is the silence its samples start with.
-inline constexpr unsigned maxSoundThreads = 8;
-
 class SoundFont2Writer final : public InstrumentWriter {
   public:
     void prepare(const InstrumentModel& model, const WavesampleSamples& samples) override;

@@ -7,6 +7,7 @@ namespace wavecopy::host {
 void returnLargeBuffersToTheSystem() {
     constexpr int largeBufferBytes = 1 << 20;
     ::mallopt(M_MMAP_THRESHOLD, largeBufferBytes);
+    ::mallopt(M_TRIM_THRESHOLD, largeBufferBytes);
 }
 
 }  // namespace wavecopy::host

@@ -18,6 +18,7 @@
 #include "batch/RunTelling.h"
 #include "console/ByteSink.h"
 #include "disk/MemoryFile.h"
+#include "disk/SharedFile.h"
 #include "files/PosixHostPaths.h"
 #include "image/ImageReader.h"
 #include "support/HostScratch.h"
@@ -82,7 +83,8 @@ class ListingWriter final : public InstrumentWriter {
     std::vector<std::pair<int, std::size_t>> read_;
 };
 
-// One run of the job over the given instruments of a real disk, each as the walk hands it on.
+// One run of the job over the given instruments of a real disk, each as the walk hands it on, on
+// four jobs: the instruments are rendered ahead and their files named in order all the same.
 struct JobRun {
     TextSink output;
     TextSink errors;
@@ -95,10 +97,11 @@ JobRun runJob(const ScratchDirectory& folder,
     command.instrumentFormat = InstrumentFormat::sfz;
     command.dryRun = dryRun;
     command.images = {"disk.img"};
+    command.jobs = 4;
     JobRun run;
     BatchReport report(run.output, run.errors, nullptr);
     {
-        OrderedWrites writes(1, 8u << 20, neverInterrupted);
+        OrderedWrites writes(command.jobs, 8u << 20, neverInterrupted);
         RunTelling telling(report, writes);
         host::PosixHostPaths paths;
         InstrumentExport job(command, neverInterrupted, telling,
@@ -106,20 +109,22 @@ JobRun runJob(const ScratchDirectory& folder,
                              [](InstrumentFormat) { return std::make_unique<ListingWriter>(); });
         job.runBegun();
         job.imageBegun(0, command.images[0]);
-        const std::shared_ptr<dos::ReadableFile> noSource;
         const std::string wholeFile;
         for (std::size_t i = 0; i < instruments.size(); ++i) {
             const std::vector<unsigned char> bytes = instruments[i].bytes();
+            const std::shared_ptr<dos::ReadableFile> source =
+                std::make_shared<disk::MemoryFile>(bytes);
             ImageReader reader;
-            reader.selectFile(std::make_unique<disk::MemoryFile>(bytes));
+            reader.selectFile(std::make_unique<disk::SharedFile>(source));
             const CatalogueInstrument instrument{static_cast<std::int16_t>(i + 1),
                                                  ensoniq::paddedName(instruments[i].name()),
                                                  {},
                                                  {},
                                                  {}};
             EXPECT_TRUE(job.instrument({command.images[0], instrument, bytes.size(), wholeFile,
-                                        reader, true, noSource, 0}));
+                                        reader, true, source, bytes.size()}));
         }
+        job.runEnded();
         writes.finish();
     }
     report.summary(dryRun);
