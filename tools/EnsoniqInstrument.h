@@ -27,6 +27,8 @@ inline constexpr std::size_t blocksOffset = 40;
 inline constexpr std::size_t modelOffset = 60;
 inline constexpr std::size_t lowKeyOffset = 62;
 inline constexpr std::size_t highKeyOffset = 64;
+inline constexpr std::size_t patchSelectOffset = 44;  // OO; OX, XO and XX follow, a word each
+inline constexpr std::size_t keyDownLayersOffset = 52;
 inline constexpr std::size_t layerTableOffset = 100;
 inline constexpr std::size_t waveTableOffset = 136;  // slot 1; slot 0 at 132 is never used
 inline constexpr int highestSlot = 127;
@@ -38,6 +40,8 @@ inline std::size_t waveSlotOffset(int slot) {
 namespace layer {
 inline constexpr std::size_t numberOffset = 6;
 inline constexpr std::size_t nameOffset = 10;
+inline constexpr std::size_t velocityLowOffset = 40;
+inline constexpr std::size_t velocityHighOffset = 42;
 inline constexpr int lowestKey = 21;
 inline constexpr int highestKey = 108;
 inline std::size_t keyOffset(int key) {
@@ -53,6 +57,8 @@ inline constexpr std::size_t nameOffset = 10;
 inline constexpr std::size_t copyOfWaveOffset = 34;
 inline constexpr std::size_t copyOfLayerOffset = 36;
 inline constexpr std::size_t rootKeyOffset = 170;
+inline constexpr std::size_t filterCutoffOffsets[] = {188, 190};
+inline constexpr std::uint8_t openFilter = 150;
 inline constexpr std::size_t loopModeOffset = 238;
 inline constexpr std::size_t sampleStartOffset = 240;
 inline constexpr std::size_t sampleEndOffset = 248;
@@ -163,6 +169,9 @@ inline void putWave(std::uint8_t* at, const WavePlan& wave, const WavePlan& poin
     at[wavesample::copyOfWaveOffset] = wave.copyOfWave;
     at[wavesample::copyOfLayerOffset] = wave.copyOfLayer;
     at[wavesample::rootKeyOffset] = wave.rootKey;
+    for (const std::size_t cutoff : wavesample::filterCutoffOffsets) {
+        at[cutoff] = wavesample::openFilter;
+    }
     at[wavesample::loopModeOffset] = wave.loopMode;
     const SamplePoint start = pointSource.sampleStart.value_or(SamplePoint{});
     const SamplePoint end = pointSource.sampleEnd.value_or(
@@ -188,6 +197,8 @@ inline void putWave(std::uint8_t* at, const WavePlan& wave, const WavePlan& poin
 inline void putLayer(std::uint8_t* at, const InstrumentPlan& plan) {
     at[layer::numberOffset] = 1;
     putSpreadName(at + layer::nameOffset, plan.layerName);
+    at[layer::velocityLowOffset] = 0;
+    at[layer::velocityHighOffset] = 127;
     for (int key = layer::lowestKey; key <= layer::highestKey; ++key) {
         int slot = 0;
         if (const auto named = plan.keyMap.find(key); named != plan.keyMap.end()) {
@@ -225,6 +236,12 @@ inline BuiltInstrument buildInstrument(const InstrumentPlan& plan) {
     putBe16(&bytes[instrument::modelOffset], plan.modelWord);
     bytes[instrument::lowKeyOffset] = plan.lowKey;
     bytes[instrument::highKeyOffset] = plan.highKey;
+    // The one layer sounds in every patch select and starts when a key goes down, as a sampler
+    // saves a new instrument of one layer.
+    for (std::size_t select = 0; select < 4; ++select) {
+        bytes[instrument::patchSelectOffset + 2 * select] = 0x01;
+    }
+    bytes[instrument::keyDownLayersOffset] = 0xFF;
     putPacked(&bytes[instrument::layerTableOffset],
               packedOffset(static_cast<std::uint32_t>(instrument::headerSize)));
     detail::putLayer(&bytes[instrument::headerSize], plan);

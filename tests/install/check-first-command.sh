@@ -71,6 +71,7 @@ for folder in DISK01 DISK07 STRINGS1; do
     ls "$home/waves/all/$folder"/*.WAV >/dev/null 2>&1 || fail "the collection's export wrote no ~/waves/all/$folder/*.WAV"
 done
 [ -s "$home/waves/strings/PAD-LONG.WAV" ] || fail "the two-disk instrument's export wrote no PAD-LONG.WAV"
+[ -s "$home/instruments/SYNTH_LE.SF2" ] || fail "--format sf2 wrote no ~/instruments/SYNTH_LE.SF2"
 
 # A build type that is asked for stays.
 cmake -S "$tree" -B "$work/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
