@@ -108,4 +108,30 @@ void ExportFolder::write(const Text& fileName, const Bytes& bytes) {
     file->close();
 }
 
+std::vector<std::optional<RuntimeError>> ExportFolder::writeAll(const std::vector<NewFile>& files) {
+    std::vector<std::optional<RuntimeError>> failures(files.size());
+    bool anyNamed = false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            const std::unique_ptr<dos::WritableFile> file =
+                folder_->createNewNamedUnsynced(files[i].name);
+            file->write(files[i].bytes.data(), files[i].bytes.size());
+            file->close();
+            anyNamed = true;
+        } catch (const RuntimeError& failure) {
+            failures[i] = failure;
+        }
+    }
+    if (anyNamed) {
+        try {
+            folder_->syncNames();
+        } catch (const RuntimeError& failure) {
+            for (std::optional<RuntimeError>& each : failures) {
+                each = each.value_or(failure);
+            }
+        }
+    }
+    return failures;
+}
+
 }  // namespace wavecopy

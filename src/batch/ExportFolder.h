@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/OutputNames.h"
+#include "console/RuntimeError.h"
 #include "console/Text.h"
 
 namespace wavecopy {
@@ -61,6 +62,15 @@ class ExportFolder {
     // A new file of the claimed name; raises what the host raises (EEXIST's refusal where another
     // process took the name meanwhile).
     void write(const Text& fileName, const Bytes& bytes);
+
+    // New files of the claimed names, written in turn, the folder synced once after the last is
+    // named rather than after each: for the files of one instrument's samples folder. What raised
+    // for each file is given back, nothing for a file written; a failed sync fails them all.
+    struct NewFile {
+        Text name;
+        Bytes bytes;
+    };
+    std::vector<std::optional<RuntimeError>> writeAll(const std::vector<NewFile>& files);
 
   private:
     OutputNames::Verdict verdictOn(const Text& name, std::uint64_t size,

@@ -174,23 +174,26 @@ void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subj
         }
         stem = samples->name();
         samplesFolder = stem;
+        std::vector<FileToPut> files;
         for (InstrumentSampleFile& file : rendered.sampleFiles) {
             const ModelWavesample* named = model.wavesample(file.wavesample);
-            const Written written =
-                put(waveSubject(*held.imagePath, instrument.number, file.wavesample),
-                    joinedFields({path, number, std::to_string(file.wavesample)}), *samples,
-                    named != nullptr ? named->name : Text{}, instrument.name, false, file.extension,
-                    std::move(file.bytes));
-            if (!written.ok) {
-                return;
-            }
-            sampleNames.push_back(written.name);
+            files.push_back({waveSubject(*held.imagePath, instrument.number, file.wavesample),
+                             joinedFields({path, number, std::to_string(file.wavesample)}),
+                             named != nullptr ? named->name : Text{}, false, file.extension,
+                             std::move(file.bytes)});
         }
+        std::optional<std::vector<Text>> names = putAll(*samples, instrument.name, std::move(files));
+        if (!names) {
+            return;
+        }
+        sampleNames = std::move(*names);
     }
+    std::vector<FileToPut> files;
     for (InstrumentMainFile& file : rendered.writer->mainFiles(samplesFolder, sampleNames)) {
-        put(subject, joinedFields({path, number, ""}), folder, stem + Text(file.suffix),
-            instrument.name, true, extensionOf(format), std::move(file.bytes));
+        files.push_back({subject, joinedFields({path, number, ""}), stem + Text(file.suffix), true,
+                         std::string(extensionOf(format)), std::move(file.bytes)});
     }
+    putAll(folder, instrument.name, std::move(files));
 }
 
 void InstrumentExport::tellNotes(const BatchSubject& subject, const InstrumentModel& model,
@@ -213,42 +216,78 @@ void InstrumentExport::tellNotes(const BatchSubject& subject, const InstrumentMo
     }
 }
 
-InstrumentExport::Written InstrumentExport::put(const BatchSubject& subject, const Text& lineStart,
-                                                ExportFolder& folder, const Text& base,
-                                                const Text& instrumentName, bool exactBase,
-                                                std::string_view extension,
-                                                std::vector<unsigned char> bytes) {
-    const auto held = [&bytes]() -> const std::vector<unsigned char>& { return bytes; };
-    const std::optional<OutputNames::Claim> claim =
-        exactBase ? folder.claimNamed(base, extension, bytes.size(), held)
-                  : folder.claimFile(base, instrumentName, extension, bytes.size(), held);
-    if (!claim) {
-        telling_.failed(subject, noFreeName);
-        return {false, {}};
+std::optional<std::vector<Text>> InstrumentExport::putAll(ExportFolder& folder,
+                                                          const Text& instrumentName,
+                                                          std::vector<FileToPut> files) {
+    std::vector<Text> names;
+    std::vector<Line> lines;
+    std::vector<ExportFolder::NewFile> written;
+    const FileToPut* unnamed = nullptr;
+    for (FileToPut& file : files) {
+        const auto held = [&file]() -> const std::vector<unsigned char>& { return file.bytes; };
+        const std::optional<OutputNames::Claim> claim =
+            file.exactBase
+                ? folder.claimNamed(file.base, file.extension, file.bytes.size(), held)
+                : folder.claimFile(file.base, instrumentName, file.extension, file.bytes.size(),
+                                   held);
+        if (!claim) {
+            unnamed = &file;
+            break;
+        }
+        names.push_back(claim->name);
+        Line line{file.subject, joinedFields({file.lineStart, folder.path() + claim->name}),
+                  Line::written, written.size()};
+        if (claim->heldBefore) {
+            line.kind = Line::alreadyThere;
+        } else if (command_.dryRun) {
+            line.kind = Line::toWrite;
+        } else {
+            written.push_back({claim->name, std::move(file.bytes)});
+        }
+        lines.push_back(std::move(line));
     }
-    const Text line = joinedFields({lineStart, folder.path() + claim->name});
-    if (claim->heldBefore) {
-        telling_.tell([this, line] { telling_.report().fileAlreadyThere(line); });
-    } else if (command_.dryRun) {
-        telling_.tell([this, line] { telling_.report().fileToWrite(line); });
-    } else {
-        // The other files of the instrument name this one, so a name taken meanwhile by another
-        // process fails it rather than moving it.
-        OrderedWrites& writes = telling_.writes();
-        const std::size_t size = bytes.size();
-        writes.awaitRoom(size);
-        writes.write(size,
-                     [this, subject, line, &folder, name = claim->name,
-                      bytes = std::move(bytes)]() -> OrderedWrites::Telling {
-                         try {
-                             folder.write(name, bytes);
-                         } catch (const RuntimeError& failure) {
-                             return telling_.failing(subject, failureReason(failure));
-                         }
-                         return [this, line] { telling_.report().fileWritten(line); };
-                     });
+    tellLines(folder, std::move(lines), std::move(written));
+    if (unnamed != nullptr) {
+        telling_.failed(unnamed->subject, noFreeName);
+        return std::nullopt;
     }
-    return {true, claim->name};
+    return names;
+}
+
+void InstrumentExport::tellLines(ExportFolder& folder, std::vector<Line> lines,
+                                 std::vector<ExportFolder::NewFile> written) {
+    const auto telling = [this](const std::vector<Line>& lines,
+                                const std::vector<std::optional<RuntimeError>>& failures) {
+        BatchReport& report = telling_.report();
+        for (const Line& line : lines) {
+            if (line.kind == Line::alreadyThere) {
+                report.fileAlreadyThere(line.fields);
+            } else if (line.kind == Line::toWrite) {
+                report.fileToWrite(line.fields);
+            } else if (const std::optional<RuntimeError>& failure = failures[line.file]) {
+                report.failed(line.subject, failureReason(*failure));
+            } else {
+                report.fileWritten(line.fields);
+            }
+        }
+    };
+    if (written.empty()) {
+        telling_.tell([telling, lines = std::move(lines)] { telling(lines, {}); });
+        return;
+    }
+    // The files of one folder are written together by a worker, the folder synced once after
+    // them. The other files of the instrument name them, so a name taken meanwhile by another
+    // process fails its file rather than moving it.
+    std::size_t size = 0;
+    for (const ExportFolder::NewFile& file : written) {
+        size += file.bytes.size();
+    }
+    OrderedWrites& writes = telling_.writes();
+    writes.awaitRoom(size);
+    writes.write(size, [telling, &folder, lines = std::move(lines),
+                        written = std::move(written)]() -> OrderedWrites::Telling {
+        return [telling, lines, failures = folder.writeAll(written)] { telling(lines, failures); };
+    });
 }
 
 }  // namespace wavecopy

@@ -54,9 +54,24 @@ class InstrumentExport final : public CollectionJob {
     void runEnded() override;
 
   private:
-    struct Written {
-        bool ok = true;
-        Text name;  // as claimed
+    // A file of the instrument to be claimed: `base` taken as it is (claimNamed) when
+    // `exactBase`, else as a wavesample's name is (claimFile).
+    struct FileToPut {
+        BatchSubject subject;
+        Text lineStart;
+        Text base;
+        bool exactBase;
+        std::string extension;
+        std::vector<unsigned char> bytes;
+    };
+
+    // A line of the run for a file claimed, and what it tells.
+    struct Line {
+        enum Kind { written, alreadyThere, toWrite };
+        BatchSubject subject;
+        Text fields;
+        Kind kind;
+        std::size_t file;  // for `written`: its place among the files written together
     };
 
     // What a writer made of an instrument on a thread of its own.
@@ -84,12 +99,13 @@ class InstrumentExport final : public CollectionJob {
     void claimFiles(const HeldBack& held, const BatchSubject& subject, Rendered& rendered);
     void tellNotes(const BatchSubject& subject, const InstrumentModel& model,
                    const std::vector<std::string>& writerNotes);
-    // Claims the file in `folder` and hands it to a worker (or tells it, on a dry run or when it
-    // is there already); `base` is taken as it is (claimNamed) when `exactBase`, else as a
-    // wavesample's name is (claimFile).
-    Written put(const BatchSubject& subject, const Text& lineStart, ExportFolder& folder,
-                const Text& base, const Text& instrumentName, bool exactBase,
-                std::string_view extension, std::vector<unsigned char> bytes);
+    // Claims the files in `folder` in turn and hands those to be written to a worker together
+    // (or tells them, on a dry run or when they are there already); the names they got, nothing
+    // where one found no free name (told: the rest are not claimed).
+    std::optional<std::vector<Text>> putAll(ExportFolder& folder, const Text& instrumentName,
+                                            std::vector<FileToPut> files);
+    void tellLines(ExportFolder& folder, std::vector<Line> lines,
+                   std::vector<ExportFolder::NewFile> written);
 
     const BatchCommand& command_;
     bool (*const interrupted_)();

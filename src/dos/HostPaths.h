@@ -21,6 +21,11 @@ class OutputFolder {
     // A new file that takes `name` only when it is closed whole: it never replaces a file, and
     // dropped unclosed it leaves nothing behind.
     virtual std::unique_ptr<WritableFile> createNew(const Text& name) = 0;
+    // The same for one of several new files whose names are made durable at once: its close()
+    // names it but leaves the folder unsynced until syncNames().
+    virtual std::unique_ptr<WritableFile> createNewNamedUnsynced(const Text& name) = 0;
+    // Makes the names of the files closed so far last through a power loss.
+    virtual void syncNames() = 0;
 
     // What a new run finds of an earlier one: entries are looked at by name only, never through a
     // link. The size of the regular file of that name; nothing for anything else or none there.

@@ -58,12 +58,13 @@ class NewFile final : public dos::WritableFile {
   public:
     // `hiddenName` is empty for an unnamed file.
     NewFile(std::shared_ptr<const Descriptor> directory, Descriptor file, std::string hostName,
-            std::string hiddenName, std::unique_ptr<HiddenFileRemoval> removal)
+            std::string hiddenName, std::unique_ptr<HiddenFileRemoval> removal, NameSync nameSync)
         : directory_(std::move(directory)),
           file_(std::move(file)),
           hostName_(std::move(hostName)),
           hiddenName_(std::move(hiddenName)),
-          removal_(std::move(removal)) {}
+          removal_(std::move(removal)),
+          nameSync_(nameSync) {}
     ~NewFile() override { discard(); }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
@@ -86,6 +87,7 @@ class NewFile final : public dos::WritableFile {
     std::string hostName_;
     std::string hiddenName_;
     std::unique_ptr<HiddenFileRemoval> removal_;
+    const NameSync nameSync_;
 };
 
 void NewFile::write(const unsigned char* bytes, std::size_t count) {
@@ -110,9 +112,8 @@ void NewFile::close() {
         discardAndRaiseWriteFailure(errno);
     }
     giveName();
-    if (calls::sync(directory_->get()) != 0) {
-        // The file is whole and named; only its entry may not have reached the disk yet.
-        raiseHostError(errno, HostOperation::writeOutput);
+    if (nameSync_ == NameSync::byFile) {
+        syncNames(*directory_);
     }
 }
 
@@ -270,13 +271,20 @@ bool unnamedFilesCanBeNamed() {
 
 }  // namespace
 
+void syncNames(const Descriptor& directory) {
+    if (calls::sync(directory.get()) != 0) {
+        // The files are whole and named; only their entries may not have reached the disk yet.
+        raiseHostError(errno, HostOperation::writeOutput);
+    }
+}
+
 std::unique_ptr<dos::WritableFile> createNewFile(std::shared_ptr<const Descriptor> directory,
-                                                 const std::string& hostName) {
+                                                 const std::string& hostName, NameSync nameSync) {
     if (unnamedFilesCanBeNamed()) {
         const int unnamed = calls::openUnnamedFile(directory->get(), newFileMode);
         if (unnamed >= 0) {
             return std::make_unique<NewFile>(std::move(directory), Descriptor(unnamed), hostName,
-                                             std::string(), nullptr);
+                                             std::string(), nullptr, nameSync);
         }
         if (!noUnnamedFiles(errno)) {
             raiseHostError(errno, HostOperation::createOutput);
@@ -292,7 +300,7 @@ std::unique_ptr<dos::WritableFile> createNewFile(std::shared_ptr<const Descripto
         raiseHostError(errno, HostOperation::createOutput);
     }
     return std::make_unique<NewFile>(std::move(directory), Descriptor(hidden), hostName,
-                                     std::move(hiddenName), std::move(removal));
+                                     std::move(hiddenName), std::move(removal), nameSync);
 }
 
 }  // namespace wavecopy::host

@@ -28,7 +28,16 @@ namespace wavecopy::host {
 // writing and syncing as writeOutput. A write, sync or close refused while the file system shows
 // no room left is a full disk (ENOSPC), whatever errno it gave (fusefat: EPERM). The file shares
 // the directory's descriptor with its caller and keeps it open until the file is let go.
+//
+// With `NameSync::byCaller` the directory is not synced after the naming: the caller syncs it once
+// for several new files (syncNames), before it tells of any of them.
+enum class NameSync { byFile, byCaller };
+
 std::unique_ptr<dos::WritableFile> createNewFile(std::shared_ptr<const Descriptor> directory,
-                                                 const std::string& hostName);
+                                                 const std::string& hostName,
+                                                 NameSync nameSync = NameSync::byFile);
+
+// Syncs the directory, so that the names its new files took last through the power.
+void syncNames(const Descriptor& directory);
 
 }  // namespace wavecopy::host

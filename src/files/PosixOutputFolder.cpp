@@ -31,6 +31,14 @@ std::unique_ptr<dos::WritableFile> PosixOutputFolder::createNew(const Text& name
     return createNewFile(folder_, name);
 }
 
+std::unique_ptr<dos::WritableFile> PosixOutputFolder::createNewNamedUnsynced(const Text& name) {
+    return createNewFile(folder_, name, NameSync::byCaller);
+}
+
+void PosixOutputFolder::syncNames() {
+    host::syncNames(*folder_);
+}
+
 std::optional<std::uint64_t> PosixOutputFolder::regularFileSize(const Text& name) {
     struct stat status {};
     if (calls::statAt(folder_->get(), name.c_str(), status) != 0 || !S_ISREG(status.st_mode)) {

@@ -17,6 +17,8 @@ class PosixOutputFolder final : public dos::OutputFolder {
     // One pass over the directory; "." and ".." are left out.
     std::vector<std::string> entryNames() override;
     std::unique_ptr<dos::WritableFile> createNew(const Text& name) override;
+    std::unique_ptr<dos::WritableFile> createNewNamedUnsynced(const Text& name) override;
+    void syncNames() override;
     std::optional<std::uint64_t> regularFileSize(const Text& name) override;
     // Read in pieces and compared as they come, so that no second copy of the file is held.
     bool holdsExactly(const Text& name, const unsigned char* bytes, std::size_t count) override;

@@ -105,6 +105,10 @@ struct MemoryFolder final : dos::OutputFolder {
         }
         return std::make_unique<File>(*this, name);
     }
+    std::unique_ptr<dos::WritableFile> createNewNamedUnsynced(const Text& name) override {
+        return createNew(name);
+    }
+    void syncNames() override {}
     std::optional<std::uint64_t> regularFileSize(const Text& name) override {
         const auto file = files.find(name);
         return file != files.end() ? std::optional<std::uint64_t>(file->second.size())
