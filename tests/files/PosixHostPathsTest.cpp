@@ -106,5 +106,36 @@ TEST(PosixHostPaths, FolderNamesEveryEntryAndCreatesWithoutReplacing) {
     EXPECT_EQ(folder.readFile("out/sine.w99"), "old");
 }
 
+// Files named together: each synced and named as any new file, the folder synced once for them
+// by syncNames, and a name taken still refused.
+TEST(PosixHostPaths, FilesNamedTogetherSyncTheFolderOnceForAll) {
+    ScratchDirectory folder;
+    folder.makeDirectory("out");
+    folder.writeFile("out/TAKEN.WAV", "old");
+    PosixHostPaths paths;
+    const auto out = paths.openFolder(folder.pathOf("out"));
+
+    resetCallCounts();
+    for (const std::string name : {"ONE.WAV", "TWO.WAV", "THREE.WAV"}) {
+        const auto file = out->createNewNamedUnsynced(name);
+        file->write(reinterpret_cast<const unsigned char*>(name.data()), name.size());
+        file->close();
+        EXPECT_EQ(folder.readFile("out/" + name), name);
+    }
+    EXPECT_EQ(callCount(HostCall::sync), 3u);
+    out->syncNames();
+    EXPECT_EQ(callCount(HostCall::sync), 4u);
+
+    const auto taken = out->createNewNamedUnsynced("TAKEN.WAV");
+    taken->write(reinterpret_cast<const unsigned char*>("x"), 1);
+    EXPECT_EQ(raisedHostError([&] { taken->close(); }), EEXIST);
+    EXPECT_EQ(folder.readFile("out/TAKEN.WAV"), "old");
+
+    resetCallCounts();
+    const auto alone = out->createNew("ALONE.WAV");
+    alone->close();
+    EXPECT_EQ(callCount(HostCall::sync), 2u);  // the file, then the folder
+}
+
 }  // namespace
 }  // namespace wavecopy::host
