@@ -10,8 +10,8 @@
 //
 // Disk: the system blocks, directories, FAT and files (EnsoniqDisk.h). InstrumentPlan: the bytes
 // of an instrument file (EnsoniqInstrument.h). Containers: .img, GKH, Giebler and CD, and the EFE
-// file of a single file (EnsoniqContainers.h). Parts of a file split over disks (EnsoniqMultiDisk.h). EpsImageLayout.h is
-// another thing: the program's own layout.
+// file of a single file (EnsoniqContainers.h). Parts of a file split over disks
+// (EnsoniqMultiDisk.h). EpsImageLayout.h is another thing: the program's own layout.
 
 #include "EnsoniqBytes.h"
 #include "EnsoniqContainers.h"

@@ -182,7 +182,8 @@ void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subj
                              named != nullptr ? named->name : Text{}, false, file.extension,
                              std::move(file.bytes)});
         }
-        std::optional<std::vector<Text>> names = putAll(*samples, instrument.name, std::move(files));
+        std::optional<std::vector<Text>> names =
+            putAll(*samples, instrument.name, std::move(files));
         if (!names) {
             return;
         }
@@ -226,10 +227,9 @@ std::optional<std::vector<Text>> InstrumentExport::putAll(ExportFolder& folder,
     for (FileToPut& file : files) {
         const auto held = [&file]() -> const std::vector<unsigned char>& { return file.bytes; };
         const std::optional<OutputNames::Claim> claim =
-            file.exactBase
-                ? folder.claimNamed(file.base, file.extension, file.bytes.size(), held)
-                : folder.claimFile(file.base, instrumentName, file.extension, file.bytes.size(),
-                                   held);
+            file.exactBase ? folder.claimNamed(file.base, file.extension, file.bytes.size(), held)
+                           : folder.claimFile(file.base, instrumentName, file.extension,
+                                              file.bytes.size(), held);
         if (!claim) {
             unnamed = &file;
             break;
@@ -284,10 +284,13 @@ void InstrumentExport::tellLines(ExportFolder& folder, std::vector<Line> lines,
     }
     OrderedWrites& writes = telling_.writes();
     writes.awaitRoom(size);
-    writes.write(size, [telling, &folder, lines = std::move(lines),
-                        written = std::move(written)]() -> OrderedWrites::Telling {
-        return [telling, lines, failures = folder.writeAll(written)] { telling(lines, failures); };
-    });
+    writes.write(size,
+                 [telling, &folder, lines = std::move(lines),
+                  written = std::move(written)]() -> OrderedWrites::Telling {
+                     return [telling, lines, failures = folder.writeAll(written)] {
+                         telling(lines, failures);
+                     };
+                 });
 }
 
 }  // namespace wavecopy

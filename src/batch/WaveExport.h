@@ -31,9 +31,9 @@ class WaveExport final : public WaveJob {
     void instrumentWithoutWaves(const WalkedInstrument&) override {}
 
     std::size_t soundFileRoom(const WaveFacts& facts) const;
-    std::vector<unsigned char> soundFile(const BatchSubject& subject, const WalkedInstrument& walked,
-                                         const CatalogueWave& wave, const WaveFacts& facts,
-                                         bool noting);
+    std::vector<unsigned char> soundFile(const BatchSubject& subject,
+                                         const WalkedInstrument& walked, const CatalogueWave& wave,
+                                         const WaveFacts& facts, bool noting);
     void noteFacts(const WalkedInstrument& walked, const BatchSubject& subject,
                    const WaveFacts& facts);
     OrderedWrites::Telling writeNamed(const BatchSubject& subject, const Text& lineStart,

@@ -36,21 +36,21 @@ void WaveListing::wave(const WalkedInstrument& walked, const CatalogueWave& wave
         names_.claim(wave.name, instrument.name, extensionOf(command_.format));
     const std::vector<Text> sound =
         soundFields(readWaveFacts(walked.reader, wave.dataOffset, wave.bytes, walked.realDisk));
-    telling_.report().line(joinedFields(
-        {escapedText(walked.imagePath), std::to_string(instrument.number),
-         nameField(instrument.name), std::to_string(wave.number), nameField(wave.name),
-         wholeNumberField(wave.bytes),
-         wholeNumberField(TxWaveWriter::sampleCountsOf(wave.bytes).reported),
-         claim ? claim->name : "", folderField(instrument.folder), sound[0], sound[1], sound[2],
-         sound[3]}));
+    telling_.report().line(
+        joinedFields({escapedText(walked.imagePath), std::to_string(instrument.number),
+                      nameField(instrument.name), std::to_string(wave.number), nameField(wave.name),
+                      wholeNumberField(wave.bytes),
+                      wholeNumberField(TxWaveWriter::sampleCountsOf(wave.bytes).reported),
+                      claim ? claim->name : "", folderField(instrument.folder), sound[0], sound[1],
+                      sound[2], sound[3]}));
 }
 
 void WaveListing::instrumentWithoutWaves(const WalkedInstrument& walked) {
     const CatalogueInstrument& instrument = walked.instrument;
-    telling_.report().line(joinedFields({escapedText(walked.imagePath),
-                                         std::to_string(instrument.number),
-                                         nameField(instrument.name), "", "", "", "", "",
-                                         folderField(instrument.folder), "", "", "", ""}));
+    telling_.report().line(
+        joinedFields({escapedText(walked.imagePath), std::to_string(instrument.number),
+                      nameField(instrument.name), "", "", "", "", "",
+                      folderField(instrument.folder), "", "", "", ""}));
 }
 
 }  // namespace wavecopy

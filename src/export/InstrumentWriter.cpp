@@ -23,6 +23,17 @@ std::string_view extensionOf(InstrumentFormat format) {
     return format == InstrumentFormat::sfz ? ".SFZ" : ".SF2";
 }
 
+std::string layersNamed(const std::vector<int>& numbers) {
+    std::string text = numbers.size() == 1 ? "layer " : "layers ";
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0) {
+            text += i + 1 == numbers.size() ? " and " : ", ";
+        }
+        text += std::to_string(numbers[i]);
+    }
+    return text;
+}
+
 std::unique_ptr<InstrumentWriter> instrumentWriterFor(InstrumentFormat format) {
     if (format == InstrumentFormat::sfz) {
         return std::make_unique<SfzWriter>();

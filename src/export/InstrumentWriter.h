@@ -73,6 +73,9 @@ class InstrumentWriter {
     virtual std::vector<std::string> notes() = 0;
 };
 
+// Layers as a writer's notes name them: "layer 2", "layers 2 and 5", "layers 1, 2 and 5".
+std::string layersNamed(const std::vector<int>& numbers);
+
 // The writer of the format, for one instrument; null for a format whose writer is not built in.
 std::unique_ptr<InstrumentWriter> instrumentWriterFor(InstrumentFormat format);
 

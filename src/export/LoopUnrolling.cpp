@@ -103,8 +103,9 @@ WholeLoopWave unrolled(const LoopedPlayback& playback, std::span<const std::int1
     const std::int64_t length = passes * playback.pass() >> fractionBits;
     const std::int64_t shift = length << fractionBits;
     WholeLoopWave wave;
-    wave.samples = keepTail ? rendered(playback, samples, loopStart, shift, tailStop(samples, shift))
-                            : rendered(playback, samples, loopStart, {}, loopStart + length);
+    wave.samples = keepTail
+                       ? rendered(playback, samples, loopStart, shift, tailStop(samples, shift))
+                       : rendered(playback, samples, loopStart, {}, loopStart + length);
     wave.loopStart = static_cast<std::uint64_t>(loopStart);
     wave.loopEnd = static_cast<std::uint64_t>(loopStart + length);
     wave.rateHz = rateHz;
@@ -139,10 +140,14 @@ WholeLoopWave resampledPass(const LoopedPlayback& playback, std::span<const std:
 
 }  // namespace
 
-WholeLoopWave wholeLoop(std::span<const std::int16_t> samples, double rateHz,
-                        const ModelLoop& loop, LoopShape shape, bool keepTail) {
+WholeLoopWave wholeLoop(std::span<const std::int16_t> samples, double rateHz, const ModelLoop& loop,
+                        LoopShape shape, bool keepTail) {
     if (shape == LoopShape::forward && loop.isWhole()) {
-        return {{samples.begin(), samples.end()}, loop.start.whole(), loop.end.whole(), rateHz, 1,
+        return {{samples.begin(), samples.end()},
+                loop.start.whole(),
+                loop.end.whole(),
+                rateHz,
+                1,
                 false};
     }
     const LoopedPlayback playback(samples, loop, shape);

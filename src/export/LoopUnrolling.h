@@ -48,10 +48,11 @@ inline constexpr std::uint64_t longestUnrolledLoop = 1u << 16;
 //   `rateHz` is the rate that keeps the pitch.
 //
 // `keepTail` (forward loops; an alternating one turns for ever): the samples behind the loop play
-// after it (loop and release): they follow the new loop, taken up where its last pass ends. Otherwise the wave ends with the loop, as nothing
-// behind it ever plays. A release then starts its tail after the remaining passes of the loop, up
-// to k passes late: the price of a loop every player can hold in tune.
-WholeLoopWave wholeLoop(std::span<const std::int16_t> samples, double rateHz,
-                        const ModelLoop& loop, LoopShape shape, bool keepTail);
+// after it (loop and release): they follow the new loop, taken up where its last pass ends.
+// Otherwise the wave ends with the loop, as nothing behind it ever plays. A release then starts its
+// tail after the remaining passes of the loop, up to k passes late: the price of a loop every
+// player can hold in tune.
+WholeLoopWave wholeLoop(std::span<const std::int16_t> samples, double rateHz, const ModelLoop& loop,
+                        LoopShape shape, bool keepTail);
 
 }  // namespace wavecopy

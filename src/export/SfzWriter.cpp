@@ -58,17 +58,6 @@ std::string_view loopModeName(RenderedLoop loop) {
     return "no_loop";
 }
 
-std::string layerList(const std::vector<int>& layers) {
-    std::string text = layers.size() == 1 ? "layer " : "layers ";
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        if (i > 0) {
-            text += i + 1 == layers.size() ? " and " : ", ";
-        }
-        text += std::to_string(layers[i]);
-    }
-    return text;
-}
-
 }  // namespace
 
 void SfzWriter::prepare(const InstrumentModel& model, const WavesampleSamples& samples) {
@@ -120,7 +109,7 @@ std::string SfzWriter::patchSelectText(const PatchSelect& select, const Text& sa
                                        const std::vector<Text>& sampleNames) const {
     const std::string_view buttons = select.suffix().empty() ? "_OO" : select.suffix();
     std::string text = "// " + commentName(model_.name) + ", patch select " +
-                       std::string(buttons.substr(1)) + ": " + layerList(select.layers) +
+                       std::string(buttons.substr(1)) + ": " + layersNamed(select.layers) +
                        "\n// written by wavecopy from the Ensoniq instrument\n\n<global>";
     if (model_.transpose != 0) {
         text += opcode("transpose", model_.transpose);
@@ -142,8 +131,7 @@ std::string SfzWriter::patchSelectText(const PatchSelect& select, const Text& sa
 }
 
 void SfzWriter::appendLayer(std::string& text, const ModelLayer& layer, bool release,
-                            const Text& samplesFolder,
-                            const std::vector<Text>& sampleNames) const {
+                            const Text& samplesFolder, const std::vector<Text>& sampleNames) const {
     text += "\n// layer " + std::to_string(layer.number);
     if (const std::string name = commentName(layer.name); !name.empty()) {
         text += ": " + name;

@@ -30,18 +30,6 @@ std::string headerName(const Text& stored, const std::string& fallback) {
     return name.empty() ? fallback : name;
 }
 
-// "layer 2", "layers 2 and 5", "layers 1, 2 and 5".
-std::string layersNamed(const std::vector<int>& numbers) {
-    std::string text = numbers.size() == 1 ? "layer " : "layers ";
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (i > 0) {
-            text += i + 1 == numbers.size() ? " and " : ", ";
-        }
-        text += std::to_string(numbers[i]);
-    }
-    return text;
-}
-
 bool sounds(const InstrumentModel& model, const ModelLayer& layer) {
     return (model.soundingLayers() >> (layer.number - 1) & 1) != 0;
 }
@@ -61,10 +49,9 @@ void makeSound(Sf2Sample& sample, const ModelWavesample& wavesample,
     double rateHz = wavesample.rateHz;
     if (sampleModeOf(wavesample) != Sf2SampleMode::noLoop) {
         const bool alternating = wavesample.loopMode == LoopMode::loopBidirectional;
-        WholeLoopWave whole =
-            wholeLoop(played, rateHz, *wavesample.loop,
-                      alternating ? LoopShape::alternating : LoopShape::forward,
-                      wavesample.loopMode == LoopMode::loopAndRelease);
+        WholeLoopWave whole = wholeLoop(played, rateHz, *wavesample.loop,
+                                        alternating ? LoopShape::alternating : LoopShape::forward,
+                                        wavesample.loopMode == LoopMode::loopAndRelease);
         sample.data = std::move(whole.samples);
         sample.loopStart = static_cast<std::uint32_t>(whole.loopStart);
         sample.loopEnd = static_cast<std::uint32_t>(whole.loopEnd);
@@ -175,8 +162,7 @@ std::size_t SoundFont2Writer::sampleFor(const ModelWavesample& wavesample, const
         return known->second;
     }
     Sf2Sample sample;
-    sample.name =
-        headerName(wavesample.name, bank_.name + " " + std::to_string(wavesample.number));
+    sample.name = headerName(wavesample.name, bank_.name + " " + std::to_string(wavesample.number));
     sample.originalPitch = static_cast<std::uint8_t>(std::clamp(wavesample.rootKey, 0, 127));
     const std::size_t index = bank_.samples.size();
     bank_.samples.push_back(std::move(sample));
@@ -204,10 +190,11 @@ void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {
     }
     if (!releaseOnly.empty()) {
         const bool one = releaseOnly.size() == 1;
-        notes_.push_back(layersNamed(releaseOnly) + (one ? " sounds" : " sound") +
-                         " when the key comes up, which SoundFont 2 cannot say: " +
-                         (one ? "it is written as an instrument" : "they are written as instruments") +
-                         " no preset plays");
+        notes_.push_back(
+            layersNamed(releaseOnly) + (one ? " sounds" : " sound") +
+            " when the key comes up, which SoundFont 2 cannot say: " +
+            (one ? "it is written as an instrument" : "they are written as instruments") +
+            " no preset plays");
     }
     if (!downAndUp.empty()) {
         const bool one = downAndUp.size() == 1;
@@ -226,8 +213,7 @@ void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {
     }
 }
 
-std::vector<InstrumentMainFile> SoundFont2Writer::mainFiles(const Text&,
-                                                            const std::vector<Text>&) {
+std::vector<InstrumentMainFile> SoundFont2Writer::mainFiles(const Text&, const std::vector<Text>&) {
     return {{"", sf2File(bank_)}};
 }
 

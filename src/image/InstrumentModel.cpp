@@ -78,9 +78,8 @@ std::vector<PatchSelect> InstrumentModel::validPatchSelects() const {
     const std::uint8_t sounding = soundingLayers();
     for (std::size_t index = 0; index < patchSelectMasks.size(); ++index) {
         const std::uint8_t mask = patchSelectMasks[index] & sounding;
-        const bool taken = std::any_of(valid.begin(), valid.end(), [mask](const PatchSelect& p) {
-            return p.mask == mask;
-        });
+        const bool taken = std::any_of(valid.begin(), valid.end(),
+                                       [mask](const PatchSelect& p) { return p.mask == mask; });
         if (mask == 0 || taken) {
             continue;
         }
@@ -116,8 +115,7 @@ std::vector<KeyRun> InstrumentModel::keyRuns(const ModelLayer& layer) const {
 bool InstrumentModel::usesPitchTable() const {
     const std::uint8_t sounding = soundingLayers();
     return std::any_of(layers.begin(), layers.end(), [sounding](const ModelLayer& present) {
-        return present.pitchTable == PitchTable::custom &&
-               (sounding & bitOf(present.number)) != 0;
+        return present.pitchTable == PitchTable::custom && (sounding & bitOf(present.number)) != 0;
     });
 }
 

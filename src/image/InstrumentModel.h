@@ -44,11 +44,11 @@ struct SamplePosition {
 
 // The wavesample's loop mode (header byte 238) as the EPS plays it.
 enum class LoopMode {
-    forwardNoLoop = 0,   // plays start to end once
-    backwardNoLoop = 1,  // plays end to start once
-    loopForward = 2,     // loops start to end, through the release
+    forwardNoLoop = 0,      // plays start to end once
+    backwardNoLoop = 1,     // plays end to start once
+    loopForward = 2,        // loops start to end, through the release
     loopBidirectional = 3,  // forward to the loop end, back to the loop start, and so on
-    loopAndRelease = 4,  // loops while the key is held; then plays on to the sample end
+    loopAndRelease = 4,     // loops while the key is held; then plays on to the sample end
 };
 
 // Whether the mode loops at all.
@@ -77,9 +77,9 @@ struct ModelWavesample {
     bool rateKnown = false;
     double rateHz = 0;
 
-    int rootKey = 60;  // the key that plays the samples at their own rate (byte 170)
-    int fineTune = 0;  // cents, -99 to +99 (signed byte 182)
-    int lowKey = lowestMappedKey;    // the wavesample's own key range (bytes 274 and 276)
+    int rootKey = 60;              // the key that plays the samples at their own rate (byte 170)
+    int fineTune = 0;              // cents, -99 to +99 (signed byte 182)
+    int lowKey = lowestMappedKey;  // the wavesample's own key range (bytes 274 and 276)
     int highKey = highestMappedKey;
 
     LoopMode loopMode = LoopMode::forwardNoLoop;

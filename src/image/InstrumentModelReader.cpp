@@ -82,8 +82,7 @@ std::uint64_t packedSize(const unsigned char* at) {
 
 // A packed offset: bits 12-19 in byte 0, 4-11 in byte 2, 20-23 in the high nibble of byte 3.
 std::uint64_t packedOffset(const unsigned char* at) {
-    return std::uint64_t{at[3]} >> 4 << 20 | std::uint64_t{at[0]} << 12 |
-           std::uint64_t{at[2]} << 4;
+    return std::uint64_t{at[3]} >> 4 << 20 | std::uint64_t{at[0]} << 12 | std::uint64_t{at[2]} << 4;
 }
 
 // Twelve characters in the even bytes from `at` on.
@@ -264,8 +263,8 @@ class ModelReading {
             return;
         }
         const std::uint64_t firstRaw = wavesample.first << SamplePosition::fractionBits;
-        const std::uint64_t lastRaw =
-            (wavesample.first + wavesample.count) << SamplePosition::fractionBits;
+        const std::uint64_t lastRaw = (wavesample.first + wavesample.count)
+                                      << SamplePosition::fractionBits;
         const auto held = [firstRaw, lastRaw](SamplePosition position) {
             const std::uint64_t raw = std::clamp<std::uint64_t>(position.raw, firstRaw, lastRaw);
             return SamplePosition{static_cast<std::uint32_t>(raw - firstRaw)};
@@ -291,7 +290,7 @@ class ModelReading {
         layer.velocityLow = std::min<int>(bytes[velocityLowByte], highestVelocity);
         layer.velocityHigh = std::min<int>(bytes[velocityHighByte], highestVelocity);
         layer.pitchTableCode = bytes[pitchTableByte];
-        layer.pitchTable = layer.pitchTableCode == 0            ? PitchTable::standard
+        layer.pitchTable = layer.pitchTableCode == 0             ? PitchTable::standard
                            : layer.pitchTableCode == noPitchCode ? PitchTable::noPitch
                                                                  : PitchTable::custom;
         layer.delayMs = bytes[delayByte] << 8 | bytes[delayByte + 1];
@@ -302,7 +301,8 @@ class ModelReading {
         std::set<int> missing;
         std::set<int> outOfRange;
         for (int key = lowestMappedKey; key <= highestMappedKey; ++key) {
-            const int named = bytes[keyMapByte + 2 * static_cast<std::size_t>(key - lowestMappedKey)];
+            const int named =
+                bytes[keyMapByte + 2 * static_cast<std::size_t>(key - lowestMappedKey)];
             if (named == 0) {
                 continue;
             }

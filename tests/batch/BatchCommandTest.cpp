@@ -292,7 +292,8 @@ TEST(BatchCommand, InstrumentFormatsAndTheirSelection) {
          "--looped goes with --format w99 only"},
         {{"--export", "out", "--tx16w-rate=33", "--format=sfz", "a"},
          "--tx16w-rate goes with --format w99 only"},
-        {{"--export", "out", "--format=SFZ", "a"}, "--format needs w99, wav, aiff, flac, sfz or sf2"},
+        {{"--export", "out", "--format=SFZ", "a"},
+         "--format needs w99, wav, aiff, flac, sfz or sf2"},
         {{"--list", "--format=sfz", "a"}, "--format goes with --export only"},
     };
     for (const auto& [arguments, complaint] : refusals) {

@@ -52,8 +52,8 @@ TEST(BatchFailures, HostileAndUnreadableImagesInTheMiddleAreReportedAndTheRestIs
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.errors, "wavecopy: " + images[1] + ": Is a directory\n" +
                                  "wavecopy: " + images[3] + ": No such file or directory\n" +
-                                 "wavecopy: " + images[4] + ": instrument 1 wave 3: " +
-                                 batchtest::farPastTheEnd +
+                                 "wavecopy: " + images[4] +
+                                 ": instrument 1 wave 3: " + batchtest::farPastTheEnd +
                                  "wavecopy: 7 files written, 0 already there, 2 failed\n");
     const auto waves = batchtest::listedWaves(images);
     ASSERT_EQ(waves.size(), 7u);

@@ -123,7 +123,8 @@ TEST(BatchProgress, NoneOnATerminalWithoutEscapeSequences) {
 
         const char* shown = term == nullptr ? "unset" : term;
         EXPECT_EQ(run.exitStatus, 0) << shown;
-        EXPECT_EQ(run.terminalOutput, "wavecopy: 8 files written, 0 already there, 0 failed\r\n") << shown;
+        EXPECT_EQ(run.terminalOutput, "wavecopy: 8 files written, 0 already there, 0 failed\r\n")
+            << shown;
     }
 }
 

@@ -200,8 +200,8 @@ TEST(InstrumentExportTest, TheCommandLineReachesTheJob) {
         return std::string(image.begin(), image.end());
     }());
     root.makeDirectory("out");
-    const auto sf2 = runWavecopy({"--export", root.pathOf("out"), "--format", "sf2",
-                                  root.pathOf("moog.img")});
+    const auto sf2 =
+        runWavecopy({"--export", root.pathOf("out"), "--format", "sf2", root.pathOf("moog.img")});
     EXPECT_EQ(sf2.exitStatus, 0) << sf2.errors;
     EXPECT_EQ(sf2.output, root.pathOf("moog.img") + "\t1\t\tMOOGZART.SF2\n");
     EXPECT_EQ(batchtest::entriesOf(root.pathOf("out")), std::set<std::string>{"MOOGZART.SF2"});

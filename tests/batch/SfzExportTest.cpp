@@ -46,8 +46,11 @@ WavesamplePlan plan(const std::string& name, std::vector<std::int16_t> samples) 
 // without pitch tracking, and patch selects with a duplicate and absent layers.
 test::InstrumentBuilder kit() {
     test::InstrumentBuilder kit("KIT");
-    kit.keyRange(24, 100).transpose(-2).patchSelects(0x03, 0x0C, 0x43, 0x90).keyDown(0xFB).keyUp(
-        0x04);
+    kit.keyRange(24, 100)
+        .transpose(-2)
+        .patchSelects(0x03, 0x0C, 0x43, 0x90)
+        .keyDown(0xFB)
+        .keyUp(0x04);
     kit.wavesample(1, plan("PLAIN", test::periodicTone(400, 20)));
     WavesamplePlan backward = plan("BACK", test::periodicTone(300, 25));
     backward.loopMode = 1;
@@ -177,14 +180,16 @@ TEST(SfzExportTest, EachRegionPlaysTheWavesSamplesWithAWholeLoopAtTheEpsPitch) {
     const Export kitExport(instrument);
     ASSERT_EQ(kitExport.run.exitStatus, 0) << kitExport.run.errors;
     const std::map<int, std::vector<std::int16_t>> data = {
-        {1, test::periodicTone(400, 20)},    {2, test::periodicTone(300, 25)},
+        {1, test::periodicTone(400, 20)},      {2, test::periodicTone(300, 25)},
         {3, test::periodicTone(2000, 100.25)}, {4, test::periodicTone(2000, 100.25)},
-        {5, test::periodicTone(3000, 90)},   {6, test::periodicTone(3000, 60.5)},
+        {5, test::periodicTone(3000, 90)},     {6, test::periodicTone(3000, 60.5)},
         {7, test::periodicTone(2000, 100.25)}};
     // The EPS's loop in 512ths of a sample, and how many of them one pass plays.
     const std::map<int, std::pair<std::uint32_t, std::uint32_t>> epsLoops = {
-        {3, {position(1000), position(1100, 128)}}, {4, {position(1000), position(1100, 128)}},
-        {5, {position(1500, 128), position(1680, 64)}}, {6, {position(2000), position(2060, 256)}},
+        {3, {position(1000), position(1100, 128)}},
+        {4, {position(1000), position(1100, 128)}},
+        {5, {position(1500, 128), position(1680, 64)}},
+        {6, {position(2000), position(2060, 256)}},
         {7, {position(500), position(901)}}};
     std::map<int, std::string> samplePaths;
     std::map<std::string, std::size_t> seen;
@@ -252,8 +257,8 @@ TEST(SfzExportTest, RunsAgainLeaveTheFilesAndJobsWriteTheSameBytes) {
     const std::vector<std::string> lines = batchtest::split(first.run.output, '\n');
     EXPECT_EQ(lines.size(), 10u) << first.run.output;  // 6 samples, 3 files, the last line end
 
-    const auto again = runWavecopy({"--export", first.root.pathOf("out"), "--format", "sfz",
-                                    first.root.pathOf("disk.img")});
+    const auto again = runWavecopy(
+        {"--export", first.root.pathOf("out"), "--format", "sfz", first.root.pathOf("disk.img")});
     EXPECT_EQ(again.exitStatus, 0);
     EXPECT_EQ(again.output, first.run.output);
     EXPECT_NE(again.errors.find("0 files written, 9 already there, 0 failed"), std::string::npos)

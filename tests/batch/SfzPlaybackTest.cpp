@@ -59,18 +59,18 @@ class SfzPlaybackTest : public ::testing::Test {
     // The instrument exported as SFZ, from `image` (a disk image or an EFE file).
     void exportSfz(const std::string& image, const std::vector<unsigned char>& bytes) {
         root_.writeFile(image, std::string(bytes.begin(), bytes.end()));
-        const auto run = runWavecopy(
-            {"--export", root_.pathOf("out"), "--format", "sfz", root_.pathOf(image)});
+        const auto run =
+            runWavecopy({"--export", root_.pathOf("out"), "--format", "sfz", root_.pathOf(image)});
         ASSERT_EQ(run.exitStatus, 0) << run.errors;
     }
 
     // out/NAME.SFZ as a SoundFont by Polyphone, rendered playing `notes`.
     test::Rendering played(const std::string& sfz, const std::vector<HeldNote>& notes) {
         const std::string font = sfz.substr(0, sfz.find('.'));
-        readback::commandOutput(
-            "XDG_RUNTIME_DIR='" + root_.pathOf("runtime") +
-            "' QT_QPA_PLATFORM=offscreen polyphone -1 -i '" + root_.pathOf("out/" + sfz) +
-            "' -d '" + root_.pathOf("fonts") + "' -o '" + font + "' >/dev/null 2>&1");
+        readback::commandOutput("XDG_RUNTIME_DIR='" + root_.pathOf("runtime") +
+                                "' QT_QPA_PLATFORM=offscreen polyphone -1 -i '" +
+                                root_.pathOf("out/" + sfz) + "' -d '" + root_.pathOf("fonts") +
+                                "' -o '" + font + "' >/dev/null 2>&1");
         const std::string converted = root_.pathOf("fonts/" + font + ".sf2");
         if (!root_.exists("fonts/" + font + ".sf2")) {
             ADD_FAILURE() << "Polyphone made no SoundFont of " << sfz;
@@ -85,14 +85,14 @@ class SfzPlaybackTest : public ::testing::Test {
     }
 
     // The note's pitch held against the EPS's, told on standard output for the record.
-    static void expectPitch(const test::Rendering& rendering, const HeldNote& note,
-                            double epsHz, const std::string& what) {
+    static void expectPitch(const test::Rendering& rendering, const HeldNote& note, double epsHz,
+                            const std::string& what) {
         const double hz = test::measuredPitch(rendering, note.on + 0.5, note.off, epsHz);
         const double cents = test::centsBetween(hz, epsHz);
         std::cout << what << ", key " << note.key << ": " << hz << " Hz, the EPS " << epsHz
                   << " Hz, " << cents << " cents\n";
-        EXPECT_LT(std::abs(cents), goalCents) << what << ", key " << note.key << ": " << hz
-                                              << " Hz against " << epsHz << " Hz";
+        EXPECT_LT(std::abs(cents), goalCents)
+            << what << ", key " << note.key << ": " << hz << " Hz against " << epsHz << " Hz";
     }
 
     ScratchDirectory root_;
@@ -143,9 +143,9 @@ TEST_F(SfzPlaybackTest, FractionalLoopsOfEveryLoopingModeHoldTheirPitchInTheirVe
     held.patchSelects(0x03, 0, 0, 0);
     exportSfz("held.img", held.diskImage());
 
-    const std::vector<HeldNote> notes = {{0, 2, 48, 40},    {2.5, 4.5, 60, 40}, {5, 7, 72, 40},
-                                         {7.5, 9.5, 48, 100}, {10, 12, 60, 100}, {12.5, 14.5, 72, 100},
-                                         {15, 16, 50, 40},  {16.5, 17.5, 50, 100}};
+    const std::vector<HeldNote> notes = {
+        {0, 2, 48, 40},    {2.5, 4.5, 60, 40},    {5, 7, 72, 40},   {7.5, 9.5, 48, 100},
+        {10, 12, 60, 100}, {12.5, 14.5, 72, 100}, {15, 16, 50, 40}, {16.5, 17.5, 50, 100}};
     const test::Rendering rendering = played("HELD.SFZ", notes);
     for (std::size_t i = 0; i < 6; ++i) {
         const double period = notes[i].velocity < 64 ? 150.375 : 96.25;

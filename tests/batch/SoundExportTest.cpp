@@ -327,9 +327,10 @@ TEST(SoundFormatExportOfFixedLayout, TakesTheStoredRegionAt33333HzWithOneNote) {
     const auto result =
         runWavecopy({"--export", root.pathOf("out"), "--format=wav", root.pathOf("DISK1.GKH")});
     ASSERT_EQ(result.exitStatus, 0) << result.errors;
-    EXPECT_EQ(result.errors, "wavecopy: " + root.pathOf("DISK1.GKH") +
-                                 ": not a real disk, so no sample rate is recorded: its waves are "
-                                 "taken as 33333 Hz\nwavecopy: 3 files written, 0 already there, 0 failed\n");
+    EXPECT_EQ(result.errors,
+              "wavecopy: " + root.pathOf("DISK1.GKH") +
+                  ": not a real disk, so no sample rate is recorded: its waves are "
+                  "taken as 33333 Hz\nwavecopy: 3 files written, 0 already there, 0 failed\n");
     const readback::LibsndfileView piano =
         readback::readWithLibsndfile(root.pathOf("out/PIANO_C4.WAV"));
     EXPECT_EQ(piano.rate, 33333);

@@ -82,7 +82,8 @@ std::string midiFile(const std::vector<Note>& notes) {
     putDelta(960 / 2);
     track += std::string("\xFF\x2F\x00", 3);
     const auto be32 = [](std::size_t value) {
-        return std::string{static_cast<char>(value >> 24 & 0xFF), static_cast<char>(value >> 16 & 0xFF),
+        return std::string{static_cast<char>(value >> 24 & 0xFF),
+                           static_cast<char>(value >> 16 & 0xFF),
                            static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value & 0xFF)};
     };
     return std::string("MThd") + be32(6) + std::string("\0\0\0\1\x01\xE0", 6) + "MTrk" +
@@ -99,9 +100,9 @@ std::vector<std::int16_t> rendered(const ScratchDirectory& folder, const std::st
                                    const std::vector<Note>& notes) {
     folder.writeFile("notes.mid", midiFile(notes));
     const std::string wav = folder.pathOf("rendered.wav");
-    const auto ran = readback::commandOutput(
-        "fluidsynth -ni -q -R 0 -C 0 -g 0.5 -r " + std::to_string(renderRate) + " -F '" + wav +
-        "' '" + font + "' '" + folder.pathOf("notes.mid") + "' 2>&1");
+    const auto ran = readback::commandOutput("fluidsynth -ni -q -R 0 -C 0 -g 0.5 -r " +
+                                             std::to_string(renderRate) + " -F '" + wav + "' '" +
+                                             font + "' '" + folder.pathOf("notes.mid") + "' 2>&1");
     EXPECT_TRUE(ran.has_value()) << "fluidsynth failed on " << font;
     // Nothing of the font is warned about: only the drum channel, which no MIDI file here uses.
     std::istringstream said(ran.value_or(""));
@@ -143,7 +144,8 @@ std::vector<double> windowed(const std::vector<double>& part) {
     std::vector<double> result(part.size());
     const double n = static_cast<double>(part.size());
     for (std::size_t i = 0; i < part.size(); ++i) {
-        result[i] = part[i] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / n));
+        result[i] =
+            part[i] * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i) / n));
     }
     return result;
 }
@@ -208,8 +210,7 @@ std::vector<double> peaks(const std::vector<double>& unwindowed, double lowHz, d
 
 // The pitch of a steady note: its strongest peak within a semitone either side of `expectedHz`.
 double pitchNear(const std::vector<double>& part, double expectedHz) {
-    const std::vector<double> found =
-        peaks(part, keyHz(expectedHz, -1), keyHz(expectedHz, 1));
+    const std::vector<double> found = peaks(part, keyHz(expectedHz, -1), keyHz(expectedHz, 1));
     return found.empty() ? 0 : found.front();
 }
 
@@ -232,8 +233,8 @@ std::string textOf(const std::vector<unsigned char>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-#define REQUIRE_FLUIDSYNTH()                                                              \
-    if (!fluidsynthInstalled()) {                                                         \
+#define REQUIRE_FLUIDSYNTH()                                                                \
+    if (!fluidsynthInstalled()) {                                                           \
         GTEST_SKIP() << "fluidsynth is not installed (Debian: apt-get install fluidsynth)"; \
     }
 
@@ -250,10 +251,12 @@ TEST(SoundFont2ExportTest, TheRealInstrumentPlaysItsPatchSelectsAtTheEpsPitch) {
 
     const double loopHz = epsRate / 170.625;  // 261.643 Hz
     EXPECT_NEAR(loopHz, 261.63, 0.02);
-    const std::vector<std::int16_t> played =
-        rendered(folder, font,
-                 {{2, 60, 100, 0.0, 3}, {3, 60, 100, 3.5, 3}, {0, 60, 100, 7.0, 21},
-                  {1, 60, 100, 28.5, 3}, {2, 35, 100, 32.0, 1}});
+    const std::vector<std::int16_t> played = rendered(folder, font,
+                                                      {{2, 60, 100, 0.0, 3},
+                                                       {3, 60, 100, 3.5, 3},
+                                                       {0, 60, 100, 7.0, 21},
+                                                       {1, 60, 100, 28.5, 3},
+                                                       {2, 35, 100, 32.0, 1}});
     for (const double at : {0.0, 3.5}) {
         const double hz = pitchNear(stretch(played, at + 0.5, 2.4), loopHz);
         EXPECT_LT(std::abs(cents(hz, loopHz)), 0.2) << "at " << at << " s: " << hz << " Hz";
@@ -400,8 +403,8 @@ TEST(SoundFont2ExportTest, KeysVelocitiesAndLoopModesPlayAtThePitchTheEpsPlays) 
     for (std::size_t i = 0; i < heard.size(); ++i) {
         const double hz = pitchNear(stretch(played, heard[i].at + 0.3, 2.1), heard[i].hz);
         EXPECT_LT(std::abs(cents(hz, heard[i].hz)), 0.2)
-            << "wave " << i / 3 + 1 << ", key " << heard[i].key << ": " << hz
-            << " Hz for " << heard[i].hz;
+            << "wave " << i / 3 + 1 << ", key " << heard[i].key << ": " << hz << " Hz for "
+            << heard[i].hz;
     }
     EXPECT_LT(rms(stretch(played, at + 0.1, 0.8)), 1.0);
 

@@ -27,8 +27,8 @@ constexpr double epsRate = 625000.0 / 14;
 std::vector<std::int16_t> sine(std::size_t count, double period, double amplitude = 12000) {
     std::vector<std::int16_t> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
-        samples[i] = static_cast<std::int16_t>(
-            std::lround(amplitude * std::sin(2 * std::numbers::pi * static_cast<double>(i) / period)));
+        samples[i] = static_cast<std::int16_t>(std::lround(
+            amplitude * std::sin(2 * std::numbers::pi * static_cast<double>(i) / period)));
     }
     return samples;
 }
@@ -148,9 +148,9 @@ TEST(LoopUnrollingTest, FractionsTakeTheFewestWholePasses) {
         std::uint64_t loopStart;
     };
     const std::vector<Case> cases{
-        {1000 * 512, 1100 * 512 + 256, 2, 1000},  // a half
+        {1000 * 512, 1100 * 512 + 256, 2, 1000},        // a half
         {1000 * 512 + 128, 1100 * 512 + 256, 4, 1001},  // start fractional as well
-        {1000 * 512, 1100 * 512 + 1, 512, 1000},  // the 9th bit: the most passes
+        {1000 * 512, 1100 * 512 + 1, 512, 1000},        // the 9th bit: the most passes
         {1000 * 512 + 300, 1101 * 512 + 300, 1, 1001},  // a whole length between fractions
     };
     for (const Case& c : cases) {
@@ -159,7 +159,8 @@ TEST(LoopUnrollingTest, FractionsTakeTheFewestWholePasses) {
             wholeLoop(samples, epsRate, loopOf(c.start, c.end), LoopShape::forward, false);
         EXPECT_EQ(wave.passes, c.passes) << c.end;
         EXPECT_EQ(wave.loopStart, c.loopStart) << c.end;
-        EXPECT_EQ((wave.loopEnd - wave.loopStart) * 512, std::uint64_t{c.passes} * (c.end - c.start))
+        EXPECT_EQ((wave.loopEnd - wave.loopStart) * 512,
+                  std::uint64_t{c.passes} * (c.end - c.start))
             << c.end;
         EXPECT_LE(std::abs(wave.samples[wave.loopEnd - 1] - wave.samples[wave.loopStart]),
                   largestStep(samples))
@@ -190,8 +191,8 @@ std::vector<std::int16_t> alternatingPlayback(const std::vector<std::int16_t>& s
         const std::int64_t index = position / 512;
         const std::int64_t fraction = position % 512;
         const std::int64_t next = fraction == 0 ? 0 : samples[static_cast<std::size_t>(index + 1)];
-        const std::int64_t weighed = samples[static_cast<std::size_t>(index)] * (512 - fraction) +
-                                     next * fraction;
+        const std::int64_t weighed =
+            samples[static_cast<std::size_t>(index)] * (512 - fraction) + next * fraction;
         played.push_back(static_cast<std::int16_t>(std::floor(weighed / 512.0 + 0.5)));
         position += 512 * direction;
         if (direction > 0 && position > end) {
@@ -209,8 +210,8 @@ TEST(LoopUnrollingTest, ABidirectionalLoopBecomesOneForwardPass) {
     const std::vector<std::int16_t> samples = sine(600, 37.3);
     const std::int64_t start = 100 * 512 + 128;
     const std::int64_t end = 400 * 512 + 384;  // 300.5 samples: forward and back, 601
-    const WholeLoopWave wave = wholeLoop(samples, epsRate, loopOf(start, end),
-                                         LoopShape::alternating, true);
+    const WholeLoopWave wave =
+        wholeLoop(samples, epsRate, loopOf(start, end), LoopShape::alternating, true);
     EXPECT_EQ(wave.passes, 1u);
     EXPECT_EQ(wave.loopStart, 101u);
     EXPECT_EQ(wave.loopEnd, 101u + 601u);
@@ -225,9 +226,9 @@ TEST(LoopUnrollingTest, ABidirectionalLoopBecomesOneForwardPass) {
               largestStep(samples));
 
     const std::int64_t quarter = end + 128;  // 300.75: four passes of 601.5 make 2,406
-    EXPECT_EQ(wholeLoop(samples, epsRate, loopOf(start, quarter), LoopShape::alternating, false)
-                  .passes,
-              2u);
+    EXPECT_EQ(
+        wholeLoop(samples, epsRate, loopOf(start, quarter), LoopShape::alternating, false).passes,
+        2u);
 }
 
 TEST(LoopUnrollingTest, LoopAndReleaseKeepsTheTailBehindTheUnrolledLoop) {

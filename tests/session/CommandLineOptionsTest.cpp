@@ -24,10 +24,10 @@ TEST(CommandLineOptions, HelpShowsUsageArgumentsDrivesOptionsAndTheManual) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_EQ(help.errors, "");
     EXPECT_EQ(help.output.substr(0, usageLine.size()), usageLine);
-    for (const char* part :
-         {"SOURCE:", "DESTINATION:", "WAVECOPY_DRIVE_L", "C: is the working", "\n  --list IMAGE...",
-          "\n  --export DIR IMAGE...", "\n  -h, --help", "\n  -V, --version", "man wavecopy",
-          "GKH images (*.g?\?)", "IMG, ISO and BIN", "EDE, EDA and EDT", "EFE and EFA instrument"}) {
+    for (const char* part : {"SOURCE:", "DESTINATION:", "WAVECOPY_DRIVE_L", "C: is the working",
+                             "\n  --list IMAGE...", "\n  --export DIR IMAGE...", "\n  -h, --help",
+                             "\n  -V, --version", "man wavecopy", "GKH images (*.g?\?)",
+                             "IMG, ISO and BIN", "EDE, EDA and EDT", "EFE and EFA instrument"}) {
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
     }
     std::istringstream lines(help.output);

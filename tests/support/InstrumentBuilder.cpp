@@ -171,13 +171,13 @@ std::vector<unsigned char> InstrumentBuilder::bytes() const {
         bytes::putPacked(at + 136 + 4 * static_cast<std::size_t>(number - 1),
                          bytes::packedOffset(static_cast<std::uint32_t>(offset)));
         // A copy's positions default to its source's, whose samples they index.
-        const WavesamplePlan& data =
-            plan.copyOf != 0 && wavesamples_.count(plan.copyOf) != 0 ? wavesamples_.at(plan.copyOf)
-                                                                     : plan;
+        const WavesamplePlan& data = plan.copyOf != 0 && wavesamples_.count(plan.copyOf) != 0
+                                         ? wavesamples_.at(plan.copyOf)
+                                         : plan;
         const std::uint32_t lastSample = position(static_cast<std::uint32_t>(data.samples.size()));
         std::uint8_t* header = at + offset;
-        bytes::putPacked(header, bytes::packedSize(static_cast<std::uint32_t>(
-                                     wavesampleHeaderSize + storedBytes(plan))));
+        bytes::putPacked(header, bytes::packedSize(static_cast<std::uint32_t>(wavesampleHeaderSize +
+                                                                              storedBytes(plan))));
         bytes::putSpreadName(header + 10, plan.name);
         header[34] = plan.copyOf;
         header[36] = plan.copyOfLayer;

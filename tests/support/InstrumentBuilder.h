@@ -91,7 +91,7 @@ class InstrumentBuilder {
                                     std::uint8_t xx);
     InstrumentBuilder& keyDown(std::uint8_t mask);
     InstrumentBuilder& keyUp(std::uint8_t mask);
-    InstrumentBuilder& layer(int slot, LayerPlan plan);  // slots 1..8
+    InstrumentBuilder& layer(int slot, LayerPlan plan);              // slots 1..8
     InstrumentBuilder& wavesample(int number, WavesamplePlan plan);  // numbers 1..127
     // Layers and wavesamples laid out from the highest number down instead of the sampler's
     // order, which a reader must not rely on.

@@ -52,8 +52,8 @@ std::vector<unsigned char> midiFile(const std::vector<HeldNote>& notes) {
     // (tick, status, key, velocity), note-offs before note-ons at the same tick.
     std::vector<std::tuple<std::uint32_t, int, int, int>> events;
     for (const HeldNote& note : notes) {
-        events.emplace_back(static_cast<std::uint32_t>(std::lround(note.on / secondsPerTick)),
-                            0x90, note.key, note.velocity);
+        events.emplace_back(static_cast<std::uint32_t>(std::lround(note.on / secondsPerTick)), 0x90,
+                            note.key, note.velocity);
         events.emplace_back(static_cast<std::uint32_t>(std::lround(note.off / secondsPerTick)),
                             0x80, note.key, 0);
     }
@@ -63,9 +63,9 @@ std::vector<unsigned char> midiFile(const std::vector<HeldNote>& notes) {
     for (const auto& [tick, status, key, velocity] : events) {
         putVariableLength(track, tick - now);
         now = tick;
-        track.insert(track.end(), {static_cast<unsigned char>(status),
-                                   static_cast<unsigned char>(key),
-                                   static_cast<unsigned char>(velocity)});
+        track.insert(track.end(),
+                     {static_cast<unsigned char>(status), static_cast<unsigned char>(key),
+                      static_cast<unsigned char>(velocity)});
     }
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
     std::vector<unsigned char> file = {'M', 'T', 'h', 'd'};
@@ -126,8 +126,8 @@ double measuredPitch(const Rendering& rendering, double from, double to, double 
         }
         match.push_back(here > 0 && there > 0 ? product / std::sqrt(here * there) : 0);
     }
-    const auto best = static_cast<std::size_t>(std::max_element(match.begin(), match.end()) -
-                                               match.begin());
+    const auto best =
+        static_cast<std::size_t>(std::max_element(match.begin(), match.end()) - match.begin());
     if (best == 0 || best + 1 == match.size() || match[best] <= 0) {
         return 0;
     }

@@ -141,8 +141,8 @@ SfzFile readSfz(const std::string& text) {
             }
         }
         if (const auto sample = merged.find("sample"); sample != merged.end()) {
-            sample->second = (control.count("default_path") ? control["default_path"] : "") +
-                             sample->second;
+            sample->second =
+                (control.count("default_path") ? control["default_path"] : "") + sample->second;
         }
         region.opcodes = std::move(merged);
     };
