@@ -110,17 +110,30 @@ void ExportFolder::write(const Text& fileName, const Bytes& bytes) {
 
 std::vector<std::optional<RuntimeError>> ExportFolder::writeAll(const std::vector<NewFile>& files) {
     std::vector<std::optional<RuntimeError>> failures(files.size());
-    bool anyNamed = false;
+    // Every file's bytes are handed over before the first is synced: the file system then writes
+    // them out together, and the later syncs find little left to do.
+    std::vector<std::unique_ptr<dos::WritableFile>> written(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         try {
-            const std::unique_ptr<dos::WritableFile> file =
-                folder_->createNewNamedUnsynced(files[i].name);
-            file->write(files[i].bytes.data(), files[i].bytes.size());
-            file->close();
+            written[i] = folder_->createNewNamedUnsynced(files[i].name);
+            written[i]->write(files[i].bytes.data(), files[i].bytes.size());
+        } catch (const RuntimeError& failure) {
+            written[i].reset();
+            failures[i] = failure;
+        }
+    }
+    bool anyNamed = false;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!written[i]) {
+            continue;
+        }
+        try {
+            written[i]->close();
             anyNamed = true;
         } catch (const RuntimeError& failure) {
             failures[i] = failure;
         }
+        written[i].reset();
     }
     if (anyNamed) {
         try {
