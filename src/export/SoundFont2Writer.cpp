@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <utility>
 
 #include "console/RuntimeError.h"
-#include "export/LoopUnrolling.h"
+#include "export/WavesampleRendering.h"
 
 namespace wavecopy {
 
@@ -34,28 +35,27 @@ bool sounds(const InstrumentModel& model, const ModelLayer& layer) {
     return (model.soundingLayers() >> (layer.number - 1) & 1) != 0;
 }
 
-Sf2SampleMode sampleModeOf(const ModelWavesample& wavesample) {
-    if (!wavesample.loop || !loops(wavesample.loopMode)) {
-        return Sf2SampleMode::noLoop;
+Sf2SampleMode sampleModeOf(RenderedLoop loop) {
+    switch (loop) {
+        case RenderedLoop::continuous:
+            return Sf2SampleMode::loopContinuously;
+        case RenderedLoop::sustain:
+            return Sf2SampleMode::loopUntilRelease;
+        case RenderedLoop::none:
+            break;
     }
-    return wavesample.loopMode == LoopMode::loopAndRelease ? Sf2SampleMode::loopUntilRelease
-                                                           : Sf2SampleMode::loopContinuously;
+    return Sf2SampleMode::noLoop;
 }
 
-// The wavesample's played samples as the data of a zone's sample: its loop whole and forward at
-// the EPS's pitch, reversed when it plays backward, `delayMs` of silence before it.
-void makeSound(Sf2Sample& sample, const ModelWavesample& wavesample,
-               std::vector<std::int16_t> played, int delayMs) {
-    double rateHz = wavesample.rateHz;
-    if (sampleModeOf(wavesample) != Sf2SampleMode::noLoop) {
-        const bool alternating = wavesample.loopMode == LoopMode::loopBidirectional;
-        WholeLoopWave whole = wholeLoop(played, rateHz, *wavesample.loop,
-                                        alternating ? LoopShape::alternating : LoopShape::forward,
-                                        wavesample.loopMode == LoopMode::loopAndRelease);
-        sample.data = std::move(whole.samples);
-        sample.loopStart = static_cast<std::uint32_t>(whole.loopStart);
-        sample.loopEnd = static_cast<std::uint32_t>(whole.loopEnd);
-        rateHz = whole.rateHz;
+// The wavesample's rendering as the data of a zone's sample, `delayMs` of silence before it; where
+// the loop ends the data, the points a player reads past it follow.
+void makeSound(Sf2Sample& sample, const RenderingKey& key, const std::vector<std::int16_t>& played,
+               int delayMs) {
+    RenderedSample rendering = renderWavesample(key, played);
+    sample.data = std::move(rendering.samples);
+    if (rendering.loop != RenderedLoop::none) {
+        sample.loopStart = static_cast<std::uint32_t>(rendering.loopStart);
+        sample.loopEnd = static_cast<std::uint32_t>(rendering.loopEnd);
         if (sample.loopEnd == sample.data.size()) {
             const std::size_t past =
                 std::min<std::size_t>(pointsPastLoop, sample.loopEnd - sample.loopStart);
@@ -64,17 +64,13 @@ void makeSound(Sf2Sample& sample, const ModelWavesample& wavesample,
             }
         }
     } else {
-        sample.data = std::move(played);
-        if (wavesample.loopMode == LoopMode::backwardNoLoop) {
-            std::reverse(sample.data.begin(), sample.data.end());
-        }
         sample.loopEnd = static_cast<std::uint32_t>(sample.data.size());
     }
-    const auto silence = static_cast<std::uint32_t>(std::lround(delayMs * rateHz / 1000));
+    const auto silence = static_cast<std::uint32_t>(std::lround(delayMs * rendering.rateHz / 1000));
     sample.data.insert(sample.data.begin(), silence, 0);
     sample.loopStart += silence;
     sample.loopEnd += silence;
-    sample.rateHz = static_cast<std::uint32_t>(std::max(1L, std::lround(rateHz)));
+    sample.rateHz = static_cast<std::uint32_t>(std::max(1L, std::lround(rendering.rateHz)));
 }
 
 }  // namespace
@@ -137,8 +133,9 @@ Sf2Instrument SoundFont2Writer::layerInstrument(const InstrumentModel& model,
         if (wavesample->rootKey != sample.originalPitch) {
             settings.push_back(sf2Signed(Sf2Generator::overridingRootKey, wavesample->rootKey));
         }
+        const RenderedLoop loop = renderedLoopOf(renderingKeyOf(*wavesample));
         settings.push_back(
-            sf2Signed(Sf2Generator::sampleModes, static_cast<int>(sampleModeOf(*wavesample))));
+            sf2Signed(Sf2Generator::sampleModes, static_cast<int>(sampleModeOf(loop))));
         settings.push_back(sf2Signed(Sf2Generator::sampleId, static_cast<int>(index)));
         instrument.zones.push_back({std::move(settings)});
     }
@@ -147,36 +144,25 @@ Sf2Instrument SoundFont2Writer::layerInstrument(const InstrumentModel& model,
 
 std::size_t SoundFont2Writer::sampleFor(const ModelWavesample& wavesample, const ModelLayer& layer,
                                         const WavesampleSamples& samples) {
-    const Sf2SampleMode mode = sampleModeOf(wavesample);
-    const bool looped = mode != Sf2SampleMode::noLoop;
-    const SoundKey key{wavesample.dataOffset,
-                       wavesample.first,
-                       wavesample.count,
-                       looped ? wavesample.loop->start.raw : 0,
-                       looped ? wavesample.loop->end.raw : 0,
-                       looped || wavesample.loopMode == LoopMode::backwardNoLoop
-                           ? static_cast<int>(wavesample.loopMode)
-                           : 0,
-                       static_cast<std::uint32_t>(layer.delayMs)};
-    if (const auto known = sampleOfSound_.find(key); known != sampleOfSound_.end()) {
-        return known->second;
+    const SoundKey key{renderingKeyOf(wavesample), layer.delayMs};
+    if (const auto known = std::find(soundKeys_.begin(), soundKeys_.end(), key);
+        known != soundKeys_.end()) {
+        return static_cast<std::size_t>(known - soundKeys_.begin());
     }
     Sf2Sample sample;
     sample.name = headerName(wavesample.name, bank_.name + " " + std::to_string(wavesample.number));
     sample.originalPitch = static_cast<std::uint8_t>(std::clamp(wavesample.rootKey, 0, 127));
-    const std::size_t index = bank_.samples.size();
     bank_.samples.push_back(std::move(sample));
-    pending_.push_back({index, &wavesample, layer.delayMs, samples(wavesample)});
-    sampleOfSound_.emplace(key, index);
-    return index;
+    soundKeys_.push_back(key);
+    played_.push_back(samples(wavesample));
+    return bank_.samples.size() - 1;
 }
 
 void SoundFont2Writer::renderPendingSounds() {
-    for (PendingSound& sound : pending_) {
-        makeSound(bank_.samples[sound.sample], *sound.wavesample, std::move(sound.played),
-                  sound.delayMs);
+    for (std::size_t i = 0; i < soundKeys_.size(); ++i) {
+        makeSound(bank_.samples[i], soundKeys_[i].rendering, played_[i], soundKeys_[i].delayMs);
     }
-    pending_.clear();
+    played_.clear();
 }
 
 void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "export/InstrumentWriter.h"
 #include "export/SoundFont2Records.h"
+#include "export/WavesampleRendering.h"
 
 namespace wavecopy {
 
@@ -36,10 +35,13 @@ class SoundFont2Writer final : public InstrumentWriter {
     std::vector<std::string> notes() override { return notes_; }
 
   private:
-    // What makes two wavesamples' sounds one sample: the data they play, how, and the silence
+    // What makes two wavesamples' sounds one sample: the samples they play, and the silence
     // before them.
-    using SoundKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t, std::uint32_t,
-                                std::uint32_t, int, std::uint32_t>;
+    struct SoundKey {
+        RenderingKey rendering;
+        int delayMs = 0;
+        friend bool operator==(const SoundKey&, const SoundKey&) = default;
+    };
 
     Sf2Instrument layerInstrument(const InstrumentModel& model, const ModelLayer& layer,
                                   const WavesampleSamples& samples);
@@ -47,18 +49,13 @@ class SoundFont2Writer final : public InstrumentWriter {
                           const WavesampleSamples& samples);
     void noteWhatIsNotSaid(const InstrumentModel& model);
 
-    // A sample of the bank whose samples are read but not yet made whole.
-    struct PendingSound {
-        std::size_t sample = 0;
-        const ModelWavesample* wavesample = nullptr;
-        int delayMs = 0;
-        std::vector<std::int16_t> played;
-    };
+    // Makes the samples read whole, after the zones that use them are laid out.
     void renderPendingSounds();
 
     Sf2Bank bank_;
-    std::map<SoundKey, std::size_t> sampleOfSound_;
-    std::vector<PendingSound> pending_;
+    // By the bank's sample: what it sounds, and the samples read for it until it is made whole.
+    std::vector<SoundKey> soundKeys_;
+    std::vector<std::vector<std::int16_t>> played_;
     std::vector<std::string> notes_;
 };
 

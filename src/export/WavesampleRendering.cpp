@@ -10,9 +10,6 @@ namespace wavecopy {
 
 namespace {
 
-// How the EPS plays the data, once the loop modes without a loop to play are told apart.
-enum class Playing { once, backward, loopForward, loopAlternating, loopAndRelease };
-
 Playing playingOf(const ModelWavesample& wavesample) {
     if (wavesample.loopMode == LoopMode::backwardNoLoop) {
         return Playing::backward;
@@ -30,28 +27,6 @@ Playing playingOf(const ModelWavesample& wavesample) {
     }
 }
 
-// What decides the samples a rendering holds.
-struct RenderingKey {
-    int source = 0;  // the wavesample holding the data
-    std::uint64_t first = 0;
-    std::uint64_t count = 0;
-    Playing playing = Playing::once;
-    std::optional<ModelLoop> loop;
-    double rateHz = 0;
-    friend bool operator==(const RenderingKey&, const RenderingKey&) = default;
-};
-
-RenderingKey keyOf(const ModelWavesample& wavesample) {
-    const Playing playing = playingOf(wavesample);
-    const bool looped = playing != Playing::once && playing != Playing::backward;
-    return {wavesample.copyOf != 0 ? wavesample.copyOf : wavesample.number,
-            wavesample.first,
-            wavesample.count,
-            playing,
-            looped ? wavesample.loop : std::nullopt,
-            wavesample.rateHz};
-}
-
 // The wavesamples some key of a layer of a valid patch select plays.
 std::set<int> playedWavesamples(const InstrumentModel& model) {
     std::set<int> played;
@@ -67,15 +42,41 @@ std::set<int> playedWavesamples(const InstrumentModel& model) {
     return played;
 }
 
-void render(RenderedSample& rendering, const RenderingKey& key,
-            const std::vector<std::int16_t>& samples) {
+}  // namespace
+
+RenderingKey renderingKeyOf(const ModelWavesample& wavesample) {
+    const Playing playing = playingOf(wavesample);
+    const bool looped = playing != Playing::once && playing != Playing::backward;
+    return {wavesample.copyOf != 0 ? wavesample.copyOf : wavesample.number,
+            wavesample.first,
+            wavesample.count,
+            playing,
+            looped ? wavesample.loop : std::nullopt,
+            wavesample.rateHz};
+}
+
+RenderedLoop renderedLoopOf(const RenderingKey& key) {
+    switch (key.playing) {
+        case Playing::once:
+        case Playing::backward:
+            return RenderedLoop::none;
+        case Playing::loopAndRelease:
+            return RenderedLoop::sustain;
+        default:
+            return RenderedLoop::continuous;
+    }
+}
+
+RenderedSample renderWavesample(const RenderingKey& key, const std::vector<std::int16_t>& samples) {
+    RenderedSample rendering;
     rendering.rateHz = key.rateHz;
-    if (key.playing == Playing::once || key.playing == Playing::backward) {
+    rendering.loop = renderedLoopOf(key);
+    if (rendering.loop == RenderedLoop::none) {
         rendering.samples = samples;
         if (key.playing == Playing::backward) {
             std::reverse(rendering.samples.begin(), rendering.samples.end());
         }
-        return;
+        return rendering;
     }
     const LoopShape shape =
         key.playing == Playing::loopAlternating ? LoopShape::alternating : LoopShape::forward;
@@ -83,14 +84,11 @@ void render(RenderedSample& rendering, const RenderingKey& key,
         wholeLoop(samples, key.rateHz, *key.loop, shape, key.playing == Playing::loopAndRelease);
     rendering.samples = std::move(whole.samples);
     rendering.rateHz = whole.rateHz;
-    rendering.loop =
-        key.playing == Playing::loopAndRelease ? RenderedLoop::sustain : RenderedLoop::continuous;
     rendering.loopStart = whole.loopStart;
     rendering.loopEnd = whole.loopEnd;
     rendering.passes = whole.passes;
+    return rendering;
 }
-
-}  // namespace
 
 std::vector<RenderedSample> renderWavesamples(const InstrumentModel& model,
                                               const WavesampleSamples& samples) {
@@ -101,7 +99,7 @@ std::vector<RenderedSample> renderWavesamples(const InstrumentModel& model,
         if (wavesample == nullptr) {
             continue;
         }
-        const RenderingKey key = keyOf(*wavesample);
+        const RenderingKey key = renderingKeyOf(*wavesample);
         const auto found = std::find(keys.begin(), keys.end(), key);
         if (found == keys.end()) {
             keys.push_back(key);
@@ -116,7 +114,10 @@ std::vector<RenderedSample> renderWavesamples(const InstrumentModel& model,
     }
     for (std::size_t i = 0; i < renderings.size(); ++i) {
         const ModelWavesample& first = *model.wavesample(renderings[i].playedBy.front());
-        render(renderings[i], keys[i], samples(first));
+        RenderedSample rendered = renderWavesample(keys[i], samples(first));
+        rendered.namedAfter = renderings[i].namedAfter;
+        rendered.playedBy = std::move(renderings[i].playedBy);
+        renderings[i] = std::move(rendered);
     }
     return renderings;
 }

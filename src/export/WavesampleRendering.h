@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "export/InstrumentWriter.h"
@@ -32,6 +33,29 @@ struct RenderedSample {
     std::uint64_t loopEnd = 0;    // the first sample after it (exclusive)
     std::uint32_t passes = 1;     // the EPS's loop passes the loop holds
 };
+
+// How the EPS plays a wavesample's data, once the loop modes without a loop to play are told apart.
+enum class Playing { once, backward, loopForward, loopAlternating, loopAndRelease };
+
+// What decides the samples a rendering holds: two wavesamples of one key play the same samples.
+struct RenderingKey {
+    int source = 0;  // the wavesample holding the data
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+    Playing playing = Playing::once;
+    std::optional<ModelLoop> loop;  // only where it plays a loop
+    double rateHz = 0;
+    friend bool operator==(const RenderingKey&, const RenderingKey&) = default;
+};
+
+RenderingKey renderingKeyOf(const ModelWavesample& wavesample);
+
+// How a player runs through the loop of what the key renders.
+RenderedLoop renderedLoopOf(const RenderingKey& key);
+
+// The wavesample's played `samples` (its extent of its source's data) as the key renders them;
+// `namedAfter` and `playedBy` are left for the caller.
+RenderedSample renderWavesample(const RenderingKey& key, const std::vector<std::int16_t>& samples);
 
 // The renderings of the wavesamples that some key of a layer of a valid patch select plays, by
 // the number of the first wavesample playing each. Wavesamples that play the same data the same
