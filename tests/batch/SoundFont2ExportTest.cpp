@@ -11,13 +11,14 @@
 #include <cstdint>
 #include <numbers>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BatchFixtures.h"
 #include "support/HostScratch.h"
 #include "support/InstrumentBuilder.h"
+#include "support/NeededTool.h"
+#include "support/PlaybackPitch.h"
 #include "support/SoundReadBack.h"
 
 namespace wavecopy {
@@ -27,10 +28,6 @@ using scratch::ScratchDirectory;
 
 constexpr int renderRate = 44100;
 constexpr double epsRate = 625000.0 / 14;
-
-double cents(double measured, double expected) {
-    return 1200 * std::log2(measured / expected);
-}
 
 double keyHz(double rootHz, int semitones) {
     return rootHz * std::pow(2.0, semitones / 12.0);
@@ -45,77 +42,27 @@ struct Note {
     double seconds = 2;
 };
 
-// A format-0 MIDI file of the notes on channel 1: 480 ticks a quarter at 120 beats a minute, so
-// 960 ticks a second.
-std::string midiFile(const std::vector<Note>& notes) {
-    struct Event {
-        long tick;
-        int order;  // note-offs before program changes before note-ons at one tick
-        std::string bytes;
-    };
-    std::vector<Event> events;
-    for (const Note& note : notes) {
-        const long on = std::lround(note.at * 960);
-        const long off = std::lround((note.at + note.seconds) * 960);
-        events.push_back({on, 1, {'\xC0', static_cast<char>(note.program)}});
-        events.push_back(
-            {on, 2, {'\x90', static_cast<char>(note.key), static_cast<char>(note.velocity)}});
-        events.push_back({off, 0, {'\x80', static_cast<char>(note.key), '\0'}});
-    }
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
-        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
-    });
-    std::string track;
-    long last = 0;
-    const auto putDelta = [&track](long delta) {
-        std::string bytes(1, static_cast<char>(delta & 0x7F));
-        while ((delta >>= 7) > 0) {
-            bytes.insert(bytes.begin(), static_cast<char>(0x80 | (delta & 0x7F)));
-        }
-        track += bytes;
-    };
-    for (const Event& event : events) {
-        putDelta(event.tick - last);
-        last = event.tick;
-        track += event.bytes;
-    }
-    putDelta(960 / 2);
-    track += std::string("\xFF\x2F\x00", 3);
-    const auto be32 = [](std::size_t value) {
-        return std::string{static_cast<char>(value >> 24 & 0xFF),
-                           static_cast<char>(value >> 16 & 0xFF),
-                           static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value & 0xFF)};
-    };
-    return std::string("MThd") + be32(6) + std::string("\0\0\0\1\x01\xE0", 6) + "MTrk" +
-           be32(track.size()) + track;
-}
-
-bool fluidsynthInstalled() {
-    return readback::commandOutput("command -v fluidsynth >/dev/null").has_value();
-}
-
 // FluidSynth's rendering of the notes through the font: the left channel at 44.1 kHz, no reverb,
-// no chorus.
+// no chorus, as 16-bit words.
 std::vector<std::int16_t> rendered(const ScratchDirectory& folder, const std::string& font,
                                    const std::vector<Note>& notes) {
-    folder.writeFile("notes.mid", midiFile(notes));
-    const std::string wav = folder.pathOf("rendered.wav");
-    const auto ran = readback::commandOutput("fluidsynth -ni -q -R 0 -C 0 -g 0.5 -r " +
-                                             std::to_string(renderRate) + " -F '" + wav + "' '" +
-                                             font + "' '" + folder.pathOf("notes.mid") + "' 2>&1");
-    EXPECT_TRUE(ran.has_value()) << "fluidsynth failed on " << font;
-    // Nothing of the font is warned about: only the drum channel, which no MIDI file here uses.
-    std::istringstream said(ran.value_or(""));
-    for (std::string line; std::getline(said, line);) {
-        if (line.find("warning") != std::string::npos || line.find("error") != std::string::npos) {
-            EXPECT_NE(line.find("No preset found on channel 9"), std::string::npos) << line;
-        }
+    std::vector<test::HeldNote> held;
+    for (const Note& note : notes) {
+        held.push_back({note.at, note.at + note.seconds, note.key, note.velocity, note.program});
     }
-    const readback::LibsndfileView view = readback::readWithLibsndfile(wav);
-    EXPECT_TRUE(view.opened && view.rate == renderRate && view.channels == 2);
+    const std::vector<unsigned char> midi = test::midiFile(held);
+    folder.writeFile("notes.mid", std::string(midi.begin(), midi.end()));
+    const test::Rendering rendering =
+        test::renderWithFluidSynth(font, folder.pathOf("notes.mid"), folder.pathOf("rendered.wav"));
+    EXPECT_EQ(rendering.failure, "") << "fluidsynth failed on " << font;
+    EXPECT_EQ(rendering.rate, renderRate);
+    // Nothing of the font is warned about: only the drum channel, which no MIDI file here uses.
+    for (const std::string& line : rendering.warnings) {
+        EXPECT_NE(line.find("No preset found on channel 9"), std::string::npos) << line;
+    }
     std::vector<std::int16_t> left;
-    for (std::size_t i = 0; i < view.samples.size(); i += 2) {
-        left.push_back(view.samples[i]);
+    for (const double sample : rendering.samples) {
+        left.push_back(static_cast<std::int16_t>(std::lround(sample * 32768)));
     }
     return left;
 }
@@ -233,16 +180,11 @@ std::string textOf(const std::vector<unsigned char>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-#define REQUIRE_FLUIDSYNTH()                                                                \
-    if (!fluidsynthInstalled()) {                                                           \
-        GTEST_SKIP() << "fluidsynth is not installed (Debian: apt-get install fluidsynth)"; \
-    }
-
 // The real instrument's figures in an EFE: XO and XX play one copy each at fine tune 0, C4 at
 // 261.63 Hz (one loop of 170.625 samples at 44,642.9 Hz); OO plays layers 1 and 5 together, their
 // fine tunes -1 and +2 cents apart; keys below the instrument's range sound nothing.
 TEST(SoundFont2ExportTest, TheRealInstrumentPlaysItsPatchSelectsAtTheEpsPitch) {
-    REQUIRE_FLUIDSYNTH();
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     ScratchDirectory folder;
     folder.writeFile("MOOGZART.EFE", textOf(test::moogzartFigures().efeFile()));
     testing::ProgramResult run;
@@ -259,7 +201,8 @@ TEST(SoundFont2ExportTest, TheRealInstrumentPlaysItsPatchSelectsAtTheEpsPitch) {
                                                        {2, 35, 100, 32.0, 1}});
     for (const double at : {0.0, 3.5}) {
         const double hz = pitchNear(stretch(played, at + 0.5, 2.4), loopHz);
-        EXPECT_LT(std::abs(cents(hz, loopHz)), 0.2) << "at " << at << " s: " << hz << " Hz";
+        EXPECT_LT(std::abs(test::centsBetween(hz, loopHz)), 0.2)
+            << "at " << at << " s: " << hz << " Hz";
     }
 
     // The seam: the sustained note steps no more from sample to sample than the wave does before
@@ -279,13 +222,13 @@ TEST(SoundFont2ExportTest, TheRealInstrumentPlaysItsPatchSelectsAtTheEpsPitch) {
     ASSERT_EQ(both.size(), 2u);
     const double lower = std::min(both[0], both[1]);
     const double higher = std::max(both[0], both[1]);
-    EXPECT_LT(std::abs(cents(lower, loopHz) + 1), 0.2) << lower;
-    EXPECT_LT(std::abs(cents(higher, loopHz) - 2), 0.2) << higher;
+    EXPECT_LT(std::abs(test::centsBetween(lower, loopHz) + 1), 0.2) << lower;
+    EXPECT_LT(std::abs(test::centsBetween(higher, loopHz) - 2), 0.2) << higher;
 
     // OX: layer 1 at its root 60, layer 3's copy with root 53 a fifth above.
     const std::vector<double> ox = stretch(played, 29.0, 2.4);
-    EXPECT_LT(std::abs(cents(pitchNear(ox, loopHz), loopHz) + 1), 0.2);
-    EXPECT_LT(std::abs(cents(pitchNear(ox, keyHz(loopHz, 7)), keyHz(loopHz, 7))), 0.2);
+    EXPECT_LT(std::abs(test::centsBetween(pitchNear(ox, loopHz), loopHz) + 1), 0.2);
+    EXPECT_LT(std::abs(test::centsBetween(pitchNear(ox, keyHz(loopHz, 7)), keyHz(loopHz, 7))), 0.2);
 
     EXPECT_LT(rms(stretch(played, 32.1, 0.8)), 1.0);
     EXPECT_GT(rms(stretch(played, 0.5, 2)), 500.0);
@@ -313,7 +256,7 @@ std::vector<std::int16_t> cosine(std::size_t count, double period, double amplit
 // an octave either side; keys the map leaves out sound nothing; each velocity window sounds its
 // own layer; a wave that plays backward starts with what it stores last.
 TEST(SoundFont2ExportTest, KeysVelocitiesAndLoopModesPlayAtThePitchTheEpsPlays) {
-    REQUIRE_FLUIDSYNTH();
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     constexpr double period = 100.375;  // 444.8 Hz at 44,642.9 Hz
     const double toneHz = epsRate / period;
     // Loops from crest to crest of the cosine, 10 and 30 periods in: forward, bidirectional, loop
@@ -402,14 +345,14 @@ TEST(SoundFont2ExportTest, KeysVelocitiesAndLoopModesPlayAtThePitchTheEpsPlays) 
 
     for (std::size_t i = 0; i < heard.size(); ++i) {
         const double hz = pitchNear(stretch(played, heard[i].at + 0.3, 2.1), heard[i].hz);
-        EXPECT_LT(std::abs(cents(hz, heard[i].hz)), 0.2)
+        EXPECT_LT(std::abs(test::centsBetween(hz, heard[i].hz)), 0.2)
             << "wave " << i / 3 + 1 << ", key " << heard[i].key << ": " << hz << " Hz for "
             << heard[i].hz;
     }
     EXPECT_LT(rms(stretch(played, at + 0.1, 0.8)), 1.0);
 
     const std::vector<double> loudNote = stretch(played, at + 1.8, 2.1);
-    EXPECT_LT(std::abs(cents(pitchNear(loudNote, toneHz * 1.5), toneHz * 1.5)), 0.2);
+    EXPECT_LT(std::abs(test::centsBetween(pitchNear(loudNote, toneHz * 1.5), toneHz * 1.5)), 0.2);
     EXPECT_LT(magnitudeAt(loudNote, toneHz), magnitudeAt(loudNote, toneHz * 1.5) / 100);
 
     const std::vector<double> firstHeard = stretch(played, at + 4.55, 0.3);
@@ -420,7 +363,7 @@ TEST(SoundFont2ExportTest, KeysVelocitiesAndLoopModesPlayAtThePitchTheEpsPlays) 
 // a layer's delay as silence before its samples, a key-up layer as an instrument no preset plays;
 // a layer without pitch plays its root's pitch on every key.
 TEST(SoundFont2ExportTest, DelaysReleaseLayersAndLayersWithoutPitch) {
-    REQUIRE_FLUIDSYNTH();
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     constexpr double period = 100.375;
     const double toneHz = epsRate / period;
     test::InstrumentBuilder instrument("DELAYED");
@@ -456,21 +399,16 @@ TEST(SoundFont2ExportTest, DelaysReleaseLayersAndLayersWithoutPitch) {
     EXPECT_LT(rms(stretch(played, 0.0, 0.24)), 1.0);
     EXPECT_GT(rms(stretch(played, 0.26, 0.2)), 500.0);
     // Key 81, an octave above the root, plays the root's pitch; the key's release sounds nothing.
-    EXPECT_LT(std::abs(cents(pitchNear(stretch(played, 0.5, 1.4), toneHz), toneHz)), 0.2);
+    EXPECT_LT(std::abs(test::centsBetween(pitchNear(stretch(played, 0.5, 1.4), toneHz), toneHz)),
+              0.2);
     EXPECT_LT(rms(stretch(played, 2.05, 0.4)), 1.0);
-}
-
-bool polyphoneInstalled() {
-    return readback::commandOutput("command -v polyphone >/dev/null").has_value();
 }
 
 // Polyphone, another reader, opens the font of the real instrument's figures and turns it into
 // SFZ (one file per preset): four presets, their layers' key ranges clipped to the instrument's
 // 36-96 and their own root keys, and the one sample the five copies share.
 TEST(SoundFont2ExportTest, PolyphoneReadsThePresetsLayersAndTheOneSharedSample) {
-    if (!polyphoneInstalled()) {
-        GTEST_SKIP() << "polyphone is not installed (Debian: apt-get install polyphone)";
-    }
+    WAVECOPY_REQUIRE_TOOL("polyphone", "polyphone");
     ScratchDirectory folder;
     folder.writeFile("MOOGZART.EFE", textOf(test::moogzartFigures().efeFile()));
     const std::string font = exported(folder, "MOOGZART.EFE");

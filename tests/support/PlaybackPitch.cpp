@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <sstream>
 #include <tuple>
 
 namespace wavecopy::test {
@@ -49,25 +50,33 @@ std::string commandOutput(const std::string& command, int& status) {
 }  // namespace
 
 std::vector<unsigned char> midiFile(const std::vector<HeldNote>& notes) {
-    // (tick, status, key, velocity), note-offs before note-ons at the same tick.
-    std::vector<std::tuple<std::uint32_t, int, int, int>> events;
+    // (tick, order, bytes): at one tick, note-offs, then program changes, then note-ons.
+    std::vector<std::tuple<std::uint32_t, int, std::vector<unsigned char>>> events;
+    const auto tickOf = [](double seconds) {
+        return static_cast<std::uint32_t>(std::lround(seconds / secondsPerTick));
+    };
     for (const HeldNote& note : notes) {
-        events.emplace_back(static_cast<std::uint32_t>(std::lround(note.on / secondsPerTick)), 0x90,
-                            note.key, note.velocity);
-        events.emplace_back(static_cast<std::uint32_t>(std::lround(note.off / secondsPerTick)),
-                            0x80, note.key, 0);
+        const auto key = static_cast<unsigned char>(note.key);
+        events.emplace_back(
+            tickOf(note.on), 1,
+            std::vector<unsigned char>{0xC0, static_cast<unsigned char>(note.program)});
+        events.emplace_back(
+            tickOf(note.on), 2,
+            std::vector<unsigned char>{0x90, key, static_cast<unsigned char>(note.velocity)});
+        events.emplace_back(tickOf(note.off), 0, std::vector<unsigned char>{0x80, key, 0});
     }
-    std::sort(events.begin(), events.end());
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
     std::vector<unsigned char> track;
     std::uint32_t now = 0;
-    for (const auto& [tick, status, key, velocity] : events) {
+    for (const auto& [tick, order, bytes] : events) {
         putVariableLength(track, tick - now);
         now = tick;
-        track.insert(track.end(),
-                     {static_cast<unsigned char>(status), static_cast<unsigned char>(key),
-                      static_cast<unsigned char>(velocity)});
+        track.insert(track.end(), bytes.begin(), bytes.end());
     }
-    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    putVariableLength(track, tickOf(0.5));
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
     std::vector<unsigned char> file = {'M', 'T', 'h', 'd'};
     putBigEndian(file, 6, 4);
     putBigEndian(file, 0, 2);
@@ -86,6 +95,12 @@ Rendering renderWithFluidSynth(const std::string& font, const std::string& midi,
     const std::string words = commandOutput("fluidsynth -ni -q -R 0 -C 0 -g 0.5 -r 44100 -F '" +
                                                 wav + "' '" + font + "' '" + midi + "' 2>&1",
                                             status);
+    std::istringstream said(words);
+    for (std::string line; std::getline(said, line);) {
+        if (line.find("warning") != std::string::npos || line.find("error") != std::string::npos) {
+            rendering.warnings.push_back(line);
+        }
+    }
     SF_INFO info{};
     SNDFILE* file = status == 0 ? sf_open(wav.c_str(), SFM_READ, &info) : nullptr;
     if (file == nullptr) {

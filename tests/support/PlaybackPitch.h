@@ -14,9 +14,11 @@ struct HeldNote {
     double off = 0;  // seconds
     int key = 60;
     int velocity = 100;
+    int program = 0;  // the preset, chosen just before the note
 };
 
-// A standard MIDI file (format 0, channel 1) playing the notes.
+// A standard MIDI file (format 0, channel 1) playing the notes, half a second after the last one
+// ends before the end of its track, so that the last release is heard.
 std::vector<unsigned char> midiFile(const std::vector<HeldNote>& notes);
 
 // The left channel of `font` playing `midi` through FluidSynth at 44.1 kHz, reverb and chorus
@@ -25,6 +27,7 @@ struct Rendering {
     std::vector<double> samples;  // -1 to 1
     double rate = 44100;
     std::string failure;
+    std::vector<std::string> warnings;  // the lines of FluidSynth's that warn or tell an error
 };
 Rendering renderWithFluidSynth(const std::string& font, const std::string& midi,
                                const std::string& wav);
