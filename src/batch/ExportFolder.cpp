@@ -13,11 +13,11 @@ std::vector<std::string> entriesOf(dos::OutputFolder* folder) {
     return folder != nullptr ? folder->entryNames() : std::vector<std::string>{};
 }
 
+}  // namespace
+
 bool refusedAsExisting(const RuntimeError& failure) {
     return failure.errorCode == ErrorCode::pathFileAccessError && failure.hostError == EEXIST;
 }
-
-}  // namespace
 
 ExportFolder::ExportFolder(std::unique_ptr<dos::OutputFolder> folder, Text path)
     : folder_(std::move(folder)), path_(std::move(path)), names_(entriesOf(folder_.get())) {}

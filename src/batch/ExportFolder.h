@@ -20,6 +20,10 @@ namespace dos {
 class OutputFolder;
 }
 
+// The folder's refusal of a name that exists: made by another process since the run read the
+// folder's names, or in the moment between the creation and the naming.
+bool refusedAsExisting(const RuntimeError& failure);
+
 // A folder an export writes into: DIR, or, with --tree, one below it for an image or for a
 // subdirectory of a disk. It names what goes into it by the rule of OutputNames, from what it held
 // when the run came to it; its names are claimed under a lock of its own, from any thread.

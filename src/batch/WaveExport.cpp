@@ -1,7 +1,6 @@
 #include "batch/WaveExport.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 
 #include "batch/CapturedOutput.h"
@@ -24,12 +23,6 @@ namespace {
 // Room for what a sound file holds besides its samples: the headers and chunks, a FLAC file's
 // frames that compress nothing.
 constexpr std::size_t soundFileOverhead = 64u << 10;
-
-// The folder's refusal of a name that exists: made by another process since the run read the
-// folder's names, or in the moment between the creation and the naming.
-bool refusedAsExisting(const RuntimeError& failure) {
-    return failure.errorCode == ErrorCode::pathFileAccessError && failure.hostError == EEXIST;
-}
 
 // The TX16W file of a wave, read from its source by a reader, a writer and a console of the file's
 // own, so that a worker may build it; its bytes in one allocation of the size the wave gives.
