@@ -122,13 +122,14 @@ class CollectionWalk {
                 }
             }
             useWaveSource(image, 0);
+            const std::uint64_t imageBytes = image->size();
             bool selectionFound = false;
             for (const CatalogueInstrument& instrument : catalogue) {
                 if (command_.instrument != 0 && instrument.number != command_.instrument) {
                     continue;
                 }
                 selectionFound = true;
-                if (!job.instrument(walked(path, instrument, 0, noneCutShort))) {
+                if (!job.instrument(walked(path, instrument, imageBytes, noneCutShort))) {
                     return false;
                 }
             }

@@ -16,7 +16,8 @@ class ImageReader;
 struct WalkedInstrument {
     const std::string& imagePath;
     const CatalogueInstrument& instrument;
-    // The bytes of the instrument's file on a real disk, 0 in the fixed layout.
+    // The bytes of what the wave offsets address: the instrument's file on a real disk, the image
+    // in the fixed layout.
     std::uint64_t fileBytes;
     // What cut the file short (a damaged chain, a part not among the images), as a wave past its
     // end fails with; empty where the file is whole.

@@ -58,16 +58,12 @@ bool WaveJob::instrument(const WalkedInstrument& walked) {
 // An image of the fixed layout reads as zeros past its end, in both modes as in the dialogue; a
 // wave whose samples run there is told, so that no file of zeros goes unremarked.
 std::string WaveJob::beyondTheImage(const WalkedInstrument& walked, const CatalogueWave& wave) {
-    if (walked.realDisk || !walked.waveSource) {
-        return {};
-    }
-    const std::uint64_t imageBytes = walked.waveSource->size();
     const double end = wave.dataOffset + wave.bytes;
-    if (end <= static_cast<double>(imageBytes)) {
+    if (walked.realDisk || end <= static_cast<double>(walked.fileBytes)) {
         return {};
     }
     return "its samples run to byte " + std::to_string(static_cast<std::uint64_t>(end)) +
-           ", past the end of the image (" + std::to_string(imageBytes) +
+           ", past the end of the image (" + std::to_string(walked.fileBytes) +
            " bytes): what is not there reads as zeros";
 }
 
