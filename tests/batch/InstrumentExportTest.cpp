@@ -193,6 +193,36 @@ TEST(InstrumentExportTest, InstrumentsOfOneNameGetNumberedFolderAndFilesTogether
     EXPECT_EQ(folder.readFile("PIANO~1_OX.SFZ"), "layers 1 2\nPIANO~1/PIANO.WAV");
 }
 
+// Instruments rendered ahead on several jobs are told in the order the run met them: a failure of
+// a later image waits for what an earlier instrument has to say, as on one job.
+TEST(InstrumentExportTest, WhatIsToldOfALaterImageWaitsForTheInstrumentsRenderedAhead) {
+    ScratchDirectory root;
+    root.writeFile("moog.img", [] {
+        const std::vector<unsigned char> image = test::moogzartFigures().diskImage();
+        return std::string(image.begin(), image.end());
+    }());
+    root.writeFile("notes.txt", std::string(4096, 'n'));
+    std::string errorsOfOneJob;
+    for (const std::string jobs : {"1", "4"}) {
+        SCOPED_TRACE("--jobs " + jobs);
+        const std::string out = "out" + jobs;
+        root.makeDirectory(out);
+        const auto run = runWavecopy({"--export", root.pathOf(out), "--format", "sf2", "--jobs",
+                                      jobs, root.pathOf("moog.img"), root.pathOf("notes.txt")});
+        EXPECT_EQ(run.exitStatus, 1);
+        const std::size_t note = run.errors.find(root.pathOf("moog.img") + ": instrument 1: ");
+        const std::size_t refusal =
+            run.errors.find(root.pathOf("notes.txt") + ": not an Ensoniq disk image");
+        ASSERT_NE(note, std::string::npos) << run.errors;
+        ASSERT_NE(refusal, std::string::npos) << run.errors;
+        EXPECT_LT(note, refusal) << run.errors;
+        if (errorsOfOneJob.empty()) {
+            errorsOfOneJob = run.errors;
+        }
+        EXPECT_EQ(run.errors, errorsOfOneJob);
+    }
+}
+
 TEST(InstrumentExportTest, TheCommandLineReachesTheJob) {
     ScratchDirectory root;
     root.writeFile("moog.img", [] {
