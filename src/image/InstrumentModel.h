@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/Text.h"
+#include "image/WavesampleHeader.h"
 
 namespace wavecopy {
 
@@ -25,22 +26,6 @@ inline constexpr int highestMappedKey = 108;  // C8, its last
 inline constexpr int mappedKeys = highestMappedKey - lowestMappedKey + 1;
 inline constexpr int layerSlots = 8;
 inline constexpr int wavesampleSlots = 127;
-
-// A sample position of the wavesample header: 23 bits of whole samples and 9 of fraction (the
-// header's 24-bit byte count and its 1/256-byte fraction taken as one number), counted from the
-// first sample word of the data the wavesample plays.
-struct SamplePosition {
-    static constexpr int fractionBits = 9;
-    static constexpr std::uint32_t one = 1u << fractionBits;  // one whole sample
-
-    std::uint32_t raw = 0;
-
-    std::uint32_t whole() const { return raw >> fractionBits; }
-    std::uint32_t fraction() const { return raw & (one - 1); }  // in 512ths of a sample
-    bool isWhole() const { return fraction() == 0; }
-    double samples() const { return raw / static_cast<double>(one); }
-    friend bool operator==(const SamplePosition&, const SamplePosition&) = default;
-};
 
 // The wavesample's loop mode (header byte 238) as the EPS plays it.
 enum class LoopMode {

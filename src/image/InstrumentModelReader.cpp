@@ -8,6 +8,7 @@
 
 #include "console/RuntimeError.h"
 #include "image/ImageReader.h"
+#include "image/WaveBounds.h"
 #include "image/WaveFacts.h"
 #include "image/WavesampleHeader.h"
 
@@ -15,8 +16,7 @@ namespace wavecopy {
 
 namespace {
 
-// The instrument header (656 bytes).
-constexpr std::size_t instrumentHeaderBytes = 656;
+// The instrument header (instrumentHeaderBytes).
 constexpr std::size_t nameByte = 10;
 constexpr std::size_t patchSelectMaskBytes[4] = {44, 46, 48, 50};
 constexpr std::size_t keyDownByte = 52;
@@ -92,17 +92,6 @@ Text spreadName(const unsigned char* at) {
         name += static_cast<char>(at[2 * i]);
     }
     return name;
-}
-
-// 24 bits of bytes in the even bytes +0, +2, +4 and a 256th of a byte in +6, as one 23.9 number
-// of samples.
-SamplePosition positionAt(const unsigned char* at) {
-    return {std::uint32_t{at[0]} << 24 | std::uint32_t{at[2]} << 16 | std::uint32_t{at[4]} << 8 |
-            at[6]};
-}
-
-std::uint64_t nearestSample(SamplePosition position) {
-    return (std::uint64_t{position.raw} + SamplePosition::one / 2) >> SamplePosition::fractionBits;
 }
 
 int signedByte(unsigned char byte) {
@@ -227,10 +216,10 @@ class ModelReading {
         if (wavesample.loopModeCode <= highestLoopModeCode) {
             wavesample.loopMode = static_cast<LoopMode>(wavesample.loopModeCode);
         }
-        wavesample.start = positionAt(bytes + wavesampleHeader::sampleStart);
-        wavesample.end = positionAt(bytes + wavesampleHeader::sampleEnd);
-        wavesample.loopStart = positionAt(bytes + wavesampleHeader::loopStart);
-        wavesample.loopEnd = positionAt(bytes + wavesampleHeader::loopEnd);
+        wavesample.start = SamplePosition::at(bytes + wavesampleHeader::sampleStart);
+        wavesample.end = SamplePosition::at(bytes + wavesampleHeader::sampleEnd);
+        wavesample.loopStart = SamplePosition::at(bytes + wavesampleHeader::loopStart);
+        wavesample.loopEnd = SamplePosition::at(bytes + wavesampleHeader::loopEnd);
         wavesample.filterMode = bytes[filterModeByte];
         wavesample.filterCutoff1 = bytes[filterCutoff1Byte];
         wavesample.filterCutoff2 = bytes[filterCutoff2Byte];
@@ -239,8 +228,8 @@ class ModelReading {
 
     // The samples played and the loop inside them.
     void placeExtent(ModelWavesample& wavesample) {
-        const std::uint64_t start = nearestSample(wavesample.start);
-        const std::uint64_t end = nearestSample(wavesample.end);
+        const std::uint64_t start = wavesample.start.nearest();
+        const std::uint64_t end = wavesample.end.nearest();
         if (start < end && end <= wavesample.storedWords) {
             wavesample.first = start;
             wavesample.count = end - start;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -7,7 +8,7 @@ namespace wavecopy {
 
 // An instrument file begins with its own header: the layer and wave tables, then the layers and
 // the waves. A wave whose header lies inside it is a table pointing at the wrong bytes.
-inline constexpr double instrumentHeaderBytes = 656;
+inline constexpr std::size_t instrumentHeaderBytes = 656;
 
 // What an instrument file of `fileBytes` bytes lacks of the wave whose header lies at byte
 // `headerOffset` and whose data hold `waveBytes` bytes (none when not positive): empty when the

@@ -24,9 +24,7 @@ std::int32_t recordAt(double offset) {
 // A point of the header: 24 bits in the even bytes +0, +2, +4, a 256th of a byte in +6, counted in
 // bytes of the data; to the nearest sample word.
 std::int64_t samplePoint(const std::array<unsigned char, headerBytes>& header, std::size_t at) {
-    const double bytes =
-        header[at] * 65536.0 + header[at + 2] * 256.0 + header[at + 4] + header[at + 6] / 256.0;
-    return static_cast<std::int64_t>(std::floor(bytes / 2 + 0.5));
+    return static_cast<std::int64_t>(SamplePosition::at(&header[at]).nearest());
 }
 
 }  // namespace

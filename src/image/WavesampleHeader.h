@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace wavecopy::wavesampleHeader {
 
@@ -16,3 +17,31 @@ inline constexpr std::size_t loopEnd = 264;
 inline constexpr std::size_t rateCode = 272;
 
 }  // namespace wavecopy::wavesampleHeader
+
+namespace wavecopy {
+
+// A sample position of the wavesample header: 23 bits of whole samples and 9 of fraction (the
+// header's 24-bit byte count and its 1/256-byte fraction taken as one number), counted from the
+// first sample word of the data the wavesample plays.
+struct SamplePosition {
+    static constexpr int fractionBits = 9;
+    static constexpr std::uint32_t one = 1u << fractionBits;  // one whole sample
+
+    std::uint32_t raw = 0;
+
+    // The position a header holds at `at`.
+    static SamplePosition at(const unsigned char* at) {
+        return {std::uint32_t{at[0]} << 24 | std::uint32_t{at[2]} << 16 |
+                std::uint32_t{at[4]} << 8 | at[6]};
+    }
+
+    std::uint32_t whole() const { return raw >> fractionBits; }
+    std::uint32_t fraction() const { return raw & (one - 1); }  // in 512ths of a sample
+    bool isWhole() const { return fraction() == 0; }
+    double samples() const { return raw / static_cast<double>(one); }
+    // The whole sample nearest to it, a half rounded up.
+    std::uint64_t nearest() const { return (std::uint64_t{raw} + one / 2) >> fractionBits; }
+    friend bool operator==(const SamplePosition&, const SamplePosition&) = default;
+};
+
+}  // namespace wavecopy
