@@ -38,8 +38,6 @@ std::string partAloneText(const MultiDiskParts::Joined& joined) {
     std::string why;
     if (joined.damagedPart) {
         why = "its part " + std::to_string(joined.damagedPart->file.part) + " is damaged";
-    } else if (joined.missingPart == 2) {
-        why = "its other parts are not among the images";
     } else {
         why = "its part " + std::to_string(joined.missingPart) + " is not among the images";
     }
