@@ -186,8 +186,9 @@ class Parser {
         const bool txWaves =
             command.format == SoundFormat::w99 && !command.instrumentFormat && !command.efeFiles;
         if (command.efeFiles && command.wave != 0) {
-            fail("--wave goes with the formats of waves, not --format efe, which writes whole "
-                 "files");
+            fail(
+                "--wave goes with the formats of waves, not --format efe, which writes whole "
+                "files");
             return;
         }
         if (command.instrumentFormat && command.wave != 0) {

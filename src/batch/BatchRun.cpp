@@ -315,8 +315,8 @@ bool runDiskFiles(const BatchCommand& command, BatchHost& host, BatchReport& rep
     DiskFileWalk walk(command, host, report);
     std::unique_ptr<DiskFileJob> job;
     if (command.mode == BatchCommand::Mode::exportWaves) {
-        job = std::make_unique<EfeExport>(command, host.interrupted, walk.telling(),
-                                          std::move(root));
+        job =
+            std::make_unique<EfeExport>(command, host.interrupted, walk.telling(), std::move(root));
     } else {
         job = std::make_unique<EfeListing>(host.interrupted, walk.telling());
     }

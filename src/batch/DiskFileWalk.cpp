@@ -54,8 +54,7 @@ DiskFileWalk::DiskFileWalk(const BatchCommand& command, BatchHost& host, BatchRe
     : command_(command),
       host_(host),
       parts_(host.paths, command.images),
-      writes_(command.mode == BatchCommand::Mode::exportWaves && !command.dryRun ? command.jobs
-                                                                                 : 1,
+      writes_(command.mode == BatchCommand::Mode::exportWaves && !command.dryRun ? command.jobs : 1,
               bytesInFlight, host.interrupted),
       telling_(report, writes_) {}
 
@@ -97,8 +96,8 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
         }
         bool selectionFound = false;
         for (const disk::DiskFile& file : disk->files()) {
-            if (command_.instrument != 0 && (file.type != disk::typeInstrument ||
-                                             file.number != command_.instrument)) {
+            if (command_.instrument != 0 &&
+                (file.type != disk::typeInstrument || file.number != command_.instrument)) {
                 continue;
             }
             selectionFound = true;
@@ -106,10 +105,10 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
                 interrupted = true;
                 return;
             }
-            const bool joinedIntoFirst = file.part >= 2 && isPartOfMany(file) &&
-                                         joinsWhole(file, nullptr);
-            const std::size_t expectedBlocks = file.sizeBlocks != 0 ? file.sizeBlocks
-                                                                    : file.contiguousBlocks;
+            const bool joinedIntoFirst =
+                file.part >= 2 && isPartOfMany(file) && joinsWhole(file, nullptr);
+            const std::size_t expectedBlocks =
+                file.sizeBlocks != 0 ? file.sizeBlocks : file.contiguousBlocks;
             const WalkedDiskFile walked{
                 path, file, joinedIntoFirst,
                 disk::efeHeaderBytes + expectedBlocks * disk::blockSize,
@@ -154,9 +153,9 @@ std::optional<std::vector<unsigned char>> DiskFileWalk::efeFileOf(const std::str
         return std::nullopt;
     }
     std::vector<unsigned char> blocks = disk.readFile(chain);
-    EfeFacts facts{file.type, file.name,
-                   0,         file.contiguousBlocks,
-                   headerStartBlock(file.firstBlock), file.part};
+    EfeFacts facts{
+        file.type, file.name, 0, file.contiguousBlocks, headerStartBlock(file.firstBlock),
+        file.part};
     if (file.part == 1 && isPartOfMany(file)) {
         MultiDiskParts::Joined joined = parts_.join(file, blocks);
         if (joinsWhole(file, &joined)) {
@@ -168,7 +167,8 @@ std::optional<std::vector<unsigned char>> DiskFileWalk::efeFileOf(const std::str
     } else if (file.part >= 2 && isPartOfMany(file)) {
         const MultiDiskParts::Known known = parts_.knownParts(file);
         if (!known.firstPart) {
-            telling_.note(subject, laterPartAloneText(file, known) + ": written as that part alone");
+            telling_.note(subject,
+                          laterPartAloneText(file, known) + ": written as that part alone");
         }
     }
     facts.sizeBlocks = static_cast<std::uint16_t>(blocks.size() / disk::blockSize);

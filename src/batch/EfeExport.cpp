@@ -59,8 +59,9 @@ bool EfeExport::file(const WalkedDiskFile& walked) {
         joinedFields({escapedText(walked.imagePath), std::to_string(file.fileNumber)});
     std::optional<OutputNames::Claim> claim;
     try {
-        claim = folder->claimFile(file.name, file.name, efeExtension, bytes->size(),
-                                  [&bytes]() -> const std::vector<unsigned char>& { return *bytes; });
+        claim =
+            folder->claimFile(file.name, file.name, efeExtension, bytes->size(),
+                              [&bytes]() -> const std::vector<unsigned char>& { return *bytes; });
     } catch (const RuntimeError& failure) {
         giveBackIf(writing, heldBytes);
         telling_.failed(subject, failureReason(failure));
@@ -111,9 +112,9 @@ OrderedWrites::Telling EfeExport::writeNamed(const BatchSubject& subject, const 
         }
         std::optional<OutputNames::Claim> next;
         try {
-            next = folder.claimFile(
-                name, name, efeExtension, bytes.size(),
-                [&bytes]() -> const std::vector<unsigned char>& { return bytes; });
+            next =
+                folder.claimFile(name, name, efeExtension, bytes.size(),
+                                 [&bytes]() -> const std::vector<unsigned char>& { return bytes; });
         } catch (const RuntimeError& failure) {
             return telling_.failing(subject, failureReason(failure));
         }

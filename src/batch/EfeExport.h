@@ -37,8 +37,7 @@ class EfeExport final : public DiskFileJob {
   private:
     OrderedWrites::Telling writeNamed(const BatchSubject& subject, const Text& lineStart,
                                       ExportFolder& folder, Text fileName,
-                                      const std::vector<unsigned char>& bytes,
-                                      const Text& name);
+                                      const std::vector<unsigned char>& bytes, const Text& name);
     void giveBackIf(bool writing, std::size_t bytes);
 
     const BatchCommand& command_;

@@ -12,8 +12,7 @@ namespace wavecopy {
 
 namespace {
 
-const Text listHeader =
-    "image\tfile\tname\tkind\ttype\tblocks\tpart\tinstrument\tefe_file\tfolder";
+const Text listHeader = "image\tfile\tname\tkind\ttype\tblocks\tpart\tinstrument\tefe_file\tfolder";
 
 // The kind as a column shows it: "instrument", "song", "operating system".
 Text kindField(std::uint8_t type) {
@@ -41,12 +40,12 @@ bool EfeListing::file(const WalkedDiskFile& walked) {
     if (!walked.joinedIntoFirst) {
         claim = names_.claim(file.name, file.name, efeExtension);
     }
-    telling_.report().line(joinedFields(
-        {escapedText(walked.imagePath), std::to_string(file.fileNumber), nameField(file.name),
-         kindField(file.type), std::to_string(file.type), std::to_string(file.sizeBlocks),
-         std::to_string(file.part),
-         file.type == disk::typeInstrument ? std::to_string(file.number) : Text{},
-         claim ? claim->name : Text{}, folderField(file.folder)}));
+    telling_.report().line(
+        joinedFields({escapedText(walked.imagePath), std::to_string(file.fileNumber),
+                      nameField(file.name), kindField(file.type), std::to_string(file.type),
+                      std::to_string(file.sizeBlocks), std::to_string(file.part),
+                      file.type == disk::typeInstrument ? std::to_string(file.number) : Text{},
+                      claim ? claim->name : Text{}, folderField(file.folder)}));
     return true;
 }
 

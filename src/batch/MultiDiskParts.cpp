@@ -93,8 +93,7 @@ MultiDiskParts::Joined MultiDiskParts::join(const disk::DiskFile& first,
     return joined;
 }
 
-std::optional<MultiDiskParts::Joined> MultiDiskParts::joinFromFirst(
-    const disk::DiskFile& later) {
+std::optional<MultiDiskParts::Joined> MultiDiskParts::joinFromFirst(const disk::DiskFile& later) {
     if (!parts_) {
         index();
     }

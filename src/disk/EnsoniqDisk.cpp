@@ -72,10 +72,9 @@ std::unique_ptr<EnsoniqDisk> EnsoniqDisk::find(dos::ReadableFile& image,
     disk->listEntries(block(rootDirectoryBlock), {}, visited, nextFolderNumber);
     std::stable_sort(disk->instruments_.begin(), disk->instruments_.end(),
                      [](const DiskFile& a, const DiskFile& b) { return a.number < b.number; });
-    std::stable_sort(disk->files_.begin(), disk->files_.end(),
-                     [](const DiskFile& a, const DiskFile& b) {
-                         return a.fileNumber < b.fileNumber;
-                     });
+    std::stable_sort(
+        disk->files_.begin(), disk->files_.end(),
+        [](const DiskFile& a, const DiskFile& b) { return a.fileNumber < b.fileNumber; });
     disk->markSharedChains();
     return disk;
 }

@@ -112,15 +112,15 @@ struct EveryKindDisk {
                          std::to_string(entry),
                          disk.addFile("/", voices(), ensoniq::Placement::fragmented(5))});
         disk.addDirectory("/SONGS/");
-        files.push_back({"/SONGS/", 40, 26, "SONGA", "song", "Song/Seq", "",
-                         disk.addFile("/SONGS/", ensoniq::DiskFile::of(26, "SONGA",
-                                                                       pattern(2500, 26)))});
+        files.push_back(
+            {"/SONGS/", 40, 26, "SONGA", "song", "Song/Seq", "",
+             disk.addFile("/SONGS/", ensoniq::DiskFile::of(26, "SONGA", pattern(2500, 26)))});
         files.push_back({"/SONGS/", 41, 3, "PAD", "instrument", "Instrument", "40",
                          disk.addFile("/SONGS/", voices("PAD"))});
         disk.addDirectory("/SONGS/OLD/");
-        files.push_back({"/SONGS/OLD/", 42, 30, "BANKC", "bank", "Bank", "",
-                         disk.addFile("/SONGS/OLD/",
-                                      ensoniq::DiskFile::of(30, "BANKC", pattern(900, 30)))});
+        files.push_back(
+            {"/SONGS/OLD/", 42, 30, "BANKC", "bank", "Bank", "",
+             disk.addFile("/SONGS/OLD/", ensoniq::DiskFile::of(30, "BANKC", pattern(900, 30)))});
         image = ensoniq::plainImage(disk);
     }
 
@@ -213,8 +213,8 @@ TEST(EfeExport, WritesEveryFileOfEveryKindWithTheHeaderAndTheBlocksOfItsChain) {
     root.makeDirectory("out");
     const std::string disk = root.pathOf("DISK.IMG");
 
-    const auto result = runWavecopy({"--export", root.pathOf("out"), "--format", "efe", "--tree",
-                                     disk});
+    const auto result =
+        runWavecopy({"--export", root.pathOf("out"), "--format", "efe", "--tree", disk});
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     EXPECT_EQ(result.errors, "wavecopy: " + std::to_string(every.files.size()) +
                                  " files written, 0 already there, 0 failed\n");
@@ -284,7 +284,8 @@ TEST(EfeListing, ShowsEveryFileOfEveryKindAndTheNameItsEfeFileGets) {
     const auto listing = runWavecopy({"--list", "--format", "efe", disk});
     EXPECT_EQ(listing.exitStatus, 0) << listing.errors;
     EXPECT_EQ(listing.errors, "");
-    std::string expected = "image\tfile\tname\tkind\ttype\tblocks\tpart\tinstrument\tefe_file\tfolder\n";
+    std::string expected =
+        "image\tfile\tname\tkind\ttype\tblocks\tpart\tinstrument\tefe_file\tfolder\n";
     for (const KnownFile& file : every.files) {
         expected += disk + "\t" + std::to_string(file.number) + "\t" + file.name + "\t" +
                     file.kind + "\t" + std::to_string(file.type) + "\t" +
@@ -323,7 +324,7 @@ struct SplitInstrument {
         for (std::size_t k = 0; k < parts.size(); ++k) {
             ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
             disk.addFile("/", ensoniq::DiskFile::of(6, "SONG" + std::to_string(k + 1),
-                                                   pattern(1000, static_cast<unsigned>(k))));
+                                                    pattern(1000, static_cast<unsigned>(k))));
             refs.push_back(disk.addFile("/", parts[k]));
             const std::string name = "PART" + std::to_string(k + 1) + ".IMG";
             root.writeFile(name, text(ensoniq::plainImage(disk)));
@@ -347,8 +348,9 @@ TEST(EfeExportParts, AllOnTheCommandLineInAnyOrderBecomeOneEfeFileOfTheWholeInst
     EXPECT_NE(listing.output.find(split.paths[2] + "\t2\tSPLIT\tinstrument\t3\t6\t3\t2\t\t/\n"),
               std::string::npos)
         << listing.output;
-    EXPECT_NE(listing.output.find(split.paths[0] + "\t2\tSPLIT\tinstrument\t3\t6\t1\t2\tSPLIT.EFE\t/\n"),
-              std::string::npos)
+    EXPECT_NE(
+        listing.output.find(split.paths[0] + "\t2\tSPLIT\tinstrument\t3\t6\t1\t2\tSPLIT.EFE\t/\n"),
+        std::string::npos)
         << listing.output;
 
     const auto result = runWavecopy({"--export", split.root.pathOf("out"), "--format", "efe",
@@ -391,18 +393,18 @@ TEST(EfeExportParts, WithAPartMissingAreEachWrittenAsThePartTheyAre) {
 
     // The middle part alone, and then the three EFE files together: the whole instrument.
     split.root.makeDirectory("middle");
-    const auto middle = runWavecopy(
-        {"--export", split.root.pathOf("middle"), "--format", "efe", split.paths[1]});
+    const auto middle =
+        runWavecopy({"--export", split.root.pathOf("middle"), "--format", "efe", split.paths[1]});
     EXPECT_EQ(middle.exitStatus, 0) << middle.errors;
     EXPECT_EQ(middle.errors.find("file 2 SPLIT: part 2 of 2 or more; part 1 is not among the "
                                  "images: written as that part alone\n"),
               std::string("wavecopy: ").size() + split.paths[1].size() + 2)
         << middle.errors;
     split.root.makeDirectory("joined");
-    const auto joined = runWavecopy({"--export", split.root.pathOf("joined"), "--format", "efe",
-                                     split.root.pathOf("out/SPLIT~1.EFE"),
-                                     split.root.pathOf("middle/SPLIT.EFE"),
-                                     split.root.pathOf("out/SPLIT.EFE")});
+    const auto joined =
+        runWavecopy({"--export", split.root.pathOf("joined"), "--format", "efe",
+                     split.root.pathOf("out/SPLIT~1.EFE"), split.root.pathOf("middle/SPLIT.EFE"),
+                     split.root.pathOf("out/SPLIT.EFE")});
     EXPECT_EQ(joined.exitStatus, 0) << joined.errors;
     EXPECT_EQ(entriesOf(split.root.pathOf("joined")), (std::set<std::string>{"SPLIT.EFE"}));
     const Bytes efe = bytesOf(split.root.readFile("joined/SPLIT.EFE"));
@@ -430,7 +432,8 @@ TEST(EfeExportDamage, AFileCutShortFailsAsDamagedAndTheRestAreWritten) {
               "wavecopy: " + root.pathOf("DISK.IMG") +
                   ": file 2 BROKEN: damaged file: its chain ends after 4 of 18 blocks (a free "
                   "block follows)\n"
-                  "wavecopy: " + root.pathOf("CUT.EFE") +
+                  "wavecopy: " +
+                  root.pathOf("CUT.EFE") +
                   ": file 1 CUT: damaged file: the EFE file ends after 4 of its 18 blocks\n"
                   "wavecopy: 1 file written, 0 already there, 2 failed\n");
     EXPECT_EQ(entriesOf(root.pathOf("out")), (std::set<std::string>{"GOOD.EFE"}));
@@ -447,7 +450,8 @@ TEST(EfeExportRefusals, ImagesWithoutFilesOfADiskAndOptionsOfWaves) {
     EXPECT_EQ(result.errors, "wavecopy: " + root.pathOf("FIXED.GKH") +
                                  ": not a real disk: its instruments are no files of a disk to "
                                  "write as --format efe\n"
-                                 "wavecopy: " + root.pathOf("notes.txt") +
+                                 "wavecopy: " +
+                                 root.pathOf("notes.txt") +
                                  ": not an Ensoniq disk image\n"
                                  "wavecopy: 0 files written, 0 already there, 2 failed\n");
     EXPECT_TRUE(entriesOf(root.pathOf("out")).empty());
@@ -455,7 +459,8 @@ TEST(EfeExportRefusals, ImagesWithoutFilesOfADiskAndOptionsOfWaves) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> refusals{
         {{"--export", "out", "--format", "efe", "--instrument", "1", "--wave", "2", "a"},
          "--wave goes with the formats of waves, not --format efe, which writes whole files"},
-        {{"--export", "out", "--format=efe", "--looped", "a"}, "--looped goes with --format w99 only"},
+        {{"--export", "out", "--format=efe", "--looped", "a"},
+         "--looped goes with --format w99 only"},
         {{"--export", "out", "--tx16w-rate", "33", "--format=efe", "a"},
          "--tx16w-rate goes with --format w99 only"},
     };
@@ -473,10 +478,10 @@ Bytes manyFilesImage() {
     for (int k = 0; k < 30; ++k) {
         const std::uint8_t type = k % 3 == 0 ? 3 : static_cast<std::uint8_t>(23 + k % 4);
         const std::string name = "FILE" + std::to_string(k);
-        disk.addFile("/", type == 3 ? voices(name)
-                                    : ensoniq::DiskFile::of(type, name,
-                                                            pattern(600 + 700u * k,
-                                                                    static_cast<unsigned>(k))));
+        disk.addFile("/", type == 3
+                              ? voices(name)
+                              : ensoniq::DiskFile::of(
+                                    type, name, pattern(600 + 700u * k, static_cast<unsigned>(k))));
     }
     return ensoniq::plainImage(disk);
 }
@@ -489,16 +494,16 @@ TEST(EfeExportRuns, DryRunsRerunsAndJobsNameAndWriteAsOneJobDoes) {
         root.makeDirectory(folder);
     }
 
-    const auto dry = runWavecopy({"--export", root.pathOf("dry"), "--format", "efe", "--dry-run",
-                                  image});
+    const auto dry =
+        runWavecopy({"--export", root.pathOf("dry"), "--format", "efe", "--dry-run", image});
     EXPECT_EQ(dry.exitStatus, 0) << dry.errors;
     EXPECT_EQ(dry.errors, "wavecopy: 30 files would be written, 0 already there, 0 failed\n");
     EXPECT_TRUE(entriesOf(root.pathOf("dry")).empty());
 
-    const auto one = runWavecopy({"--export", root.pathOf("one"), "--format", "efe", "-j", "1",
-                                  image});
-    const auto eight = runWavecopy({"--export", root.pathOf("eight"), "--format", "efe",
-                                    "--jobs", "8", image});
+    const auto one =
+        runWavecopy({"--export", root.pathOf("one"), "--format", "efe", "-j", "1", image});
+    const auto eight =
+        runWavecopy({"--export", root.pathOf("eight"), "--format", "efe", "--jobs", "8", image});
     EXPECT_EQ(one.exitStatus, 0) << one.errors;
     EXPECT_EQ(eight.exitStatus, 0) << eight.errors;
     EXPECT_EQ(eight.errors, one.errors);
@@ -510,8 +515,8 @@ TEST(EfeExportRuns, DryRunsRerunsAndJobsNameAndWriteAsOneJobDoes) {
     // Again: every file is there with its bytes. A file of other bytes under a name passes the
     // name by.
     root.writeFile("one/FILE1.EFE", "other bytes");
-    const auto again = runWavecopy({"--export", root.pathOf("one"), "--format", "efe", "--jobs",
-                                    "4", image});
+    const auto again =
+        runWavecopy({"--export", root.pathOf("one"), "--format", "efe", "--jobs", "4", image});
     EXPECT_EQ(again.exitStatus, 0) << again.errors;
     EXPECT_EQ(again.errors, "wavecopy: 1 file written, 29 already there, 0 failed\n");
     EXPECT_NE(again.output.find(image + "\t2\tFILE1~1.EFE\n"), std::string::npos) << again.output;
