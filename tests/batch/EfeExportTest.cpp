@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -240,6 +241,24 @@ TEST(EfeExport, WritesEveryFileOfEveryKindWithTheHeaderAndTheBlocksOfItsChain) {
         EXPECT_EQ(back.damage, "");
         EXPECT_EQ(back.bytes, blocks);
     }
+}
+
+// On a hard disk a file may start past block 65535, which the header's 16 bits cannot hold.
+TEST(EfeExport, AStartBlockPastTheHeadersSixteenBitsIsWrittenAsZero) {
+    ensoniq::Disk disk(70000);
+    const ensoniq::FileRef high =
+        disk.addFile("/", ensoniq::DiskFile::of(6, "FARSONG", pattern(1024, 6)),
+                     ensoniq::Placement::at({{66000, 2}}));
+    ScratchDirectory root;
+    root.writeFile("HARD.IMG", text(ensoniq::plainImage(disk)));
+    root.makeDirectory("out");
+    const auto result =
+        runWavecopy({"--export", root.pathOf("out"), "--format", "efe", root.pathOf("HARD.IMG")});
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    const Bytes efe = bytesOf(root.readFile("out/FARSONG.EFE"));
+    expectEfeHeader(efe, 6, "FARSONG", "Song/Seq", 2, 2, 0, 0);
+    const ensoniq::Disk::Block first = disk.block(high.firstBlock());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), efe.begin() + 512));
 }
 
 // The instruments of the EFE files are the instruments of the disk, every wave bit for bit, and
