@@ -23,7 +23,7 @@ _wavecopy_images()
     local name kept=()
     _filedir
     for name in "${COMPREPLY[@]}"; do
-        if [[ -d ${name/#\~/$HOME} || ${name,,} == *.@(gkh|img|ede|eda|edt|iso|cd) ]]; then
+        if [[ -d ${name/#\~/$HOME} || ${name,,} == *.@(gkh|img|ede|eda|edt|iso|cd|efe|efa) ]]; then
             kept+=("$name")
         fi
     done
@@ -41,7 +41,12 @@ _wavecopy()
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W "w99 wav aiff flac sfz sf2" -- "$cur"))
+            # A listing takes efe alone: it then lists the files of every kind an export writes.
+            if [[ ${words[1]} == --list ]]; then
+                COMPREPLY=($(compgen -W "efe" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "w99 wav aiff flac sfz sf2 efe" -- "$cur"))
+            fi
             return
             ;;
         --tx16w-rate)
@@ -72,7 +77,7 @@ _wavecopy()
     if [[ $options_ended == false && $cur == -* ]]; then
         local options
         case $mode in
-            list) options="--instrument --wave --" ;;
+            list) options="--instrument --wave --format --" ;;
             export)
                 options="--instrument --wave --dry-run --jobs -j --format --looped --tx16w-rate
                          --tree --"

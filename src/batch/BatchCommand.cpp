@@ -23,6 +23,7 @@ constexpr std::string_view formatOption = "--format";
 constexpr std::string_view loopedOption = "--looped";
 constexpr std::string_view txRateOption = "--tx16w-rate";
 constexpr std::string_view endOfOptions = "--";
+constexpr std::string_view efeFormatName = "efe";
 // More workers than this only wait on the same disk.
 constexpr unsigned mostDefaultJobs = 8;
 // The highest numbers the menus take: an instrument's is a 16-bit menu choice (a real disk
@@ -130,23 +131,31 @@ class Parser {
 
     void takeExportChoice(std::string_view name, std::optional<std::string_view> value) {
         BatchCommand& command = parsed_.command;
-        if (command.mode != BatchCommand::Mode::exportWaves) {
+        if (name == formatOption) {
+            takeFormat(valueFor(value));
+        } else if (command.mode != BatchCommand::Mode::exportWaves) {
             fail(std::string(name) + " goes with --export only");
         } else if (name == loopedOption) {
             command.txWave.looped = true;
-        } else if (name == formatOption) {
-            const std::string_view named = valueFor(value);
-            const std::optional<SoundFormat> format = soundFormatNamed(named);
-            command.instrumentFormat = instrumentFormatNamed(named);
-            if (!format && !command.instrumentFormat) {
-                fail("--format needs w99, wav, aiff, flac, sfz or sf2");
-            }
-            command.format = format.value_or(SoundFormat::w99);
         } else {
             command.txWave.rate = txRateNamed(valueFor(value));
             if (!command.txWave.rate) {
                 fail("--tx16w-rate needs 16, 33 or 50");
             }
+        }
+    }
+
+    // The files of a disk as they are, which a listing can list too, or a format of sound.
+    void takeFormat(std::string_view named) {
+        BatchCommand& command = parsed_.command;
+        command.efeFiles = named == efeFormatName;
+        const std::optional<SoundFormat> format = soundFormatNamed(named);
+        command.instrumentFormat = instrumentFormatNamed(named);
+        command.format = format.value_or(SoundFormat::w99);
+        if (!format && !command.instrumentFormat && !command.efeFiles) {
+            fail("--format needs w99, wav, aiff, flac, sfz, sf2 or efe");
+        } else if (command.mode != BatchCommand::Mode::exportWaves && !command.efeFiles) {
+            fail("--format goes with --export only, but for --format efe");
         }
     }
 
@@ -174,7 +183,14 @@ class Parser {
             fail("--wave needs --instrument");
             return;
         }
-        const bool txWaves = command.format == SoundFormat::w99 && !command.instrumentFormat;
+        const bool txWaves =
+            command.format == SoundFormat::w99 && !command.instrumentFormat && !command.efeFiles;
+        if (command.efeFiles && command.wave != 0) {
+            fail(
+                "--wave goes with the formats of waves, not --format efe, which writes whole "
+                "files");
+            return;
+        }
         if (command.instrumentFormat && command.wave != 0) {
             fail("--wave goes with the formats of waves, not --format " +
                  std::string(nameOf(*command.instrumentFormat)) + ", which writes instruments");

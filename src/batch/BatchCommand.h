@@ -15,8 +15,10 @@ namespace wavecopy {
 // A command line of the batch mode:
 //   --list IMAGE... [--instrument N [--wave K]]
 //   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run] [--jobs N] [--tree]
-//            [--format w99|wav|aiff|flac|sfz|sf2] [--looped] [--tx16w-rate 16|33|50]
-// --format sfz and sf2 write whole instruments instead of waves, so --wave does not go with them.
+//            [--format w99|wav|aiff|flac|sfz|sf2|efe] [--looped] [--tx16w-rate 16|33|50]
+// --format sfz and sf2 write whole instruments instead of waves, so --wave does not go with them;
+// --format efe writes every file of a disk as it is, and goes with --list too, which then lists
+// those files.
 // The first argument may be "--export=DIR" as well. Options may stand anywhere after it, as
 // "--instrument N" or "--instrument=N"; "--" ends them; -j N is --jobs N. Any other argument
 // beginning with '-' ("-" alone aside) is an unknown option.
@@ -35,12 +37,15 @@ struct BatchCommand {
     SoundFormat format = SoundFormat::w99;
     // Set by --format sfz or sf2: a file (or files) per instrument instead of one per wave.
     std::optional<InstrumentFormat> instrumentFormat{};
+    // Set by --format efe: every file of a disk, whatever its kind, as an EFE file.
+    bool efeFiles = false;
     // --looped and --tx16w-rate: TX16W files only.
     TxWaveOptions txWave{};
 
     // Whether the files are today's TX16W files, byte for byte.
     bool writesPlainTxWaves() const {
-        return !instrumentFormat && format == SoundFormat::w99 && !txWave.looped && !txWave.rate;
+        return !instrumentFormat && !efeFiles && format == SoundFormat::w99 && !txWave.looped &&
+               !txWave.rate;
     }
 };
 

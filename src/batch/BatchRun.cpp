@@ -8,6 +8,9 @@
 #include "batch/CatalogueAhead.h"
 #include "batch/CollectionJob.h"
 #include "batch/DiskDamageText.h"
+#include "batch/DiskFileWalk.h"
+#include "batch/EfeExport.h"
+#include "batch/EfeListing.h"
 #include "batch/ExportFolder.h"
 #include "batch/FieldText.h"
 #include "batch/ImageCatalogue.h"
@@ -290,6 +293,36 @@ class CollectionWalk {
     RunTelling telling_;
 };
 
+bool runInstruments(const BatchCommand& command, BatchHost& host, BatchReport& report,
+                    std::unique_ptr<ExportFolder> root) {
+    CollectionWalk walk(command, host, report);
+    std::unique_ptr<CollectionJob> job;
+    if (command.instrumentFormat) {
+        job = std::make_unique<InstrumentExport>(command, host.interrupted, walk.telling(),
+                                                 std::move(root));
+    } else if (command.mode == BatchCommand::Mode::exportWaves) {
+        job = std::make_unique<WaveExport>(command, host.interrupted, walk.telling(),
+                                           std::move(root));
+    } else {
+        job = std::make_unique<WaveListing>(command, host.interrupted, walk.telling());
+    }
+    return walk.run(*job);
+}
+
+// --format efe: the files of the disks as they are, whatever their kind.
+bool runDiskFiles(const BatchCommand& command, BatchHost& host, BatchReport& report,
+                  std::unique_ptr<ExportFolder> root) {
+    DiskFileWalk walk(command, host, report);
+    std::unique_ptr<DiskFileJob> job;
+    if (command.mode == BatchCommand::Mode::exportWaves) {
+        job =
+            std::make_unique<EfeExport>(command, host.interrupted, walk.telling(), std::move(root));
+    } else {
+        job = std::make_unique<EfeListing>(host.interrupted, walk.telling());
+    }
+    return walk.run(*job);
+}
+
 }  // namespace
 
 int runBatch(const std::vector<std::string>& arguments, BatchHost& host) {
@@ -311,18 +344,8 @@ int runBatch(const std::vector<std::string>& arguments, BatchHost& host) {
         }
     }
 
-    CollectionWalk walk(command, host, report);
-    std::unique_ptr<CollectionJob> job;
-    if (command.instrumentFormat) {
-        job = std::make_unique<InstrumentExport>(command, host.interrupted, walk.telling(),
-                                                 std::move(root));
-    } else if (command.mode == BatchCommand::Mode::exportWaves) {
-        job = std::make_unique<WaveExport>(command, host.interrupted, walk.telling(),
-                                           std::move(root));
-    } else {
-        job = std::make_unique<WaveListing>(command, host.interrupted, walk.telling());
-    }
-    const bool finished = walk.run(*job);
+    const bool finished = command.efeFiles ? runDiskFiles(command, host, report, std::move(root))
+                                           : runInstruments(command, host, report, std::move(root));
     report.endProgress();
     if (command.mode == BatchCommand::Mode::exportWaves) {
         report.summary(command.dryRun);

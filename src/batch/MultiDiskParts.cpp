@@ -93,6 +93,21 @@ MultiDiskParts::Joined MultiDiskParts::join(const disk::DiskFile& first,
     return joined;
 }
 
+std::optional<MultiDiskParts::Joined> MultiDiskParts::joinFromFirst(const disk::DiskFile& later) {
+    if (!parts_) {
+        index();
+    }
+    const Part* first = find(later, 1);
+    if (first == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> bytes;
+    if (!readPart(*first, bytes).damage.empty()) {
+        return std::nullopt;
+    }
+    return join(first->file, std::move(bytes));
+}
+
 MultiDiskParts::Known MultiDiskParts::knownParts(const disk::DiskFile& later) {
     if (!parts_) {
         index();

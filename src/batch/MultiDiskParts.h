@@ -44,6 +44,10 @@ class MultiDiskParts {
     // looked through once, at the first call.
     Joined join(const disk::DiskFile& first, std::vector<unsigned char> firstPart);
 
+    // The instrument of which `later` (2 or more) is a part, joined from its first part on as
+    // join() joins it; nothing when its first part is not among the images or is damaged.
+    std::optional<Joined> joinFromFirst(const disk::DiskFile& later);
+
     // Of the instrument whose part `later` (2 or more) is: whether its first part is among the
     // images, and the highest part number among them.
     struct Known {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "disk/DiskLayout.h"
+#include "disk/EfeLayout.h"
 #include "disk/FileKinds.h"
 #include "dos/FileSystem.h"
 
@@ -27,17 +28,6 @@ constexpr unsigned char gkhLocationTag = 0x0B;
 // Without a location tag the data follow a header of five tags.
 constexpr std::uint64_t gkhUsualDataOffset = 58;
 
-// EFE: CR LF, "Eps File:" padded to 16, the file's name, a type text, CR LF, 1A, then the file's
-// directory facts; its blocks follow the 512-byte header.
-constexpr char efeMark[] = "Eps File:";
-constexpr std::size_t efeMarkOffset = 2;
-constexpr std::size_t efeNameOffset = 18;
-constexpr std::size_t efeNameBytes = 12;
-constexpr std::size_t efeEndOfText = 0x31;
-constexpr std::size_t efeTypeOffset = 0x32;
-constexpr std::size_t efeSizeOffset = 0x34;
-constexpr std::size_t efeContiguousOffset = 0x36;
-constexpr std::size_t efePartOffset = 0x3A;
 // A directory entry counts a file's blocks in 16 bits: no file of a disk has more.
 constexpr std::uint32_t largestFileBlocks = 0xFFFF;
 
@@ -116,6 +106,7 @@ ContainerReading readEfe(const Header& header, std::uint64_t fileSize) {
     file.name = Text(reinterpret_cast<const char*>(&header[efeNameOffset]), efeNameBytes);
     file.sizeBlocks = bigEndian16(&header[efeSizeOffset]);
     file.contiguousBlocks = bigEndian16(&header[efeContiguousOffset]);
+    file.startBlock = bigEndian16(&header[efeStartBlockOffset]);
     file.part = header[efePartOffset];
     const std::uint64_t held = fileSize > headerBytes ? (fileSize - headerBytes) / blockSize : 0;
     if (file.sizeBlocks == 0) {

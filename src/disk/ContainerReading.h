@@ -20,7 +20,8 @@ struct LoneFile {
     Text name;  // 12 bytes as stored
     std::uint16_t sizeBlocks = 0;
     std::uint16_t contiguousBlocks = 0;
-    std::uint8_t part = 0;  // of a file saved over several disks; 0 for a whole file
+    std::uint16_t startBlock = 0;  // where it lay on the disk it came from
+    std::uint8_t part = 0;         // of a file saved over several disks; 0 for a whole file
     // The blocks read as the file: as many as the container gives it and holds whole.
     std::uint32_t blocks = 0;
     // Why the file has fewer blocks than the container gives it; empty when it has them all.

@@ -32,10 +32,12 @@ inline constexpr std::uint32_t fatFree = 0;
 inline constexpr std::uint32_t fatEndOfFile = 1;
 inline constexpr std::uint32_t fatBadBlock = 2;
 
-// The directory's file types this program acts on.
-// Every other type (0 a free entry, 8 the link to the parent) is passed by.
+// The directory's file types this program acts on: a free entry, a subdirectory and, in a
+// subdirectory's entry 0, the link to its parent are no files; every other type is one.
+inline constexpr std::uint8_t typeFree = 0;
 inline constexpr std::uint8_t typeSubdirectory = 2;
 inline constexpr std::uint8_t typeInstrument = 3;
+inline constexpr std::uint8_t typeParentLink = 8;
 
 // Subdirectories nested deeper than this are not followed: a damaged disk may nest them forever.
 inline constexpr int deepestFolder = 16;

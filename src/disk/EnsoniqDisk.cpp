@@ -72,6 +72,9 @@ std::unique_ptr<EnsoniqDisk> EnsoniqDisk::find(dos::ReadableFile& image,
     disk->listEntries(block(rootDirectoryBlock), {}, visited, nextFolderNumber);
     std::stable_sort(disk->instruments_.begin(), disk->instruments_.end(),
                      [](const DiskFile& a, const DiskFile& b) { return a.number < b.number; });
+    std::stable_sort(
+        disk->files_.begin(), disk->files_.end(),
+        [](const DiskFile& a, const DiskFile& b) { return a.fileNumber < b.fileNumber; });
     disk->markSharedChains();
     return disk;
 }
@@ -86,17 +89,19 @@ std::unique_ptr<EnsoniqDisk> EnsoniqDisk::holding(BlockDevice device, const Lone
     chain.damage = lone.damage;
     disk->loneChain_ = std::move(chain);
     disk->refusal_ = lone.refusal;
-    if (!lone.refusal.empty()) {
-        return disk;
-    }
     DiskFile file;
-    file.number = 1;
+    file.number = lone.refusal.empty() ? 1 : 0;
+    file.fileNumber = 1;
     file.type = lone.type;
     file.name = lone.name;
     file.sizeBlocks = lone.sizeBlocks;
     file.contiguousBlocks = lone.contiguousBlocks;
+    file.firstBlock = lone.startBlock;
     file.part = lone.part;
-    disk->instruments_.push_back(std::move(file));
+    disk->files_.push_back(file);
+    if (lone.refusal.empty()) {
+        disk->instruments_.push_back(std::move(file));
+    }
     return disk;
 }
 
@@ -135,9 +140,15 @@ void EnsoniqDisk::listEntries(const unsigned char* directory, const std::vector<
         file.firstBlock = bigEndian32(entry + 18);
         file.part = entry[22];
 
+        if (file.type != typeFree && file.type != typeSubdirectory && file.type != typeParentLink) {
+            file.fileNumber = folder.empty() ? index + 1 : nextFolderFileNumber_++;
+        }
         if (file.type == typeInstrument) {
             file.number = folder.empty() ? index + 1 : nextFolderNumber++;
+            files_.push_back(file);
             instruments_.push_back(std::move(file));
+        } else if (file.fileNumber != 0) {
+            files_.push_back(std::move(file));
         } else if (file.type == typeSubdirectory) {
             // A folder met before, or nested past any real disk's depth, is a damaged disk's loop.
             if (folder.size() >= static_cast<std::size_t>(deepestFolder) ||

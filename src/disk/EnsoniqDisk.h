@@ -27,6 +27,9 @@ struct DiskFile {
     // The instrument's number in the menus: its entry number (1 to 39) in the root directory,
     // 40 on for the instruments of subdirectories in the order of a depth-first walk.
     int number = 0;
+    // Its number among the files of every kind, counted as the instruments are: its entry number
+    // in the root directory, 40 on in subdirectories.
+    int fileNumber = 0;
     std::uint8_t type = 0;
     Text name;  // 12 bytes as stored
     std::uint16_t sizeBlocks = 0;
@@ -52,6 +55,10 @@ class EnsoniqDisk {
     std::uint32_t blockCount() const { return blockCount_; }
     // Every instrument in every directory, in the order of their numbers.
     const std::vector<DiskFile>& instruments() const { return instruments_; }
+    // Every file of every kind in every directory (the subdirectories and their links to their
+    // parents aside), in the order of their file numbers; a container of one file holds that
+    // file, whatever its kind.
+    const std::vector<DiskFile>& files() const { return files_; }
     // Why a container of one file offers no instrument: its file is of another kind ("an EFE
     // file of a song, not an instrument"). Empty for every disk.
     const std::string& refusal() const { return refusal_; }
@@ -85,6 +92,8 @@ class EnsoniqDisk {
     FileAllocationTable fat_;
     BlockMarks marks_;
     std::vector<DiskFile> instruments_;
+    std::vector<DiskFile> files_;
+    int nextFolderFileNumber_ = directoryEntries + 1;
     // A container of one file: its blocks, which no FAT links.
     std::optional<FileChain> loneChain_;
     std::string refusal_;

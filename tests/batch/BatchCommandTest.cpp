@@ -293,8 +293,8 @@ TEST(BatchCommand, InstrumentFormatsAndTheirSelection) {
         {{"--export", "out", "--tx16w-rate=33", "--format=sfz", "a"},
          "--tx16w-rate goes with --format w99 only"},
         {{"--export", "out", "--format=SFZ", "a"},
-         "--format needs w99, wav, aiff, flac, sfz or sf2"},
-        {{"--list", "--format=sfz", "a"}, "--format goes with --export only"},
+         "--format needs w99, wav, aiff, flac, sfz, sf2 or efe"},
+        {{"--list", "--format=sfz", "a"}, "--format goes with --export only, but for --format efe"},
     };
     for (const auto& [arguments, complaint] : refusals) {
         EXPECT_EQ(parseBatchCommand(arguments).usageError, complaint);

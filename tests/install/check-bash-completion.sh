@@ -26,7 +26,7 @@ loaded=$(complete -p wavecopy 2>&1)
 mkdir -p "$work/images/Library" "$work/images/Out"
 cd "$work/images" || exit 1
 touch Demo.Gkh BELL.IMG strings.ede Piano.EdA Voice.eDt Disk.ISO Whole.cd notes.txt README \
-    Library/Flute.GKH Library/flute.wav
+    Pad.Efe Library/Flute.GKH Library/flute.wav
 
 # The words of a command line as bash hands them to a completion: split at blanks, and at ':' and
 # '=', which are words of their own; a line that ends in a blank ends in an empty word.
@@ -55,7 +55,7 @@ export WAVECOPY_DRIVE_A=$work/images WAVECOPY_DRIVE_B=$work/images/Out WAVECOPY_
 export WAVECOPY_DRIVE_AB=$work/images WAVECOPY_DRIVE_C=$work/images  # C: once, though named twice
 WAVECOPY_DRIVE_X=$work/images  # not exported: the program would not see it
 
-images="BELL.IMG Demo.Gkh Disk.ISO Library Out Piano.EdA Voice.eDt Whole.cd strings.ede"
+images="BELL.IMG Demo.Gkh Disk.ISO Library Out Pad.Efe Piano.EdA Voice.eDt Whole.cd strings.ede"
 export_options="-- --dry-run --format --instrument --jobs --looped --tree --tx16w-rate --wave -j"
 while IFS='|' read -r line expected; do
     actual=$(complete_line "$line")
@@ -73,8 +73,9 @@ wavecopy --list |$images
 wavecopy --list d|
 wavecopy --list D|Demo.Gkh Disk.ISO
 wavecopy --list Library/|Library/Flute.GKH
-wavecopy --list --instrument 2 P|Piano.EdA
-wavecopy --list -|-- --instrument --wave
+wavecopy --list --instrument 2 P|Pad.Efe Piano.EdA
+wavecopy --list -|-- --format --instrument --wave
+wavecopy --list --format |efe
 wavecopy --list -- -|
 wavecopy --export |Library Out
 wavecopy --export L|Library
@@ -83,7 +84,7 @@ wavecopy --export=O|Out
 wavecopy --export Out |$images
 wavecopy --export=Out W|Whole.cd
 wavecopy --export Out -|$export_options
-wavecopy --export Out --format |aiff flac sf2 sfz w99 wav
+wavecopy --export Out --format |aiff efe flac sf2 sfz w99 wav
 wavecopy --export Out --format=w|w99 wav
 wavecopy --export Out --tx16w-rate |16 33 50
 wavecopy --export Out --tx16w-rate=3|33

@@ -17,10 +17,10 @@ must "cmake --install into $work/prefix" "$cmake_command" --install "$build_dir"
 mkdir -p "$work/images/Library" "$work/images/Out" "$work/home"
 touch "$work/images/Demo.Gkh" "$work/images/BELL.IMG" "$work/images/strings.ede" \
     "$work/images/Piano.EdA" "$work/images/Voice.eDt" "$work/images/Disk.ISO" \
-    "$work/images/Whole.cd" "$work/images/notes.txt" "$work/images/README" \
+    "$work/images/Whole.cd" "$work/images/notes.txt" "$work/images/README" "$work/images/Pad.Efe" \
     "$work/images/Library/Flute.GKH" "$work/images/Library/flute.wav"
 
-images="BELL.IMG Demo.Gkh Disk.ISO Library Out Piano.EdA Voice.eDt Whole.cd strings.ede"
+images="BELL.IMG Demo.Gkh Disk.ISO Library Out Pad.Efe Piano.EdA Voice.eDt Whole.cd strings.ede"
 export_options="--dry-run --format --instrument --jobs --looped --tree --tx16w-rate --wave"
 cat >"$work/cases" <<CASES
 wavecopy |A: B: C:
@@ -33,12 +33,13 @@ wavecopy --list |$images
 wavecopy --list D|Demo.Gkh Disk.ISO
 wavecopy --list Library/|Flute.GKH
 wavecopy --list --w|--wave
+wavecopy --list --format |efe
 wavecopy --export |Library Out
 wavecopy --export=|Library Out
 wavecopy --export Out |$images
 wavecopy --export=Out W|Whole.cd
 wavecopy --export Out --|$export_options
-wavecopy --export Out --format |aiff flac sf2 sfz w99 wav
+wavecopy --export Out --format |aiff efe flac sf2 sfz w99 wav
 wavecopy --export Out --format=w|w99 wav
 wavecopy --export Out --tx16w-rate |16 33 50
 CASES
