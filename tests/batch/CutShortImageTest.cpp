@@ -387,6 +387,50 @@ TEST(CutShortImage, AListingShowsTheWavesHeldAndTellsEachOneLacked) {
     EXPECT_EQ(cutRows, wholeRows);
 }
 
+// A whole instrument (--format sfz, sf2) that needs a block past the end fails whole; those
+// before it are written as the whole image gives them.
+TEST(CutShortImage, AnInstrumentFormatFailsTheInstrumentPastTheEnd) {
+    const CutDisk disk(ensoniq::doubleDensityBlocks);
+    const Bytes whole = ensoniq::plainImage(disk.disk);
+    const Cut cut = cutPoints[4].cut(disk);  // inside STRINGS's second wave
+    ScratchDirectory root;
+    root.writeFile("WHOLE.IMG", std::string(whole.begin(), whole.end()));
+    root.writeFile("CUT.IMG", std::string(whole.begin(), whole.begin() + cut.block * 512 +
+                                                             static_cast<std::ptrdiff_t>(cut.bytesInto)));
+    for (const char* format : {"sfz", "sf2"}) {
+        const std::string out = std::string("cut-") + format;
+        const std::string wholeOut = std::string("whole-") + format;
+        root.makeDirectory(out);
+        root.makeDirectory(wholeOut);
+        const auto wholeRun = runWavecopy({"--export", root.pathOf(wholeOut), "--format", format,
+                                           root.pathOf("WHOLE.IMG"), "--instrument", "2"});
+        ASSERT_EQ(wholeRun.exitStatus, 0) << wholeRun.errors;
+        const std::string written = wholeRun.errors.substr(0, wholeRun.errors.find(", 0 failed"));
+        const auto result = runWavecopy(
+            {"--export", root.pathOf(out), "--format", format, root.pathOf("CUT.IMG")});
+        const std::string start = "wavecopy: " + root.pathOf("CUT.IMG") + ": ";
+        EXPECT_EQ(result.errors.substr(result.errors.find("\n") + 1),
+                  start + "instrument 3 STRINGS: damaged file: only " +
+                      std::to_string(cut.block - disk.instrument(3).ref.firstBlock()) + " of its " +
+                      std::to_string(disk.instrument(3).ref.blocks().size()) +
+                      " blocks lie inside the image\n" + start +
+                      "instrument 3: runs past the end of the image\n" + start +
+                      "instrument 40 KICK: damaged file: none of its " +
+                      std::to_string(disk.instrument(40).ref.blocks().size()) +
+                      " blocks lie inside the image\n" +
+                      written + ", 2 failed\n")
+            << format;
+        EXPECT_EQ(result.exitStatus, 1) << format;
+        EXPECT_EQ(entriesOf(root.pathOf(out)), entriesOf(root.pathOf(wholeOut))) << format;
+        for (const std::string& file : entriesOf(root.pathOf(wholeOut))) {
+            if (file.find('.') != std::string::npos) {
+                EXPECT_EQ(root.readFile(out + "/" + file), root.readFile(wholeOut + "/" + file))
+                    << file;
+            }
+        }
+    }
+}
+
 // Every part of an instrument saved over several disks is held against its own image's end: the
 // join ends with what the cut part holds, and the waves past it fail.
 TEST(CutShortImage, ACutShortPartEndsTheJoinedInstrument) {
