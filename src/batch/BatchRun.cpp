@@ -232,12 +232,12 @@ class CollectionWalk {
     // says what a wave past its end fails with. Nothing where an export fails the instrument: a
     // cut-short image that holds less than its header holds none of its waves.
     std::optional<std::uint64_t> selectDiskFile(const BatchSubject& subject,
-                                                disk::EnsoniqDisk& disk,
-                                                const disk::DiskFile& file, std::string& cutShort) {
+                                                disk::EnsoniqDisk& disk, const disk::DiskFile& file,
+                                                std::string& cutShort) {
         const disk::FileChain chain = disk.chainOf(file);
         if (!chain.damage.empty()) {
-            const bool headerMissing = chain.pastImageEnd && chain.blocks.size() * disk::blockSize <
-                                                                 instrumentHeaderBytes;
+            const bool headerMissing =
+                chain.pastImageEnd && chain.blocks.size() * disk::blockSize < instrumentHeaderBytes;
             if (headerMissing && command_.mode == BatchCommand::Mode::exportWaves) {
                 telling_.failed(subject, "damaged file: " + chain.damage);
                 return std::nullopt;

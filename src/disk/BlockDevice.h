@@ -24,9 +24,7 @@ class BlockDevice {
 
     // Whether the image holds the block whole, or left it out as blank: a block a cut-short
     // image ends before is not there, and nothing read from it is the disk's.
-    bool holds(std::uint32_t block) const {
-        return block < firstMissing_ || !map_.offsetOf(block);
-    }
+    bool holds(std::uint32_t block) const { return block < firstMissing_ || !map_.offsetOf(block); }
     // The first block the image ends before; BlockMap::noneMissing when it holds every block.
     std::uint32_t firstMissingBlock() const { return firstMissing_; }
 

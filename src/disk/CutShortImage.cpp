@@ -29,10 +29,10 @@ std::string folderPastImageEndText(const std::string& folderPath) {
            " lies past the end of the image; its instruments cannot be read";
 }
 
-void endChainAtImageEnd(FileChain& chain, const BlockDevice& device,
-                        std::uint32_t expectedBlocks) {
-    const auto missing = std::find_if(chain.blocks.begin(), chain.blocks.end(),
-                                      [&device](std::uint32_t block) { return !device.holds(block); });
+void endChainAtImageEnd(FileChain& chain, const BlockDevice& device, std::uint32_t expectedBlocks) {
+    const auto missing =
+        std::find_if(chain.blocks.begin(), chain.blocks.end(),
+                     [&device](std::uint32_t block) { return !device.holds(block); });
     if (missing == chain.blocks.end()) {
         return;
     }
@@ -40,8 +40,9 @@ void endChainAtImageEnd(FileChain& chain, const BlockDevice& device,
     chain.pastImageEnd = true;
     const std::string held =
         chain.blocks.empty() ? "none" : "only " + std::to_string(chain.blocks.size());
-    const std::string of =
-        expectedBlocks != 0 ? "of its " + std::to_string(expectedBlocks) + " blocks" : "of its blocks";
+    const std::string of = expectedBlocks != 0
+                               ? "of its " + std::to_string(expectedBlocks) + " blocks"
+                               : "of its blocks";
     chain.damage = held + " " + of + " lie inside the image";
 }
 

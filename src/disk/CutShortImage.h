@@ -20,7 +20,6 @@ std::string folderPastImageEndText(const std::string& folderPath);
 
 // Ends `chain` before the first of its blocks the image does not hold, and says so as its damage:
 // what the walk found wrong further on is of no matter then.
-void endChainAtImageEnd(FileChain& chain, const BlockDevice& device,
-                        std::uint32_t expectedBlocks);
+void endChainAtImageEnd(FileChain& chain, const BlockDevice& device, std::uint32_t expectedBlocks);
 
 }  // namespace wavecopy::disk

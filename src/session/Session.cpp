@@ -5,8 +5,8 @@
 
 #include "console/Console.h"
 #include "console/TextOps.h"
-#include "dos/DosNames.h"
 #include "disk/CutShortImage.h"
+#include "dos/DosNames.h"
 #include "dos/FileSystem.h"
 #include "image/WaveBounds.h"
 

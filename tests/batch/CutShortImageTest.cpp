@@ -33,9 +33,8 @@ constexpr std::size_t instrumentHeaderBytes = 656;
 std::vector<std::int16_t> wobble(std::size_t count, int seed) {
     std::vector<std::int16_t> samples(count);
     for (std::size_t i = 0; i < count; ++i) {
-        samples[i] = static_cast<std::int16_t>((i * 7919 + static_cast<unsigned>(seed) * 104729) %
-                                                   60000 -
-                                               30000);
+        samples[i] = static_cast<std::int16_t>(
+            (i * 7919 + static_cast<unsigned>(seed) * 104729) % 60000 - 30000);
     }
     return samples;
 }
@@ -46,7 +45,8 @@ ensoniq::InstrumentPlan threeWaves(const std::string& name, std::size_t samples,
     plan.name = name;
     for (int slot = 1; slot <= 3; ++slot) {
         plan.waves[slot].name = name.substr(0, 5) + " " + std::to_string(slot);
-        plan.waves[slot].samples = wobble(samples + 8 * static_cast<std::size_t>(slot), seed + slot);
+        plan.waves[slot].samples =
+            wobble(samples + 8 * static_cast<std::size_t>(slot), seed + slot);
     }
     return plan;
 }
@@ -157,13 +157,23 @@ struct CutPoint {
 };
 
 const CutPoint cutPoints[] = {
-    {"InsideTheRootDirectory", [](const CutDisk&) { return Cut{4, 200}; }},
-    {"InsideTheFat", [](const CutDisk&) { return Cut{7, 100}; }},
+    {"InsideTheRootDirectory",
+     [](const CutDisk&) {
+         return Cut{4, 200};
+     }},
+    {"InsideTheFat",
+     [](const CutDisk&) {
+         return Cut{7, 100};
+     }},
     {"InsideASubdirectory",
-     [](const CutDisk& disk) { return Cut{disk.folder.firstBlock() + 1, 10}; }},
+     [](const CutDisk& disk) {
+         return Cut{disk.folder.firstBlock() + 1, 10};
+     }},
     // At the very end of the first instrument's last block: the next one holds nothing.
     {"BetweenFiles",
-     [](const CutDisk& disk) { return Cut{disk.instrument(3).ref.firstBlock(), 0}; }},
+     [](const CutDisk& disk) {
+         return Cut{disk.instrument(3).ref.firstBlock(), 0};
+     }},
     // Halfway through the samples of STRINGS's second wave.
     {"InsideAWave",
      [](const CutDisk& disk) {
@@ -173,7 +183,9 @@ const CutPoint cutPoints[] = {
      }},
     // Inside the wave table of the instrument's own header.
     {"InsideAnInstrumentsHeader",
-     [](const CutDisk& disk) { return Cut{disk.instrument(3).ref.firstBlock() + 1, 20}; }},
+     [](const CutDisk& disk) {
+         return Cut{disk.instrument(3).ref.firstBlock() + 1, 20};
+     }},
 };
 
 std::string summary(std::size_t written, int failed) {
@@ -228,10 +240,10 @@ Expected expectedExport(const std::string& path, const CutDisk& cut, std::uint32
             ++held;
         }
         const std::string subject = "instrument " + std::to_string(placed.number);
-        const std::string damage = subject + " " + placed.name + ": damaged file: " +
-                                   (held == 0 ? "none" : "only " + std::to_string(held)) +
-                                   " of its " + std::to_string(blocks.size()) +
-                                   " blocks lie inside the image";
+        const std::string damage =
+            subject + " " + placed.name +
+            ": damaged file: " + (held == 0 ? "none" : "only " + std::to_string(held)) +
+            " of its " + std::to_string(blocks.size()) + " blocks lie inside the image";
         if (held * 512 < instrumentHeaderBytes) {
             fail(damage);
             continue;
@@ -243,7 +255,8 @@ Expected expectedExport(const std::string& path, const CutDisk& cut, std::uint32
             if (end <= held * 512) {
                 expected.written.insert({placed.number, slot});
             } else {
-                fail(subject + " wave " + std::to_string(slot) + ": runs past the end of the image");
+                fail(subject + " wave " + std::to_string(slot) +
+                     ": runs past the end of the image");
             }
         }
     }
@@ -297,9 +310,9 @@ TEST_P(CutShortImages, AreToldAndWriteOnlyTheWavesTheyHoldWhole) {
         written.insert(wave);
         EXPECT_EQ(file, wholeFiles.at(wave));
         EXPECT_EQ(root.readFile("cut/" + file), root.readFile("whole/" + file)) << file;
-        const readback::LibsndfileView view = readback::readWithLibsndfile(root.pathOf("cut/" + file));
-        EXPECT_EQ(view.samples,
-                  disk.instrument(wave.first).plan.waves.at(wave.second).samples)
+        const readback::LibsndfileView view =
+            readback::readWithLibsndfile(root.pathOf("cut/" + file));
+        EXPECT_EQ(view.samples, disk.instrument(wave.first).plan.waves.at(wave.second).samples)
             << file;
     }
     EXPECT_EQ(written, expected.written);
@@ -348,8 +361,9 @@ TEST(CutShortImage, AListingShowsTheWavesHeldAndTellsEachOneLacked) {
     const Cut cut = cutPoints[4].cut(disk);  // inside STRINGS's second wave
     ScratchDirectory root;
     root.writeFile("WHOLE.IMG", std::string(whole.begin(), whole.end()));
-    root.writeFile("CUT.IMG", std::string(whole.begin(), whole.begin() + cut.block * 512 +
-                                                             static_cast<std::ptrdiff_t>(cut.bytesInto)));
+    root.writeFile("CUT.IMG",
+                   std::string(whole.begin(), whole.begin() + cut.block * 512 +
+                                                  static_cast<std::ptrdiff_t>(cut.bytesInto)));
 
     const auto wholeListing = runWavecopy({"--list", root.pathOf("WHOLE.IMG")});
     const auto listing = runWavecopy({"--list", root.pathOf("CUT.IMG")});
@@ -358,14 +372,14 @@ TEST(CutShortImage, AListingShowsTheWavesHeldAndTellsEachOneLacked) {
     const std::string held = std::to_string(cut.block - strings.ref.firstBlock());
     const std::string blocks = std::to_string(strings.ref.blocks().size());
     const std::string kick = std::to_string(disk.instrument(40).ref.blocks().size());
-    EXPECT_EQ(listing.errors,
-              start + "the image ends after " + std::to_string(cut.block) +
-                  " of its 1,600 blocks\n" + start + "instrument 3 STRINGS: damaged file: only " +
-                  held + " of its " + blocks + " blocks lie inside the image\n" + start +
-                  "instrument 3 wave 2: runs past the end of the image\n" + start +
-                  "instrument 3 wave 3: runs past the end of the image\n" + start +
-                  "instrument 40 KICK: damaged file: none of its " + kick +
-                  " blocks lie inside the image\n");
+    EXPECT_EQ(listing.errors, start + "the image ends after " + std::to_string(cut.block) +
+                                  " of its 1,600 blocks\n" + start +
+                                  "instrument 3 STRINGS: damaged file: only " + held + " of its " +
+                                  blocks + " blocks lie inside the image\n" + start +
+                                  "instrument 3 wave 2: runs past the end of the image\n" + start +
+                                  "instrument 3 wave 3: runs past the end of the image\n" + start +
+                                  "instrument 40 KICK: damaged file: none of its " + kick +
+                                  " blocks lie inside the image\n");
     EXPECT_EQ(listing.exitStatus, 0);
 
     // The rows of the waves held are those of the whole image; wave 2's header is held, so it is
@@ -395,8 +409,9 @@ TEST(CutShortImage, AnInstrumentFormatFailsTheInstrumentPastTheEnd) {
     const Cut cut = cutPoints[4].cut(disk);  // inside STRINGS's second wave
     ScratchDirectory root;
     root.writeFile("WHOLE.IMG", std::string(whole.begin(), whole.end()));
-    root.writeFile("CUT.IMG", std::string(whole.begin(), whole.begin() + cut.block * 512 +
-                                                             static_cast<std::ptrdiff_t>(cut.bytesInto)));
+    root.writeFile("CUT.IMG",
+                   std::string(whole.begin(), whole.begin() + cut.block * 512 +
+                                                  static_cast<std::ptrdiff_t>(cut.bytesInto)));
     for (const char* format : {"sfz", "sf2"}) {
         const std::string out = std::string("cut-") + format;
         const std::string wholeOut = std::string("whole-") + format;
@@ -406,8 +421,8 @@ TEST(CutShortImage, AnInstrumentFormatFailsTheInstrumentPastTheEnd) {
                                            root.pathOf("WHOLE.IMG"), "--instrument", "2"});
         ASSERT_EQ(wholeRun.exitStatus, 0) << wholeRun.errors;
         const std::string written = wholeRun.errors.substr(0, wholeRun.errors.find(", 0 failed"));
-        const auto result = runWavecopy(
-            {"--export", root.pathOf(out), "--format", format, root.pathOf("CUT.IMG")});
+        const auto result =
+            runWavecopy({"--export", root.pathOf(out), "--format", format, root.pathOf("CUT.IMG")});
         const std::string start = "wavecopy: " + root.pathOf("CUT.IMG") + ": ";
         EXPECT_EQ(result.errors.substr(result.errors.find("\n") + 1),
                   start + "instrument 3 STRINGS: damaged file: only " +
@@ -417,8 +432,7 @@ TEST(CutShortImage, AnInstrumentFormatFailsTheInstrumentPastTheEnd) {
                       "instrument 3: runs past the end of the image\n" + start +
                       "instrument 40 KICK: damaged file: none of its " +
                       std::to_string(disk.instrument(40).ref.blocks().size()) +
-                      " blocks lie inside the image\n" +
-                      written + ", 2 failed\n")
+                      " blocks lie inside the image\n" + written + ", 2 failed\n")
             << format;
         EXPECT_EQ(result.exitStatus, 1) << format;
         EXPECT_EQ(entriesOf(root.pathOf(out)), entriesOf(root.pathOf(wholeOut))) << format;
@@ -462,13 +476,13 @@ TEST(CutShortImage, ACutShortPartEndsTheJoinedInstrument) {
     ASSERT_EQ(parts[0].blocks(), 11u);
     ASSERT_EQ(parts[1].blocks(), 11u);
 
-    const auto result =
-        runWavecopy({"--export", root.pathOf("out"), paths[0], paths[1], paths[2]});
+    const auto result = runWavecopy({"--export", root.pathOf("out"), paths[0], paths[1], paths[2]});
     const std::string partOne = "wavecopy: " + paths[0] + ": ";
     const std::string partTwo = "wavecopy: " + paths[1] + ": ";
     EXPECT_EQ(result.errors,
-              partTwo + "instrument 1 STRING PAD: damaged file: only 2 of its 11 blocks lie inside "
-                        "the image; it is part 2 of an instrument saved over several disks\n" +
+              partTwo +
+                  "instrument 1 STRING PAD: damaged file: only 2 of its 11 blocks lie inside "
+                  "the image; it is part 2 of an instrument saved over several disks\n" +
                   partOne + "instrument 1 wave 2: lies past the end of its damaged part 2\n" +
                   partOne + "instrument 1 wave 3: lies past the end of its damaged part 2\n" +
                   partTwo + "the image ends after " + std::to_string(partTwoEnd) +
@@ -476,10 +490,10 @@ TEST(CutShortImage, ACutShortPartEndsTheJoinedInstrument) {
     EXPECT_EQ(result.exitStatus, 1);
 
     // Wave 1, which parts 1 and 2 hold whole, is the file the whole parts give.
-    ASSERT_EQ(runWavecopy({"--export", root.pathOf("whole"), wholePaths[0], wholePaths[1],
-                           wholePaths[2]})
-                  .exitStatus,
-              0);
+    ASSERT_EQ(
+        runWavecopy({"--export", root.pathOf("whole"), wholePaths[0], wholePaths[1], wholePaths[2]})
+            .exitStatus,
+        0);
     const std::set<std::string> written = entriesOf(root.pathOf("out"));
     ASSERT_EQ(written.size(), 1u);
     for (const std::string& file : written) {
@@ -496,8 +510,9 @@ TEST(CutShortImage, TheDialogueAnswersNotReallyForAWavePastTheEnd) {
     ScratchDirectory source;
     ScratchDirectory destination;
     ScratchDirectory wholeDestination;
-    source.writeFile("CUT.IMG", std::string(whole.begin(), whole.begin() + cut.block * 512 +
-                                                               static_cast<std::ptrdiff_t>(cut.bytesInto)));
+    source.writeFile("CUT.IMG",
+                     std::string(whole.begin(), whole.begin() + cut.block * 512 +
+                                                    static_cast<std::ptrdiff_t>(cut.bytesInto)));
     source.writeFile("WHOLE.IMG", std::string(whole.begin(), whole.end()));
     const auto run = [&source](const ScratchDirectory& to, const std::string& answers) {
         return testing::runProgram(

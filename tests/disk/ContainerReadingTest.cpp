@@ -238,10 +238,14 @@ TEST(Containers, ACdCutInsideASectorHoldsTheWholeBlocksBeforeTheCut) {
     put(bytes, 0, {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
     const ContainerReading reading = read(bytes);
     EXPECT_EQ(reading.damage, "");
-    const std::vector<std::pair<std::uint64_t, std::uint32_t>> cuts = {
-        {2352 * 3, 12},           {2352 * 3 + 16, 12},       {2352 * 3 + 16 + 511, 12},
-        {2352 * 3 + 16 + 512, 13}, {2352 * 3 + 1000, 13},     {2352 * 3 + 16 + 2048, 16},
-        {2352 * 4 - 1, 16},        {0, 0}};
+    const std::vector<std::pair<std::uint64_t, std::uint32_t>> cuts = {{2352 * 3, 12},
+                                                                       {2352 * 3 + 16, 12},
+                                                                       {2352 * 3 + 16 + 511, 12},
+                                                                       {2352 * 3 + 16 + 512, 13},
+                                                                       {2352 * 3 + 1000, 13},
+                                                                       {2352 * 3 + 16 + 2048, 16},
+                                                                       {2352 * 4 - 1, 16},
+                                                                       {0, 0}};
     for (const auto& [fileBytes, firstMissing] : cuts) {
         EXPECT_EQ(reading.map.firstMissingBlock(fileBytes), firstMissing) << fileBytes;
     }

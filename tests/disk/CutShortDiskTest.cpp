@@ -107,9 +107,10 @@ struct SystemCut {
 TEST(CutShortDisk, ACutInsideTheSystemBlocksLeavesTheRootUnread) {
     ensoniq::Disk disk(20000);
     disk.addFile("/", numberedFile("FIRST", 3));
-    const std::vector<SystemCut> cuts = {
-        {"inside the ID block", 1, 500, false}, {"inside the OS block", 2, 10, true},
-        {"inside the root directory", 4, 100, true}, {"inside the first FAT block", 5, 0, true}};
+    const std::vector<SystemCut> cuts = {{"inside the ID block", 1, 500, false},
+                                         {"inside the OS block", 2, 10, true},
+                                         {"inside the root directory", 4, 100, true},
+                                         {"inside the first FAT block", 5, 0, true}};
     for (const SystemCut& cut : cuts) {
         const Opened opened(plainPrefix(disk, cut.blocks, cut.extra));
         ASSERT_EQ(opened.disk != nullptr, cut.diskFound) << cut.where;
