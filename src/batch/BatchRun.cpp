@@ -198,14 +198,15 @@ class CollectionWalk {
     }
 
     // A cut-short image is told once, and each of its directories that lies past its end: an
-    // export fails those, as it fails every wave that lies there.
+    // export of every instrument fails those, as it fails every wave that lies there. Where one
+    // instrument is asked for, they say why it may not be found.
     void tellImageEnd(const std::string& path, const disk::EnsoniqDisk& disk) {
         if (const std::string cut = disk.cutShortText(); !cut.empty()) {
             telling_.note({path}, cut);
         }
         for (const std::vector<Text>& folder : disk.foldersPastImageEnd()) {
             const std::string damage = disk::folderPastImageEndText(folderField(folder));
-            if (command_.mode == BatchCommand::Mode::exportWaves) {
+            if (command_.mode == BatchCommand::Mode::exportWaves && command_.instrument == 0) {
                 telling_.failed({path}, damage);
             } else {
                 telling_.note({path}, damage);

@@ -354,6 +354,41 @@ TEST(CutShortImage, CutBehindTheLastFileIsToldAndLosesNothing) {
     EXPECT_EQ(result.exitStatus, 0);
 }
 
+// A folder past the end fails an export of every instrument; where one instrument is asked for,
+// it is said as a note, and the instrument the image holds is written.
+TEST(CutShortImage, AFolderPastTheEndIsANoteWhereOneInstrumentIsAskedFor) {
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    const ensoniq::FileRef first =
+        disk.addFile("/", ensoniq::instrumentFile(threeWaves("PIANO", 800, 5)));
+    const ensoniq::FileRef late = disk.addDirectory("/LATE/");
+    disk.addFile("/LATE/", ensoniq::instrumentFile(threeWaves("KICK", 800, 6)));
+    ASSERT_GT(late.firstBlock(), first.blocks().back());
+    const Bytes whole = ensoniq::plainImage(disk);
+    ScratchDirectory root;
+    root.makeDirectory("all");
+    root.makeDirectory("one");
+    root.writeFile("CUT.IMG", std::string(whole.begin(), whole.begin() + late.firstBlock() * 512));
+    const std::string start = "wavecopy: " + root.pathOf("CUT.IMG") + ": ";
+    const std::string cutLine = start + "the image ends after " +
+                                std::to_string(late.firstBlock()) + " of its 1,600 blocks\n";
+    const std::string folderLine = start +
+                                   "damaged directory: folder /LATE/ lies past the end of the "
+                                   "image; its instruments cannot be read\n";
+
+    const auto all = runWavecopy({"--export", root.pathOf("all"), root.pathOf("CUT.IMG")});
+    EXPECT_EQ(all.errors, cutLine + folderLine + summary(3, 1));
+    EXPECT_EQ(all.exitStatus, 1);
+    const auto one =
+        runWavecopy({"--export", root.pathOf("one"), root.pathOf("CUT.IMG"), "--instrument", "1"});
+    EXPECT_EQ(one.errors, cutLine + folderLine + summary(3, 0));
+    EXPECT_EQ(one.exitStatus, 0);
+    const auto missing =
+        runWavecopy({"--export", root.pathOf("one"), root.pathOf("CUT.IMG"), "--instrument", "40"});
+    EXPECT_EQ(missing.errors, cutLine + folderLine + start + "no instrument 40\n" +
+                                  "wavecopy: 0 files written, 0 already there, 1 failed\n");
+    EXPECT_EQ(missing.exitStatus, 1);
+}
+
 // --list lists what the tables held give and tells on standard error what lies past the end.
 TEST(CutShortImage, AListingShowsTheWavesHeldAndTellsEachOneLacked) {
     const CutDisk disk(ensoniq::doubleDensityBlocks);
