@@ -24,11 +24,13 @@
 #include "console/ByteSink.h"
 #include "console/EscapedText.h"
 #include "console/RuntimeError.h"
+#include "disk/CutShortImage.h"
 #include "disk/DiskLayout.h"
 #include "disk/MemoryFile.h"
 #include "disk/SharedFile.h"
 #include "dos/HostPaths.h"
 #include "image/ImageReader.h"
+#include "image/WaveBounds.h"
 
 namespace wavecopy {
 
@@ -146,6 +148,7 @@ class CollectionWalk {
     // The instruments of a real disk, one file in memory at a time. The later parts of an
     // instrument saved over several disks come with its first part.
     bool runDisk(CollectionJob& job, const std::string& path, disk::EnsoniqDisk& disk) {
+        tellImageEnd(path, disk);
         bool selectionFound = false;
         bool sharingTold = false;
         for (const disk::DiskFile& file : disk.instruments()) {
@@ -182,15 +185,36 @@ class CollectionWalk {
                                            std::to_string(file.sharesChainOf));
             }
             std::string cutShort;
-            const std::uint64_t fileBytes = selectDiskFile(subject, disk, file, cutShort);
+            const std::optional<std::uint64_t> fileBytes =
+                selectDiskFile(subject, disk, file, cutShort);
+            if (!fileBytes) {
+                continue;
+            }
             const CatalogueInstrument instrument =
-                readInstrumentFile(reader_, quiet_.console(), file, fileBytes);
-            if (!job.instrument(walked(path, instrument, fileBytes, cutShort))) {
+                readInstrumentFile(reader_, quiet_.console(), file, *fileBytes);
+            if (!job.instrument(walked(path, instrument, *fileBytes, cutShort))) {
                 return false;
             }
         }
         failUnlessFound(path, selectionFound);
         return true;
+    }
+
+    // A cut-short image is told once, and each of its directories that lies past its end: an
+    // export of every instrument fails those, as it fails every wave that lies there. Where one
+    // instrument is asked for, they say why it may not be found.
+    void tellImageEnd(const std::string& path, const disk::EnsoniqDisk& disk) {
+        if (const std::string cut = disk.cutShortText(); !cut.empty()) {
+            telling_.note({path}, cut);
+        }
+        for (const std::vector<Text>& folder : disk.foldersPastImageEnd()) {
+            const std::string damage = disk::folderPastImageEndText(folderField(folder));
+            if (command_.mode == BatchCommand::Mode::exportWaves && command_.instrument == 0) {
+                telling_.failed({path}, damage);
+            } else {
+                telling_.note({path}, damage);
+            }
+        }
     }
 
     // A later part of an instrument saved over several disks is read with its first part; without
@@ -208,14 +232,22 @@ class CollectionWalk {
     }
 
     // Selects the instrument's file, joined with its later parts, and gives its bytes; what cuts
-    // it short (a damaged chain, a part missing) is told, and `cutShort` says what a wave past
-    // its end fails with.
-    std::uint64_t selectDiskFile(const BatchSubject& subject, disk::EnsoniqDisk& disk,
-                                 const disk::DiskFile& file, std::string& cutShort) {
+    // it short (a damaged chain, a part missing, the end of the image) is told, and `cutShort`
+    // says what a wave past its end fails with. Nothing where an export fails the instrument: a
+    // cut-short image that holds less than its header holds none of its waves.
+    std::optional<std::uint64_t> selectDiskFile(const BatchSubject& subject,
+                                                disk::EnsoniqDisk& disk, const disk::DiskFile& file,
+                                                std::string& cutShort) {
         const disk::FileChain chain = disk.chainOf(file);
         if (!chain.damage.empty()) {
+            const bool headerMissing =
+                chain.pastImageEnd && chain.blocks.size() * disk::blockSize < instrumentHeaderBytes;
+            if (headerMissing && command_.mode == BatchCommand::Mode::exportWaves) {
+                telling_.failed(subject, "damaged file: " + chain.damage);
+                return std::nullopt;
+            }
             telling_.note(subject, "damaged file: " + chain.damage);
-            cutShort = pastDamagedFileText;
+            cutShort = chain.pastImageEnd ? pastImageEndText : pastDamagedFileText;
         }
         if (command_.mode == BatchCommand::Mode::list && file.part == 0) {
             // A listing reads only the blocks its tables reach.

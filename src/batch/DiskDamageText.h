@@ -30,4 +30,7 @@ std::string pastJoinedPartsText(const MultiDiskParts::Joined& joined);
 // Why a wave past the end of a file whose own chain is damaged fails.
 inline const std::string pastDamagedFileText = "lies past the end of its damaged file";
 
+// Why a wave that needs a block past the end of a cut-short image fails.
+inline const std::string pastImageEndText = "runs past the end of the image";
+
 }  // namespace wavecopy

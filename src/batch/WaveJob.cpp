@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "batch/DiskDamageText.h"
 #include "image/WaveBounds.h"
 #include "image/WaveTable.h"
 
@@ -75,11 +76,14 @@ void WaveJob::failMissing(const BatchSubject& subject, double header, const std:
                     cutShort.empty() || header < instrumentHeaderBytes ? missing : cutShort);
 }
 
-// What the file lacks is told unless its damage was.
+// What the file lacks is told unless its damage was; of a cut-short image, each wave it lacks,
+// so that a listing shows which waves are not there.
 void WaveJob::noteMissing(const BatchSubject& subject, const std::string& cutShort,
                           const std::string& missing) {
     if (cutShort.empty()) {
         telling_.note(subject, missing);
+    } else if (cutShort == pastImageEndText) {
+        telling_.note(subject, cutShort);
     }
 }
 

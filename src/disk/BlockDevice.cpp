@@ -7,6 +7,9 @@
 
 namespace wavecopy::disk {
 
+BlockDevice::BlockDevice(dos::ReadableFile& image, BlockMap map)
+    : image_(image), map_(std::move(map)), firstMissing_(map_.firstMissingBlock(image_.size())) {}
+
 void BlockDevice::read(std::uint32_t block, unsigned char* into) const {
     const std::optional<std::uint64_t> offset = map_.offsetOf(block);
     if (!offset) {

@@ -32,6 +32,11 @@ class BlockMap {
     }
     // The file offset of the block's first byte; nothing for a block the image left out.
     std::optional<std::uint64_t> offsetOf(std::uint32_t block) const;
+    // The first block a file of `fileBytes` bytes should hold and does not hold whole: where a
+    // cut-short image ends. A block the map leaves out is never missing; where none is,
+    // `noneMissing`.
+    static constexpr std::uint32_t noneMissing = ~std::uint32_t{0};
+    std::uint32_t firstMissingBlock(std::uint64_t fileBytes) const;
 
   private:
     explicit BlockMap(Container container) : container_(container) {}

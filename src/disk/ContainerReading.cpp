@@ -41,8 +41,6 @@ struct GieblerLayout {
 constexpr GieblerLayout gieblerDoubleDensity{0xA0, 200};
 constexpr GieblerLayout gieblerHighDensity{0x60, 400};
 
-constexpr std::uint64_t cdSectorSize = 2352;
-
 std::uint32_t littleEndian32(const unsigned char* bytes) {
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
@@ -159,39 +157,21 @@ GieblerHeader gieblerHeaderOf(const Header& header) {
     return {nullptr, knownKind};
 }
 
-ContainerReading readGiebler(const Header& header, const GieblerLayout& layout,
-                             std::uint64_t fileSize) {
+// A map that lists more stored blocks than the file holds is an image cut short: the disk's own
+// size tells of it, as of any other container's.
+ContainerReading readGiebler(const Header& header, const GieblerLayout& layout) {
     std::vector<bool> leftOut(layout.mapBytes * 8);
-    std::uint64_t stored = 0;
     for (std::size_t block = 0; block < leftOut.size(); ++block) {
         // The first block's bit is the first byte's highest.
         leftOut[block] = (header[layout.mapOffset + block / 8] >> (7 - block % 8) & 1) != 0;
-        stored += leftOut[block] ? 0 : 1;
     }
-    BlockMap map = BlockMap::storedBlocks(leftOut, headerBytes);
-    const std::uint64_t held = fileSize > headerBytes ? (fileSize - headerBytes) / blockSize : 0;
-    if (stored > held) {
-        return damaged(std::move(map), "its map lists " + std::to_string(stored) +
-                                           " stored blocks, but the file holds only " +
-                                           std::to_string(held));
-    }
-    return sound(std::move(map));
+    return sound(BlockMap::storedBlocks(leftOut, headerBytes));
 }
 
 bool cdSyncAt(const Header& header) {
     static constexpr unsigned char sync[12] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     return std::memcmp(header.data(), sync, sizeof sync) == 0;
-}
-
-ContainerReading readCd(std::uint64_t fileSize) {
-    if (fileSize % cdSectorSize != 0) {
-        return damaged(BlockMap::cdSectors(), "it ends inside CD-ROM sector " +
-                                                  std::to_string(fileSize / cdSectorSize) + " (" +
-                                                  std::to_string(fileSize % cdSectorSize) + " of " +
-                                                  std::to_string(cdSectorSize) + " bytes)");
-    }
-    return sound(BlockMap::cdSectors());
 }
 
 }  // namespace
@@ -209,15 +189,16 @@ ContainerReading readContainer(dos::ReadableFile& file) {
     }
     const GieblerHeader giebler = gieblerHeaderOf(header);
     if (giebler.layout != nullptr) {
-        return readGiebler(header, *giebler.layout, fileSize);
+        return readGiebler(header, *giebler.layout);
     }
     if (giebler.damaged) {
         return damaged(BlockMap::storedBlocks({}, headerBytes),
                        "its Giebler header (kind byte " + hexByte(header[gieblerKindByte]) +
                            ") has no map behind CR LF 1A, at 0xA0 or at 0x60");
     }
+    // A CD-ROM image cut inside a sector holds the blocks before the cut, as any cut-short image.
     if (cdSyncAt(header)) {
-        return readCd(fileSize);
+        return sound(BlockMap::cdSectors());
     }
     return sound(BlockMap::sequential(Container::plain, 0));
 }

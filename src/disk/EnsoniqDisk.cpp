@@ -7,6 +7,7 @@
 
 #include "disk/ChainedFile.h"
 #include "disk/ContainerReading.h"
+#include "disk/CutShortImage.h"
 #include "disk/DiskLayout.h"
 
 namespace wavecopy::disk {
@@ -53,10 +54,15 @@ std::unique_ptr<EnsoniqDisk> EnsoniqDisk::find(dos::ReadableFile& image,
     const auto block = [&system](std::uint32_t number) {
         return system.data() + (number - idBlock) * blockSize;
     };
-    if (!markAt(block(idBlock), idMarkOffset, "ID") ||
-        !markAt(block(osBlock), osMarkOffset, "OS") ||
-        !markAt(block(rootDirectoryBlock + 1), closingMarkOffset, "DR") ||
-        !markAt(block(firstFatBlock), closingMarkOffset, "FB")) {
+    // An image cut short inside its first blocks keeps the signatures it holds: the ID block's
+    // at least, which gives the disk's size.
+    const auto markHolds = [&device, &block](std::uint32_t number, std::size_t offset,
+                                             const char* mark) {
+        return device.holds(number) ? markAt(block(number), offset, mark) : number != idBlock;
+    };
+    if (!markHolds(idBlock, idMarkOffset, "ID") || !markHolds(osBlock, osMarkOffset, "OS") ||
+        !markHolds(rootDirectoryBlock + 1, closingMarkOffset, "DR") ||
+        !markHolds(firstFatBlock, closingMarkOffset, "FB")) {
         return nullptr;
     }
     const std::uint32_t blocks = bigEndian32(block(idBlock) + idBlockCountOffset);
@@ -66,6 +72,12 @@ std::unique_ptr<EnsoniqDisk> EnsoniqDisk::find(dos::ReadableFile& image,
     }
 
     std::unique_ptr<EnsoniqDisk> disk(new EnsoniqDisk(std::move(device), blocks));
+    const BlockDevice& held = disk->device_;
+    if (!held.holds(rootDirectoryBlock) || !held.holds(rootDirectoryBlock + 1) ||
+        !held.holds(firstFatBlock)) {
+        disk->foldersPastImageEnd_.emplace_back();
+        return disk;
+    }
     disk->fat_.hold(firstFatBlock, block(firstFatBlock));
     VisitedFolders visited{rootDirectoryBlock};
     int nextFolderNumber = directoryEntries + 1;
@@ -77,6 +89,14 @@ std::unique_ptr<EnsoniqDisk> EnsoniqDisk::find(dos::ReadableFile& image,
         [](const DiskFile& a, const DiskFile& b) { return a.fileNumber < b.fileNumber; });
     disk->markSharedChains();
     return disk;
+}
+
+std::uint32_t EnsoniqDisk::blocksHeld() const {
+    return std::min(device_.firstMissingBlock(), blockCount_);
+}
+
+std::string EnsoniqDisk::cutShortText() const {
+    return blocksHeld() < blockCount_ ? imageEndText(blocksHeld(), blockCount_) : std::string{};
 }
 
 std::unique_ptr<EnsoniqDisk> EnsoniqDisk::holding(BlockDevice device, const LoneFile& lone) {
@@ -155,10 +175,15 @@ void EnsoniqDisk::listEntries(const unsigned char* directory, const std::vector<
                 !visited.insert(file.firstBlock).second) {
                 continue;
             }
-            const FileChain chain =
+            FileChain chain =
                 followChain(fat_, marks_, file.firstBlock, directoryBlocks, blockCount_);
+            endChainAtImageEnd(chain, device_, directoryBlocks);
             std::vector<Text> inner = folder;
             inner.push_back(file.name);
+            if (chain.pastImageEnd) {
+                foldersPastImageEnd_.push_back(std::move(inner));
+                continue;
+            }
             readDirectory(chain.blocks, inner, visited, nextFolderNumber);
         }
     }
@@ -173,7 +198,9 @@ FileChain EnsoniqDisk::chainOf(const DiskFile& file) {
     if (expected == 0) {
         expected = instrumentBlocks(file);
     }
-    return followChain(fat_, marks_, file.firstBlock, expected, blockCount_);
+    FileChain chain = followChain(fat_, marks_, file.firstBlock, expected, blockCount_);
+    endChainAtImageEnd(chain, device_, expected);
+    return chain;
 }
 
 // Bytes 40-41 count the whole instrument's blocks, over all its disks; bytes 0-3 its bytes, as a
@@ -181,7 +208,8 @@ FileChain EnsoniqDisk::chainOf(const DiskFile& file) {
 // part of a file saved over several disks starts with no header.
 std::uint32_t EnsoniqDisk::instrumentBlocks(const DiskFile& file) const {
     if (file.type != typeInstrument || file.part > 1 ||
-        file.firstBlock < firstDataBlock(blockCount_) || file.firstBlock >= blockCount_) {
+        file.firstBlock < firstDataBlock(blockCount_) || file.firstBlock >= blockCount_ ||
+        !device_.holds(file.firstBlock)) {
         return 0;
     }
     std::array<unsigned char, blockSize> first{};

@@ -53,6 +53,16 @@ class EnsoniqDisk {
                                              std::string& containerDamage);
 
     std::uint32_t blockCount() const { return blockCount_; }
+    // The blocks from block 0 on that the image holds: fewer than blockCount() where it is cut
+    // short, and then every file and directory that needs a later block ends before it.
+    std::uint32_t blocksHeld() const;
+    // "the image ends after 390 of its 1,600 blocks"; empty where the image holds the whole disk.
+    std::string cutShortText() const;
+    // The directories whose blocks lie past the end of a cut-short image, outermost name first
+    // ({} for the root directory): their instruments are not listed.
+    const std::vector<std::vector<Text>>& foldersPastImageEnd() const {
+        return foldersPastImageEnd_;
+    }
     // Every instrument in every directory, in the order of their numbers.
     const std::vector<DiskFile>& instruments() const { return instruments_; }
     // Every file of every kind in every directory (the subdirectories and their links to their
@@ -64,7 +74,8 @@ class EnsoniqDisk {
     const std::string& refusal() const { return refusal_; }
 
     // The file's chain, no longer than its size: the directory entry's, or where that is 0 the
-    // contiguous count, or the instrument's own (its bytes 40-41, else its bytes 0-3).
+    // contiguous count, or the instrument's own (its bytes 40-41, else its bytes 0-3); on a
+    // cut-short image, no further than the blocks before its end.
     FileChain chainOf(const DiskFile& file);
     // The file's bytes through its chain, read at once.
     std::vector<unsigned char> readFile(const FileChain& chain) const;
@@ -94,6 +105,7 @@ class EnsoniqDisk {
     std::vector<DiskFile> instruments_;
     std::vector<DiskFile> files_;
     int nextFolderFileNumber_ = directoryEntries + 1;
+    std::vector<std::vector<Text>> foldersPastImageEnd_;
     // A container of one file: its blocks, which no FAT links.
     std::optional<FileChain> loneChain_;
     std::string refusal_;

@@ -26,6 +26,8 @@ struct FileChain {
     std::vector<std::uint32_t> blocks;
     // What is wrong with the chain where it breaks off or runs on; empty for a whole file.
     std::string damage;
+    // The file goes on past the end of a cut-short image: `blocks` are those before it.
+    bool pastImageEnd = false;
 };
 
 // Follows the chain from `firstBlock` for a file the directory says is `expectedBlocks` long (0

@@ -5,6 +5,7 @@
 
 #include "console/Console.h"
 #include "console/TextOps.h"
+#include "disk/CutShortImage.h"
 #include "dos/DosNames.h"
 #include "dos/FileSystem.h"
 #include "image/WaveBounds.h"
@@ -120,7 +121,24 @@ Session::Step Session::selectImage() {
     if (const disk::EnsoniqDisk* disk = image_.realDisk(); disk && !disk->refusal().empty()) {
         diagnostics_.imageNote(image, disk->refusal());
     }
+    if (const disk::EnsoniqDisk* disk = image_.realDisk()) {
+        noteImageEnd(image, *disk);
+    }
     return Step::instrumentList;
+}
+
+// A cut-short image lists what it holds; what lies past its end, standard error says.
+void Session::noteImageEnd(const Text& image, const disk::EnsoniqDisk& disk) {
+    if (const std::string cut = disk.cutShortText(); !cut.empty()) {
+        diagnostics_.imageNote(image, cut);
+    }
+    for (const std::vector<Text>& folder : disk.foldersPastImageEnd()) {
+        Text path = "/";
+        for (const Text& name : folder) {
+            path += trimTrailing(name) + "/";
+        }
+        diagnostics_.imageNote(image, disk::folderPastImageEndText(path));
+    }
 }
 
 // Once, at start-up: a prefix naming a drive that does not exist will fail where it is used; the

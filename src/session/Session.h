@@ -39,6 +39,7 @@ class Session {
     Step recover(RuntimeError& failure);
     Step selectImage();
     Step chooseInstrumentAndWave();
+    void noteImageEnd(const Text& image, const disk::EnsoniqDisk& disk);
     void selectDiskFile(disk::EnsoniqDisk& disk, const disk::DiskFile& file);
     bool diskFileLacks(std::int16_t instrument, std::int16_t wave);
     [[noreturn]] void chooseFreeName(bool buildFirst);

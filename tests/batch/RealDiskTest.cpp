@@ -459,24 +459,6 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "damaged image: its disk data would start at byte 1048634, past the end of "
                     "the file (819258 bytes)"},
-        RefusedCase{"GieblerMapClaimingMoreThanStored",
-                    [] {
-                        ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
-                        disk.addFile("/", ensoniq::instrumentFile(pianoPlan("SOUND", 64)));
-                        Bytes image = ensoniq::gieblerImage(disk);
-                        EXPECT_EQ(image.size(), 512 + 22 * 512u);
-                        image.resize(512 + 10 * 512);
-                        return image;
-                    },
-                    "damaged image: its map lists 22 stored blocks, but the file holds only 10"},
-        RefusedCase{"CdCutInsideASector",
-                    [] {
-                        ensoniq::Disk disk(4000);
-                        Bytes image = ensoniq::cdImage(disk);
-                        image.resize(2352 * 7 + 100);
-                        return image;
-                    },
-                    "damaged image: it ends inside CD-ROM sector 7 (100 of 2352 bytes)"},
         RefusedCase{"IdBlockClaimingNoBlocks",
                     [] {
                         Bytes image = soundDisk();

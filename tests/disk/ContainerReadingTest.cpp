@@ -101,9 +101,18 @@ TEST(Containers, AGieblerImageStoresOnlyTheBlocksItsMapKeeps) {
     EXPECT_EQ(reading.map.offsetOf(3), 512u + 2 * 512);
 }
 
-TEST(Containers, AGieblerMapClaimingMoreThanTheFileHoldsIsDamage) {
-    EXPECT_EQ(read(giebler(1, 100)).damage,
-              "its map lists 1599 stored blocks, but the file holds only 100");
+// A map listing more stored blocks than the file holds is an image cut short, read as far as it
+// goes: the blocks it leaves out are blank wherever the file ends.
+TEST(Containers, AGieblerMapClaimingMoreThanTheFileHoldsEndsAtItsFirstBlockNotThere) {
+    Bytes bytes = giebler(1, 100);
+    const ContainerReading reading = read(bytes);
+    EXPECT_EQ(reading.damage, "");
+    EXPECT_EQ(reading.map.firstMissingBlock(bytes.size()), 101u);
+    EXPECT_EQ(reading.map.firstMissingBlock(bytes.size() - 1), 100u);
+    EXPECT_EQ(reading.map.firstMissingBlock(512), 1u);
+    EXPECT_EQ(reading.map.firstMissingBlock(0), 1u);
+    EXPECT_EQ(read(giebler(1, 1599)).map.firstMissingBlock(512 + 1599 * 512),
+              BlockMap::noneMissing);
 }
 
 // A kind byte that disagrees with the map (a DD header saying 0xCB, an HD one saying 0x03) is
@@ -222,10 +231,35 @@ TEST(Containers, AModeOneCdHasFourBlocksInEachSector) {
     EXPECT_EQ(reading.map.offsetOf(5), 2352u + 16 + 512);
 }
 
-TEST(Containers, ACdCutInsideASectorIsDamage) {
+// Cut inside a sector, a CD-ROM image holds the sectors before it and the blocks of that sector
+// it holds whole.
+TEST(Containers, ACdCutInsideASectorHoldsTheWholeBlocksBeforeTheCut) {
     Bytes bytes(2352 * 3 + 1000);
     put(bytes, 0, {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00});
-    EXPECT_EQ(read(bytes).damage, "it ends inside CD-ROM sector 3 (1000 of 2352 bytes)");
+    const ContainerReading reading = read(bytes);
+    EXPECT_EQ(reading.damage, "");
+    const std::vector<std::pair<std::uint64_t, std::uint32_t>> cuts = {{2352 * 3, 12},
+                                                                       {2352 * 3 + 16, 12},
+                                                                       {2352 * 3 + 16 + 511, 12},
+                                                                       {2352 * 3 + 16 + 512, 13},
+                                                                       {2352 * 3 + 1000, 13},
+                                                                       {2352 * 3 + 16 + 2048, 16},
+                                                                       {2352 * 4 - 1, 16},
+                                                                       {0, 0}};
+    for (const auto& [fileBytes, firstMissing] : cuts) {
+        EXPECT_EQ(reading.map.firstMissingBlock(fileBytes), firstMissing) << fileBytes;
+    }
+}
+
+// A plain image or a GKH holds the blocks whole behind where its data start.
+TEST(Containers, ABlocksInARowImageEndsAtItsFirstBlockNotWhole) {
+    const ContainerReading gkhReading = read(gkh(86, 100000));
+    EXPECT_EQ(gkhReading.map.firstMissingBlock(86 + 390 * 512 + 511), 390u);
+    EXPECT_EQ(gkhReading.map.firstMissingBlock(86 + 390 * 512), 390u);
+    EXPECT_EQ(gkhReading.map.firstMissingBlock(50), 0u);
+    const ContainerReading plain = read(Bytes(819200, 0x6D));
+    EXPECT_EQ(plain.map.firstMissingBlock(200000), 390u);
+    EXPECT_EQ(plain.map.firstMissingBlock(819200), 1600u);
 }
 
 TEST(Containers, AnythingElseIsBlocksFromTheFirstByte) {
