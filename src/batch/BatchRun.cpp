@@ -14,6 +14,7 @@
 #include "batch/ExportFolder.h"
 #include "batch/FieldText.h"
 #include "batch/ImageCatalogue.h"
+#include "batch/ImageWalking.h"
 #include "batch/InstrumentExport.h"
 #include "batch/MultiDiskParts.h"
 #include "batch/OrderedWrites.h"
@@ -36,11 +37,6 @@ namespace wavecopy {
 
 namespace {
 
-// The bytes of the files built and not yet written, the one being built among them; a first one
-// larger goes alone. The jobs add no more than this to what one job holds (the image, one file):
-// a run of the largest image stays near 64 MB, one of floppies within a few.
-constexpr std::size_t bytesInFlight = 8u << 20;
-
 // What cuts the file of an instrument of the fixed layout short: nothing, it is the image.
 const std::string noneCutShort;
 
@@ -58,9 +54,7 @@ class CollectionWalk {
                       command.images.size() > 1
                   ? std::make_unique<CatalogueAhead>(host.paths, command.images, command.jobs)
                   : nullptr),
-          writes_(
-              command.mode == BatchCommand::Mode::exportWaves && !command.dryRun ? command.jobs : 1,
-              bytesInFlight, host.interrupted),
+          writes_(runWrites(command, host)),
           telling_(report, writes_) {}
 
     RunTelling& telling() { return telling_; }
@@ -105,10 +99,8 @@ class CollectionWalk {
                     reopenAsFixedLayout(reader_, image);
                 }
             } else {
-                image = host_.paths.openImage(path);
-                reader_.open(std::make_unique<disk::SharedFile>(image));
-                if (!reader_.containerDamage().empty()) {
-                    telling_.failed({path}, "damaged image: " + reader_.containerDamage());
+                image = openRunImage(reader_, host_, path, telling_);
+                if (!image) {
                     return true;
                 }
                 if (disk::EnsoniqDisk* disk = reader_.realDisk()) {

@@ -7,21 +7,17 @@
 #include "batch/DiskDamageText.h"
 #include "batch/FieldText.h"
 #include "batch/ImageCatalogue.h"
+#include "batch/ImageWalking.h"
 #include "batch/QuietConsole.h"
 #include "console/RuntimeError.h"
 #include "disk/DiskLayout.h"
 #include "disk/EfeLayout.h"
-#include "disk/SharedFile.h"
 #include "dos/HostPaths.h"
 #include "export/EfeFile.h"
 
 namespace wavecopy {
 
 namespace {
-
-// As for the other formats: the files built and not yet written stay within this, but for a
-// first one larger, which goes alone.
-constexpr std::size_t bytesInFlight = 8u << 20;
 
 // The start block as the header's 16 bits hold it; one further into a hard disk is not told.
 std::uint16_t headerStartBlock(std::uint32_t firstBlock) {
@@ -54,8 +50,7 @@ DiskFileWalk::DiskFileWalk(const BatchCommand& command, BatchHost& host, BatchRe
     : command_(command),
       host_(host),
       parts_(host.paths, command.images),
-      writes_(command.mode == BatchCommand::Mode::exportWaves && !command.dryRun ? command.jobs : 1,
-              bytesInFlight, host.interrupted),
+      writes_(runWrites(command, host)),
       telling_(report, writes_) {}
 
 bool DiskFileWalk::run(DiskFileJob& job) {
@@ -78,10 +73,9 @@ bool DiskFileWalk::run(DiskFileJob& job) {
 void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& interrupted) {
     reader_.close();
     try {
-        const std::shared_ptr<dos::ReadableFile> image = host_.paths.openImage(path);
-        reader_.open(std::make_unique<disk::SharedFile>(image));
-        if (!reader_.containerDamage().empty()) {
-            telling_.failed({path}, "damaged image: " + reader_.containerDamage());
+        const std::shared_ptr<dos::ReadableFile> image =
+            openRunImage(reader_, host_, path, telling_);
+        if (!image) {
             return;
         }
         disk::EnsoniqDisk* const disk = reader_.realDisk();

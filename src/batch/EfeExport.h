@@ -35,9 +35,6 @@ class EfeExport final : public DiskFileJob {
     bool file(const WalkedDiskFile& walked) override;
 
   private:
-    OrderedWrites::Telling writeNamed(const BatchSubject& subject, const Text& lineStart,
-                                      ExportFolder& folder, Text fileName,
-                                      const std::vector<unsigned char>& bytes, const Text& name);
     void giveBackIf(bool writing, std::size_t bytes);
 
     const BatchCommand& command_;

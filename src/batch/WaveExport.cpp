@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "batch/CapturedOutput.h"
+#include "batch/ClaimedFile.h"
 #include "batch/FieldText.h"
-#include "batch/OutputNames.h"
 #include "batch/QuietConsole.h"
 #include "console/EscapedText.h"
 #include "console/RuntimeError.h"
@@ -103,42 +103,30 @@ void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave)
         }
         return bytes;
     };
-    std::optional<OutputNames::Claim> claim;
-    try {
-        claim = folder->claimFile(wave.name, instrument.name, extensionOf(command_.format),
-                                  fileBytes, builtBytes);
-    } catch (const RuntimeError& failure) {
-        giveBackIf(writing, heldBytes);
-        telling_.failed(subject, failureReason(failure));
+    const ClaimedFile claimed{
+        .subject = subject,
+        .lineStart = lineStart,
+        .folder = folder,
+        .waveName = wave.name,
+        .instrumentName = instrument.name,
+        .extension = extensionOf(command_.format),
+    };
+    const std::optional<Text> name =
+        claimToWrite(telling_, claimed, fileBytes, builtBytes, writing, heldBytes);
+    if (!name) {
         return;
     }
-    if (!claim) {
-        giveBackIf(writing, heldBytes);
-        telling_.failed(subject, noFreeName);
-        return;
-    }
-    const Text line = joinedFields({lineStart, folder->path() + claim->name});
-    if (claim->heldBefore) {
-        giveBackIf(writing, heldBytes);
-        telling_.tell([this, line] { telling_.report().fileAlreadyThere(line); });
-        return;
-    }
-    if (!writing) {
-        telling_.tell([this, line] { telling_.report().fileToWrite(line); });
-        return;
-    }
-    writes.write(heldBytes, [this, subject, lineStart, folder, name = claim->name,
-                             bytes = std::move(bytes), built, source = walked.waveSource,
-                             waveBytes = wave.bytes, dataOffset = wave.dataOffset,
-                             waveName = wave.name, instrumentName = instrument.name]() mutable {
+    writes.write(heldBytes, [this, claimed, name = *name, bytes = std::move(bytes), built,
+                             source = walked.waveSource, waveBytes = wave.bytes,
+                             dataOffset = wave.dataOffset, waveName = wave.name]() mutable {
         if (!built) {
             try {
                 bytes = plainTxWaveFile(source, waveBytes, dataOffset, waveName);
             } catch (const RuntimeError& failure) {
-                return telling_.failing(subject, failureReason(failure));
+                return telling_.failing(claimed.subject, failureReason(failure));
             }
         }
-        return writeNamed(subject, lineStart, *folder, name, bytes, waveName, instrumentName);
+        return writeClaimed(telling_, claimed, name, bytes);
     });
 }
 
@@ -205,44 +193,6 @@ void WaveExport::noteFacts(const WalkedInstrument& walked, const BatchSubject& s
                       "FLAC carries no loop: the loop of this wave and of any later one is "
                       "left out");
     }
-}
-
-// On a worker: the file under its name and what is to be told of it. Runs into the same folder at
-// the same time: a name another one took since this run read the folder is passed by for the next
-// one, as a name of the folder would have been.
-OrderedWrites::Telling WaveExport::writeNamed(const BatchSubject& subject, const Text& lineStart,
-                                              ExportFolder& folder, Text fileName,
-                                              const std::vector<unsigned char>& bytes,
-                                              const Text& waveName, const Text& instrumentName) {
-    for (;;) {
-        try {
-            folder.write(fileName, bytes);
-            break;
-        } catch (const RuntimeError& failure) {
-            if (!refusedAsExisting(failure)) {
-                return telling_.failing(subject, failureReason(failure));
-            }
-        }
-        std::optional<OutputNames::Claim> next;
-        try {
-            next = folder.claimFile(
-                waveName, instrumentName, extensionOf(command_.format), bytes.size(),
-                [&bytes]() -> const std::vector<unsigned char>& { return bytes; });
-        } catch (const RuntimeError& failure) {
-            return telling_.failing(subject, failureReason(failure));
-        }
-        if (!next) {
-            return telling_.failing(subject, noFreeName);
-        }
-        const Text line = joinedFields({lineStart, folder.path() + next->name});
-        if (next->heldBefore) {
-            return [this, line] { telling_.report().fileAlreadyThere(line); };
-        }
-        fileName = std::move(next->name);
-    }
-    return [this, line = joinedFields({lineStart, folder.path() + fileName})] {
-        telling_.report().fileWritten(line);
-    };
 }
 
 }  // namespace wavecopy

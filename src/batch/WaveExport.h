@@ -35,10 +35,6 @@ class WaveExport final : public WaveJob {
                                          const WaveFacts& facts, bool noting);
     void noteFacts(const WalkedInstrument& walked, const BatchSubject& subject,
                    const WaveFacts& facts);
-    OrderedWrites::Telling writeNamed(const BatchSubject& subject, const Text& lineStart,
-                                      ExportFolder& folder, Text fileName,
-                                      const std::vector<unsigned char>& bytes, const Text& waveName,
-                                      const Text& instrumentName);
     void giveBackIf(bool writing, std::size_t fileBytes);
 
     std::unique_ptr<ExportFolder> root_;

@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 
 namespace wavecopy::batchtest {
 
+using scratch::ScratchDirectory;
 using test::ImageBuilder;
+using Bytes = std::vector<unsigned char>;
 
 // Sample words that differ from wave to wave and use all 16 bits.
 inline std::vector<std::uint16_t> samplesFor(std::size_t count, std::uint16_t seed) {
@@ -26,6 +29,17 @@ inline std::vector<std::uint16_t> samplesFor(std::size_t count, std::uint16_t se
         word = static_cast<std::uint16_t>(state >> 16);
     }
     return words;
+}
+
+// The same words as the signed words an instrument plan holds.
+inline std::vector<std::int16_t> signedSamplesFor(std::size_t count, std::uint16_t seed) {
+    const std::vector<std::uint16_t> words = samplesFor(count, seed);
+    return {words.begin(), words.end()};
+}
+
+// Bytes of an image or a file as the text a scratch folder writes and reads.
+inline std::string text(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // With the header: a piano with a named wave, one too short to export and an unnamed one; a file
@@ -95,6 +109,16 @@ inline std::set<std::string> entriesOf(const std::string& directory) {
         closedir(stream);
     }
     return names;
+}
+
+// The files in a folder of the scratch folder, each by name with what it holds.
+inline std::map<std::string, std::string> filesIn(const ScratchDirectory& root,
+                                                  const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : entriesOf(root.pathOf(folder))) {
+        files[name] = root.readFile(folder + "/" + name);
+    }
+    return files;
 }
 
 inline testing::ProgramResult runWavecopy(const std::vector<std::string>& arguments) {

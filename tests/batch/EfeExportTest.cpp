@@ -18,18 +18,8 @@
 #include "disk/MemoryFile.h"
 #include "support/HostScratch.h"
 
-namespace wavecopy {
+namespace wavecopy::batchtest {
 namespace {
-
-using batchtest::entriesOf;
-using batchtest::runWavecopy;
-using batchtest::split;
-using scratch::ScratchDirectory;
-using Bytes = std::vector<unsigned char>;
-
-std::string text(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
 
 Bytes bytesOf(const std::string& text) {
     return Bytes(text.begin(), text.end());
@@ -43,20 +33,15 @@ Bytes pattern(std::size_t count, unsigned seed) {
     return bytes;
 }
 
-std::vector<std::int16_t> voice(std::size_t count, std::uint16_t seed) {
-    const std::vector<std::uint16_t> words = batchtest::samplesFor(count, seed);
-    return {words.begin(), words.end()};
-}
-
 // Two waves and a copy of one, over 18 blocks.
 ensoniq::DiskFile voices(const std::string& name = "VOICES") {
     ensoniq::InstrumentPlan plan;
     plan.name = name;
     plan.waves[1].name = "AAH C3";
-    plan.waves[1].samples = voice(100, 1);
+    plan.waves[1].samples = signedSamplesFor(100, 1);
     plan.waves[2] = ensoniq::WavePlan::copyOf("AAH COPY", 1);
     plan.waves[4].name = "OOH C5";
-    plan.waves[4].samples = voice(3500, 2);
+    plan.waves[4].samples = signedSamplesFor(3500, 2);
     return ensoniq::instrumentFile(plan);
 }
 
@@ -196,15 +181,6 @@ ReadBack readBack(const Bytes& efe) {
     back.bytes = found->readFile(chain);
     back.damage = chain.damage;
     return back;
-}
-
-std::map<std::string, std::string> filesIn(const ScratchDirectory& root,
-                                           const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const std::string& name : entriesOf(root.pathOf(folder))) {
-        files[name] = root.readFile(folder + "/" + name);
-    }
-    return files;
 }
 
 TEST(EfeExport, WritesEveryFileOfEveryKindWithTheHeaderAndTheBlocksOfItsChain) {
@@ -461,7 +437,7 @@ TEST(EfeExportDamage, AFileCutShortFailsAsDamagedAndTheRestAreWritten) {
 TEST(EfeExportRefusals, ImagesWithoutFilesOfADiskAndOptionsOfWaves) {
     ScratchDirectory root;
     root.makeDirectory("out");
-    batchtest::disk1().writeTo(root, "FIXED.GKH");
+    disk1().writeTo(root, "FIXED.GKH");
     root.writeFile("notes.txt", "shopping list\n");
     const auto result = runWavecopy({"--export", root.pathOf("out"), "--format", "efe",
                                      root.pathOf("FIXED.GKH"), root.pathOf("notes.txt")});
@@ -544,4 +520,4 @@ TEST(EfeExportRuns, DryRunsRerunsAndJobsNameAndWriteAsOneJobDoes) {
 }
 
 }  // namespace
-}  // namespace wavecopy
+}  // namespace wavecopy::batchtest

@@ -12,36 +12,20 @@
 #include "BatchFixtures.h"
 #include "support/HostScratch.h"
 
-namespace wavecopy {
+namespace wavecopy::batchtest {
 namespace {
-
-using batchtest::entriesOf;
-using batchtest::runWavecopy;
-using batchtest::split;
-using scratch::ScratchDirectory;
-using Bytes = std::vector<unsigned char>;
-
-// The batch fixtures' sample words, as the signed words an instrument plan holds.
-std::vector<std::int16_t> voice(std::size_t count, std::uint16_t seed) {
-    const std::vector<std::uint16_t> words = batchtest::samplesFor(count, seed);
-    return {words.begin(), words.end()};
-}
 
 // A short wave, a copy of it, an empty slot and a long wave with guard words: 18 blocks.
 ensoniq::DiskFile voices() {
     ensoniq::InstrumentPlan plan;
     plan.name = "VOICES";
     plan.waves[1].name = "AAH C3";
-    plan.waves[1].samples = voice(100, 1);
+    plan.waves[1].samples = signedSamplesFor(100, 1);
     plan.waves[2] = ensoniq::WavePlan::copyOf("AAH COPY", 1);
     plan.waves[4].name = "OOH C5";
-    plan.waves[4].samples = voice(3500, 2);
+    plan.waves[4].samples = signedSamplesFor(3500, 2);
     plan.waves[4].guardWords = {0x0F0F, -1};
     return ensoniq::instrumentFile(plan);
-}
-
-std::string text(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
 }
 
 // The same file as the one instrument of a disk, in the root directory's first entry.
@@ -58,15 +42,6 @@ std::string withoutPath(const std::string& output, const std::string& path) {
         lines += line.rfind(path, 0) == 0 ? line.substr(path.size()) + "\n" : line + "\n";
     }
     return lines;
-}
-
-std::map<std::string, std::string> filesIn(const ScratchDirectory& root,
-                                           const std::string& folder) {
-    std::map<std::string, std::string> files;
-    for (const std::string& name : entriesOf(root.pathOf(folder))) {
-        files[name] = root.readFile(folder + "/" + name);
-    }
-    return files;
 }
 
 struct EfeCase {
@@ -205,4 +180,4 @@ TEST(EfeFileParts, GivenTogetherAreJoinedAsTheWholeInstrument) {
 }
 
 }  // namespace
-}  // namespace wavecopy
+}  // namespace wavecopy::batchtest

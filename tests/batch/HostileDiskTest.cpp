@@ -14,14 +14,8 @@
 #include "BatchFixtures.h"
 #include "support/HostScratch.h"
 
-namespace wavecopy {
+namespace wavecopy::batchtest {
 namespace {
-
-using batchtest::entriesOf;
-using batchtest::runWavecopy;
-using batchtest::split;
-using scratch::ScratchDirectory;
-using Bytes = std::vector<unsigned char>;
 
 std::vector<std::int16_t> rising(std::size_t count) {
     std::vector<std::int16_t> samples(count);
@@ -42,10 +36,6 @@ ensoniq::InstrumentPlan threeWaves(const std::string& name) {
     plan.waves[3].name = "NOISE";
     plan.waves[3].samples = rising(700);
     return plan;
-}
-
-std::string text(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
 }
 
 // An instrument file whose own bytes were changed after it was built; the chain is sound.
@@ -238,9 +228,9 @@ TEST(HostileChains, EntriesSharingAChainAreReadOnceAndToldOnce) {
 }
 
 }  // namespace
-}  // namespace wavecopy
+}  // namespace wavecopy::batchtest
 
-namespace wavecopy {
+namespace wavecopy::batchtest {
 namespace {
 
 // An instrument saved over three disks, one part on each, with bytes 40-41 as given.
@@ -334,9 +324,9 @@ TEST(HostileMultiDisk, ASizeNoLargerThanTheFirstPartJoinsEveryPartFound) {
 }
 
 }  // namespace
-}  // namespace wavecopy
+}  // namespace wavecopy::batchtest
 
-namespace wavecopy {
+namespace wavecopy::batchtest {
 namespace {
 
 // A hard disk of 33,330 one-block instruments in folders of folders: their numbers run from 40
@@ -378,9 +368,9 @@ TEST(HostileNumbers, InstrumentsBeyondTheHighestMenuNumberAreSaidOnceAndNotWrapp
 }
 
 }  // namespace
-}  // namespace wavecopy
+}  // namespace wavecopy::batchtest
 
-namespace wavecopy {
+namespace wavecopy::batchtest {
 namespace {
 
 // An EDE whose kind byte says high density is read by its map, as its own kind byte would have it;
@@ -418,9 +408,9 @@ TEST(HostileGiebler, AKindByteThatDisagreesWithTheMapIsOverruledByIt) {
 }
 
 }  // namespace
-}  // namespace wavecopy
+}  // namespace wavecopy::batchtest
 
-namespace wavecopy {
+namespace wavecopy::batchtest {
 namespace {
 
 // Resampled waves are the same bytes on every run, so a run again finds them already there.
@@ -446,9 +436,9 @@ TEST(DeterministicExport, AResampledExportTwiceGivesTheSameBytesAndARunAgainWrit
 }
 
 }  // namespace
-}  // namespace wavecopy
+}  // namespace wavecopy::batchtest
 
-namespace wavecopy {
+namespace wavecopy::batchtest {
 namespace {
 
 // Folders named "A/B" and "..": the folder column shows each as one step, apart from folder A
@@ -478,4 +468,4 @@ TEST(FolderColumn, ShowsASlashOrDotsInAFoldersNameAsPartOfTheName) {
 }
 
 }  // namespace
-}  // namespace wavecopy
+}  // namespace wavecopy::batchtest

@@ -15,14 +15,8 @@
 #include "support/HostScratch.h"
 #include "support/ReferenceDisk.h"
 
-namespace wavecopy {
+namespace wavecopy::batchtest {
 namespace {
-
-using batchtest::entriesOf;
-using batchtest::runWavecopy;
-using batchtest::split;
-using scratch::ScratchDirectory;
-using Bytes = std::vector<unsigned char>;
 
 std::vector<std::int16_t> tone(std::size_t count, int seed) {
     std::vector<std::int16_t> samples(count);
@@ -107,10 +101,6 @@ Bytes caseImage(const DiskCase& c) {
                  c.storage == Storage::fragmented ? ensoniq::Placement::fragmented(3)
                                                   : ensoniq::Placement::contiguous());
     return containerOf(c.kind, disk);
-}
-
-std::string text(const Bytes& bytes) {
-    return std::string(bytes.begin(), bytes.end());
 }
 
 // The body a wave's TX16W file must carry: (bytes + 3) div 4 + 1 pairs of words from the wave's
@@ -238,9 +228,9 @@ TEST(RealDiskList, NumbersSubdirectoryInstrumentsFrom40AndNamesTheirFolder) {
 }
 
 }  // namespace
-}  // namespace wavecopy
+}  // namespace wavecopy::batchtest
 
-namespace wavecopy {
+namespace wavecopy::batchtest {
 namespace {
 
 // A wave whose header lies past the first mebibyte of its instrument: its offset needs the high
@@ -409,9 +399,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace wavecopy
+}  // namespace wavecopy::batchtest
 
-namespace wavecopy {
+namespace wavecopy::batchtest {
 namespace {
 
 Bytes soundDisk(std::uint32_t blocks = ensoniq::doubleDensityBlocks) {
@@ -478,4 +468,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace wavecopy
+}  // namespace wavecopy::batchtest

@@ -1,0 +1,34 @@
+#include "batch/ImageWalking.h"
+
+#include <cstddef>
+
+#include "batch/BatchCommand.h"
+#include "batch/BatchRun.h"
+#include "disk/SharedFile.h"
+#include "dos/HostPaths.h"
+
+namespace wavecopy {
+
+namespace {
+
+constexpr std::size_t bytesInFlight = 8u << 20;
+
+}  // namespace
+
+OrderedWrites runWrites(const BatchCommand& command, const BatchHost& host) {
+    const bool writing = command.mode == BatchCommand::Mode::exportWaves && !command.dryRun;
+    return OrderedWrites(writing ? command.jobs : 1, bytesInFlight, host.interrupted);
+}
+
+std::shared_ptr<dos::ReadableFile> openRunImage(ImageReader& reader, const BatchHost& host,
+                                                const std::string& path, RunTelling& telling) {
+    std::shared_ptr<dos::ReadableFile> image = host.paths.openImage(path);
+    reader.open(std::make_unique<disk::SharedFile>(image));
+    if (!reader.containerDamage().empty()) {
+        telling.failed({path}, "damaged image: " + reader.containerDamage());
+        return nullptr;
+    }
+    return image;
+}
+
+}  // namespace wavecopy

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "batch/OrderedWrites.h"
+#include "batch/RunTelling.h"
+#include "image/ImageReader.h"
+
+namespace wavecopy {
+
+struct BatchCommand;
+struct BatchHost;
+namespace dos {
+class ReadableFile;
+}
+
+// What every walk of a run's images does alike, whatever the format.
+
+// The writes of the run: by --jobs workers for an export that writes, on the run's own thread
+// otherwise. The bytes of the files built and not yet written, the one being built among them,
+// stay within 8 MB, but for a first one larger, which goes alone: the jobs add no more than that
+// to what one job holds (the image, one file), so a run of the largest image stays near 64 MB,
+// one of floppies within a few.
+OrderedWrites runWrites(const BatchCommand& command, const BatchHost& host);
+
+// The image at `path` opened into `reader`, which finds its container (a disk, an EFE file or
+// the fixed layout): its file, shared with whoever reads from it, or null where the container is
+// damaged, which is told. Raises what the host raises.
+std::shared_ptr<dos::ReadableFile> openRunImage(ImageReader& reader, const BatchHost& host,
+                                                const std::string& path, RunTelling& telling);
+
+}  // namespace wavecopy
