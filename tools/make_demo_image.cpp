@@ -290,10 +290,9 @@ int main(int argc, char** argv) {
     const std::optional<Arguments> arguments = parse(argc, argv);
     if (!arguments) {
         std::cerr
-            << "usage: make_demo_image OUTPUT [--tddf] [--variant N] [--format img|gkh|ede|cd "
+            << "usage: make_demo_image OUTPUT [--tddf] [--variant N] [--format img|gkh|ede|cd|efe "
                "[--hd | --blocks N] [--fragment] [--subdir] [--author] [--multidisk N] "
-               "[--fill]]\n"
-               "       make_demo_image FOLDER --format efe [--variant N]\n";
+               "[--fill]]\n";
         return 2;
     }
     const std::vector<DemoInstrument> instruments =

@@ -324,6 +324,33 @@ TEST(MakeImage, RandomSetsOfEveryKindAndSizeFillADiskToItsLastBlock) {
     }
 }
 
+// The demo tool's EFE files, one per file of its disk, made into a disk that holds them all.
+TEST(MakeImage, TheDemoDisksFilesAsEfeFilesMakeADiskThatListsAsTheDemo) {
+    ScratchDirectory dir;
+    const std::string tool = std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image";
+    ASSERT_EQ(testing::runProgram(tool, {dir.pathOf("efe"), "--format", "efe"}, {}, "").exitStatus,
+              0);
+    EXPECT_EQ(entriesOf(dir.pathOf("efe")),
+              (std::vector<std::string>{"BELL.EFE", "DEMO_SONG.EFE", "STRING_PAD.EFE",
+                                        "SYNTH_LEAD.EFE"}));
+    const testing::ProgramResult made = run({"--make-image", dir.pathOf("BANK.IMG"), "--disk", "hd",
+                                             dir.pathOf("efe/SYNTH_LEAD.EFE"), dir.pathOf("efe")});
+    ASSERT_EQ(made.exitStatus, 0) << made.errors;
+    const DiskStructure structure = testing::checkDiskStructure(dir.readFile("BANK.IMG"));
+    EXPECT_EQ(structure.faults, std::vector<std::string>{});
+    ASSERT_EQ(structure.files.size(), 5u);
+    EXPECT_EQ(structure.files[0].name, "SYNTH LEAD  ");
+    EXPECT_EQ(structure.files[2].name, "DEMO SONG   ");
+    EXPECT_EQ(int{structure.files[2].type}, 6);
+    EXPECT_EQ(structure.files[0].bytes, dir.readFile("efe/SYNTH_LEAD.EFE").substr(512));
+    const testing::ProgramResult listed = run({"--list", dir.pathOf("BANK.IMG")});
+    EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
+    EXPECT_NE(listed.output.find("\t1\tSYNTH LEAD\t1\tSINE 440\t"), std::string::npos)
+        << listed.output;
+    EXPECT_NE(listed.output.find("\t42\tSYNTH LEAD\t1\tSINE 440\t"), std::string::npos)
+        << listed.output;
+}
+
 std::string efeHeaderWith(std::uint8_t type, std::uint16_t blocks, const std::string& name) {
     ens::Bytes bytes = ens::efeFile(ens::DiskFile::of(3, "X", ens::Bytes(512, 1)));
     bytes.resize(512 + std::size_t{blocks} * 512, 1);
