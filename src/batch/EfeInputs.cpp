@@ -74,16 +74,15 @@ class InputReader {
 
     // False once something is refused.
     bool readInput(const std::string& path, std::vector<DiskItem>& into) {
-        std::unique_ptr<dos::ReadableFile> file;
         try {
-            file = paths_.openImage(path);
+            paths_.openImage(path);
         } catch (const RuntimeError& failure) {
             if (failure.hostError != EISDIR) {
                 return refuse(path, failureReason(failure));
             }
             return readFolder(path, lastName(path), 1, into);
         }
-        return readEfe(path, *file, into);
+        return readEntryFile(path, into);
     }
 
   private:
@@ -140,6 +139,16 @@ class InputReader {
         return true;
     }
 
+    // An EFE file's header, read through a file of its own that is closed again at once.
+    bool readEntryFile(const std::string& path, std::vector<DiskItem>& into) {
+        try {
+            const std::unique_ptr<dos::ReadableFile> file = paths_.openImage(path);
+            return readEfe(path, *file, into);
+        } catch (const RuntimeError& failure) {
+            return refuse(path, failureReason(failure));
+        }
+    }
+
     bool readFolder(const std::string& path, const std::string& name, int depth,
                     std::vector<DiskItem>& into) {
         if (depth > disk::deepestFolder) {
@@ -165,8 +174,7 @@ class InputReader {
                 if (entries->openFolder(entry)) {
                     fine = readFolder(entryPath, entry, depth + 1, folder.items);
                 } else if (entries->regularFileSize(entry)) {
-                    const std::unique_ptr<dos::ReadableFile> file = paths_.openImage(entryPath);
-                    fine = readEfe(entryPath, *file, folder.items);
+                    fine = readEntryFile(entryPath, folder.items);
                 } else {
                     inputs_.notes.push_back({entryPath, "left out: not a file or a folder"});
                 }

@@ -25,7 +25,7 @@ loaded=$(complete -p wavecopy 2>&1)
 
 mkdir -p "$work/images/Library" "$work/images/Out"
 cd "$work/images" || exit 1
-touch Demo.Gkh BELL.IMG strings.ede Piano.EdA Voice.eDt Disk.ISO Whole.cd notes.txt README \
+touch Demo.Gkh BELL.IMG strings.ede Piano.EdA Voice.eDt Disk.ISO Whole.cd notes.txt README Kick.efe SONG.EFA \
     Library/Flute.GKH Library/flute.wav
 
 # The words of a command line as bash hands them to a completion: split at blanks, and at ':' and
@@ -67,7 +67,7 @@ wavecopy A: |A: B: C:
 wavecopy A: B: |
 wavecopy -- |A: B: C:
 wavecopy -- A: |A: B: C:
-wavecopy -|--export --help --list --version -V -h
+wavecopy -|--export --help --list --make-image --version -V -h
 wavecopy --l|--list
 wavecopy --list |$images
 wavecopy --list d|
@@ -89,6 +89,12 @@ wavecopy --export Out --tx16w-rate |16 33 50
 wavecopy --export Out --tx16w-rate=3|33
 wavecopy --export Out --instrument |
 wavecopy --export Out -j |
+wavecopy --make-image B|BELL.IMG
+wavecopy --make-image NEW.IMG |Kick.efe Library Out SONG.EFA
+wavecopy --make-image NEW.IMG K|Kick.efe
+wavecopy --make-image=NEW.IMG S|SONG.EFA
+wavecopy --make-image NEW.IMG -|-- --disk
+wavecopy --make-image NEW.IMG --disk |dd hd
 CASES
 
 [ "$failures" -eq 0 ] || exit 1
