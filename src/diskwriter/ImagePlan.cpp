@@ -13,6 +13,10 @@ constexpr std::uint8_t lastFileType = 34;  // an ASR macro
 constexpr char firstShownCharacter = ' ';
 constexpr char lastShownCharacter = '~';
 
+std::string blocksText(std::uint32_t count) {
+    return std::to_string(count) + (count == 1 ? " block" : " blocks");
+}
+
 std::string folderText(const std::vector<std::string>& path) {
     std::string text = "/";
     for (const std::string& name : path) {
@@ -80,12 +84,12 @@ class PlanCheck {
     bool take(const DiskItem& item, std::uint32_t blocks) {
         const std::string disk = diskDescription(blocks_);
         if (blocks > room_) {
-            return refuse(item, std::to_string(blocks) + " blocks, more than " + disk +
+            return refuse(item, blocksText(blocks) + ", more than " + disk +
                                     " holds (" + std::to_string(room_) + ")");
         }
         if (blocks > room_ - taken_) {
-            return refuse(item, "no room left for its " + std::to_string(blocks) +
-                                    " blocks: what comes before it takes " +
+            return refuse(item, "no room left for its " + blocksText(blocks) +
+                                    ": what comes before it takes " +
                                     std::to_string(taken_) + " of the " + std::to_string(room_) +
                                     " blocks of " + disk);
         }
@@ -151,11 +155,15 @@ std::string diskDescription(std::uint32_t blocks) {
     if (blocks == highDensityBlocks) {
         return "an HD floppy";
     }
-    return "a disk of " + std::to_string(blocks) + " blocks";
+    return "a hard disk of " + std::to_string(blocks) + " blocks";
 }
 
 PlannedImage planImage(const std::vector<DiskItem>& root, std::uint32_t blocks) {
     PlannedImage planned;
+    if (!isFormattable(blocks)) {
+        planned.refusal = {"", diskDescription(blocks) + " cannot be formatted"};
+        return planned;
+    }
     PlanCheck check(blocks);
     std::vector<std::string> path;
     if (!check.check(root, path)) {

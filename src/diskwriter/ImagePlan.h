@@ -49,10 +49,10 @@ bool isFileType(std::uint8_t type);
 // characters of printable ASCII.
 std::string nameFault(const std::string& name);
 
-// "a DD floppy", "an HD floppy", "a disk of 20000 blocks".
+// "a DD floppy", "an HD floppy", "a hard disk of 20000 blocks".
 std::string diskDescription(std::uint32_t blocks);
 
-// Lays out `root` on a freshly formatted disk of `blocks` blocks (isFormattable), as the sampler
+// Lays out `root` on a freshly formatted disk of `blocks` blocks, as the sampler
 // fills an empty disk: each folder a subdirectory, each file in one run of blocks from the first
 // free one, in the order given, depth first. Every name, kind, directory and size is judged, and
 // the room counted, before anything is put on the disk: a plan refused puts nothing anywhere.

@@ -317,7 +317,7 @@ TEST(MakeImage, RandomSetsOfEveryKindAndSizeFillADiskToItsLastBlock) {
         arguments.push_back(dir.pathOf("ONE MORE.EFE"));
         const testing::ProgramResult refused = run(arguments);
         EXPECT_EQ(refused.exitStatus, 1);
-        EXPECT_NE(refused.errors.find("ONE MORE.EFE: no room left for its 1 blocks"),
+        EXPECT_NE(refused.errors.find("ONE MORE.EFE: no room left for its 1 block: "),
                   std::string::npos)
             << refused.errors;
         EXPECT_FALSE(std::filesystem::exists(dir.pathOf("FULLER.IMG")));
