@@ -351,6 +351,29 @@ TEST(MakeImage, TheDemoDisksFilesAsEfeFilesMakeADiskThatListsAsTheDemo) {
         << listed.output;
 }
 
+// The demo tool's real disks are laid out by the same writer, fragments, folders, parts and
+// filled disks included: each passes the structure check.
+TEST(MakeImage, TheDemoToolsDisksPassTheStructureCheck) {
+    const std::string tool = std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image";
+    const std::vector<std::vector<std::string>> options = {
+        {},           {"--fragment"}, {"--subdir"},         {"--hd"},
+        {"--fill"},   {"--hd", "--subdir", "--fill"},       {"--blocks", "20000", "--fragment"},
+        {"--multidisk", "2"},
+    };
+    for (const std::vector<std::string>& option : options) {
+        ScratchDirectory dir;
+        std::vector<std::string> arguments = {dir.pathOf("DEMO.IMG"), "--format", "img"};
+        arguments.insert(arguments.end(), option.begin(), option.end());
+        const std::string what = ::testing::PrintToString(option);
+        ASSERT_EQ(testing::runProgram(tool, arguments, {}, "").exitStatus, 0) << what;
+        for (const std::string& name : entriesOf(dir.path())) {
+            const DiskStructure structure = testing::checkDiskStructure(dir.readFile(name));
+            EXPECT_EQ(structure.faults, std::vector<std::string>{}) << what << " " << name;
+            EXPECT_FALSE(structure.files.empty()) << what << " " << name;
+        }
+    }
+}
+
 std::string efeHeaderWith(std::uint8_t type, std::uint16_t blocks, const std::string& name) {
     ens::Bytes bytes = ens::efeFile(ens::DiskFile::of(3, "X", ens::Bytes(512, 1)));
     bytes.resize(512 + std::size_t{blocks} * 512, 1);
