@@ -176,7 +176,7 @@ class InputReader {
                 } else if (entries->regularFileSize(entry)) {
                     fine = readEntryFile(entryPath, folder.items);
                 } else {
-                    inputs_.notes.push_back({entryPath, "left out: not a file or a folder"});
+                    inputs_.notes.push_back({entryPath, "left out: not a plain file or folder (links are not followed)"});
                 }
                 if (!fine) {
                     return false;

@@ -536,6 +536,21 @@ TEST(MakeImage, NeverReplacesAFile) {
     EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"A.EFE", "BANK.IMG"}));
 }
 
+TEST(MakeImage, PassesByALinkInAFolderAndSaysSo) {
+    ScratchDirectory dir;
+    dir.makeDirectory("LIB");
+    dir.writeFile("LIB/A.EFE", efeHeaderWith(3, 1, "A"));
+    std::filesystem::create_symlink(dir.pathOf("LIB/A.EFE"), dir.pathOf("LIB/B.EFE"));
+    const testing::ProgramResult made =
+        run({"--make-image", dir.pathOf("NEW.IMG"), dir.pathOf("LIB")});
+    EXPECT_EQ(made.exitStatus, 0);
+    EXPECT_EQ(made.errors,
+              "wavecopy: " + dir.pathOf("LIB/B.EFE") + ": left out: not a plain file or folder (links are not followed)\n");
+    const DiskStructure structure = testing::checkDiskStructure(dir.readFile("NEW.IMG"));
+    ASSERT_EQ(structure.files.size(), 1u);
+    EXPECT_EQ(structure.files[0].folder, "/LIB/");
+}
+
 TEST(MakeImage, RefusesAMalformedCommandLine) {
     ScratchDirectory dir;
     dir.writeFile("A.EFE", efeHeaderWith(3, 1, "A"));
