@@ -256,7 +256,8 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     // A first argument --list, --export or --make-image, and every argument behind it, belongs to
     // the batch mode.
-    if (!arguments.empty() && (isBatchCommand(arguments[0]) || isImageMakingCommand(arguments[0]))) {
+    if (!arguments.empty() &&
+        (isBatchCommand(arguments[0]) || isImageMakingCommand(arguments[0]))) {
         return runBatchMode(argc, argv);
     }
     if (const std::optional<int> answered = answerOptions(arguments)) {

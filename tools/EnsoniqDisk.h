@@ -185,8 +185,8 @@ class Disk {
             throw std::invalid_argument("a file has 1 to 65,535 blocks: " + file.name);
         }
         const std::vector<Run> runs = allocate(blocks, placement);
-        disk_.putFile(directory, index, {file.type, name, 0, 0, 0, file.part, file.multiSize},
-                      runs, diskwriter::heldBytes(file.bytes));
+        disk_.putFile(directory, index, {file.type, name, 0, 0, 0, file.part, file.multiSize}, runs,
+                      diskwriter::heldBytes(file.bytes));
         return {directory, index, runs};
     }
 
@@ -325,7 +325,8 @@ class Disk {
     }
 
     bool isFreeRun(Run run) const {
-        if (run.count == 0 || run.start < firstDataBlock() || run.start > blockCount() - run.count) {
+        if (run.count == 0 || run.start < firstDataBlock() ||
+            run.start > blockCount() - run.count) {
             return false;
         }
         for (std::uint32_t b = run.start; b < run.start + run.count; ++b) {

@@ -115,8 +115,10 @@ class InputReader {
         if (blocks == 0) {
             // As the reader takes such a file: every whole block behind the header.
             if (wholeBlocks == 0 || wholeBlocks > disk::largestFileBlocks) {
-                return refuse(path, "its EFE header gives no size, and the blocks behind it are "
-                                    "no file's (" + std::to_string(wholeBlocks) + ")");
+                return refuse(path,
+                              "its EFE header gives no size, and the blocks behind it are "
+                              "no file's (" +
+                                  std::to_string(wholeBlocks) + ")");
             }
             blocks = static_cast<std::uint32_t>(wholeBlocks);
         } else if (wholeBlocks < blocks) {
@@ -176,7 +178,9 @@ class InputReader {
                 } else if (entries->regularFileSize(entry)) {
                     fine = readEntryFile(entryPath, folder.items);
                 } else {
-                    inputs_.notes.push_back({entryPath, "left out: not a plain file or folder (links are not followed)"});
+                    inputs_.notes.push_back(
+                        {entryPath,
+                         "left out: not a plain file or folder (links are not followed)"});
                 }
                 if (!fine) {
                     return false;

@@ -19,7 +19,8 @@ struct EfeInputs {
     std::vector<diskwriter::DiskItem> root;
     // The first input that cannot go on a disk and why; `refusal.source` empty when none.
     diskwriter::ImageRefusal refusal;
-    // What was passed by, for standard error: links and other entries that are no plain file or folder.
+    // What was passed by, for standard error: links and other entries that are no plain file or
+    // folder.
     std::vector<diskwriter::ImageRefusal> notes;
 };
 

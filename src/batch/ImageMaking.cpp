@@ -54,7 +54,11 @@ std::optional<std::uint32_t> diskBlocks(const std::string& value) {
     }
     std::uint64_t bytes = std::stoull(size.substr(0, digits));
     const std::string unit = size.substr(digits);
-    const int shift = unit.empty() ? 0 : unit == "k" ? 10 : unit == "m" ? 20 : unit == "g" ? 30 : -1;
+    const int shift = unit.empty()  ? 0
+                      : unit == "k" ? 10
+                      : unit == "m" ? 20
+                      : unit == "g" ? 30
+                                    : -1;
     if (shift < 0 || bytes > (std::uint64_t{1} << (63 - shift))) {
         return std::nullopt;
     }
@@ -98,8 +102,10 @@ std::optional<ImageCommand> parse(const std::vector<std::string>& arguments, std
             }
             const std::optional<std::uint32_t> blocks = diskBlocks(value);
             if (!blocks) {
-                error = "--disk takes dd, hd or a size in bytes (K, M, G), a whole number of "
-                        "512-byte blocks below 8G, not '" + escapedText(value) + "'";
+                error =
+                    "--disk takes dd, hd or a size in bytes (K, M, G), a whole number of "
+                    "512-byte blocks below 8G, not '" +
+                    escapedText(value) + "'";
                 return std::nullopt;
             }
             parsed.blocks = *blocks;
@@ -176,10 +182,9 @@ int runImageMaking(const std::vector<std::string>& arguments, BatchHost& host) {
         report.failed(BatchSubject(parsed->image), failureReason(failure) + "; no image written");
         return batchFailure;
     }
-    report.line(escapedText(parsed->image) + "\t" +
-                diskwriter::diskDescription(parsed->blocks) + "\t" +
-                counted(planned.files, "file") + "\t" + counted(planned.folders, "folder") + "\t" +
-                counted(planned.disk->freeBlocks(), "block") + " free");
+    report.line(escapedText(parsed->image) + "\t" + diskwriter::diskDescription(parsed->blocks) +
+                "\t" + counted(planned.files, "file") + "\t" + counted(planned.folders, "folder") +
+                "\t" + counted(planned.disk->freeBlocks(), "block") + " free");
     return batchSuccess;
 }
 

@@ -16,8 +16,7 @@ class HeldBytes final : public FileContent {
         if (offset >= bytes_->size()) {
             return;
         }
-        const std::size_t length =
-            std::min<std::uint64_t>(count, bytes_->size() - offset);
+        const std::size_t length = std::min<std::uint64_t>(count, bytes_->size() - offset);
         std::copy_n(bytes_->begin() + static_cast<std::ptrdiff_t>(offset), length, into);
     }
 
@@ -27,7 +26,8 @@ class HeldBytes final : public FileContent {
 
 }  // namespace
 
-std::shared_ptr<const FileContent> heldBytes(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
+std::shared_ptr<const FileContent> heldBytes(
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
     return std::make_shared<HeldBytes>(std::move(bytes));
 }
 

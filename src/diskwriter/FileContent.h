@@ -18,6 +18,7 @@ class FileContent {
 };
 
 // A file's bytes held in memory, shared rather than copied.
-std::shared_ptr<const FileContent> heldBytes(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
+std::shared_ptr<const FileContent> heldBytes(
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes);
 
 }  // namespace wavecopy::diskwriter

@@ -60,8 +60,8 @@ class PlanCheck {
                 }
             } else {
                 if (!isFileType(item.type)) {
-                    return refuse(item, "its kind (" + std::to_string(item.type) +
-                                            ") is no kind of file");
+                    return refuse(
+                        item, "its kind (" + std::to_string(item.type) + ") is no kind of file");
                 }
                 if (item.blocks == 0 || item.blocks > disk::largestFileBlocks) {
                     return refuse(item, "a file has 1 to " +
@@ -84,14 +84,13 @@ class PlanCheck {
     bool take(const DiskItem& item, std::uint32_t blocks) {
         const std::string disk = diskDescription(blocks_);
         if (blocks > room_) {
-            return refuse(item, blocksText(blocks) + ", more than " + disk +
-                                    " holds (" + std::to_string(room_) + ")");
+            return refuse(item, blocksText(blocks) + ", more than " + disk + " holds (" +
+                                    std::to_string(room_) + ")");
         }
         if (blocks > room_ - taken_) {
             return refuse(item, "no room left for its " + blocksText(blocks) +
-                                    ": what comes before it takes " +
-                                    std::to_string(taken_) + " of the " + std::to_string(room_) +
-                                    " blocks of " + disk);
+                                    ": what comes before it takes " + std::to_string(taken_) +
+                                    " of the " + std::to_string(room_) + " blocks of " + disk);
         }
         taken_ += blocks;
         return true;

@@ -37,7 +37,9 @@ class Checker {
   private:
     std::uint8_t byte(std::size_t at) const { return static_cast<std::uint8_t>(image_[at]); }
     std::uint32_t be16(std::size_t at) const { return std::uint32_t{byte(at)} << 8 | byte(at + 1); }
-    std::uint32_t be24(std::size_t at) const { return std::uint32_t{byte(at)} << 16 | be16(at + 1); }
+    std::uint32_t be24(std::size_t at) const {
+        return std::uint32_t{byte(at)} << 16 | be16(at + 1);
+    }
     std::uint32_t be32(std::size_t at) const { return be16(at) << 16 | be16(at + 2); }
     std::string text(std::size_t at, std::size_t length) const { return image_.substr(at, length); }
     std::uint32_t fat(std::uint32_t b) const { return be24((5 + b / 170) * block + (b % 170) * 3); }
@@ -119,8 +121,8 @@ class Checker {
             b = next;
         }
         if (blocks.size() != size) {
-            fault(what + ": its chain has " + std::to_string(blocks.size()) + " blocks, its entry " +
-                  std::to_string(size));
+            fault(what + ": its chain has " + std::to_string(blocks.size()) +
+                  " blocks, its entry " + std::to_string(size));
         }
         return blocks;
     }

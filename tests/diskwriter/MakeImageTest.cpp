@@ -128,14 +128,15 @@ TEST(MakeImage, TheReaderGivesBackEveryInstrumentAndTheCheckEveryFileOnEverySize
         std::filesystem::remove(image);
         std::vector<std::string> arguments = {"--make-image", image};
         arguments.insert(arguments.end(), size.option.begin(), size.option.end());
-        arguments.insert(arguments.end(), {dir.pathOf("PIANO.EFE"), dir.pathOf("SONG.EFE"),
-                                           dir.pathOf("DRUMS")});
+        arguments.insert(arguments.end(),
+                         {dir.pathOf("PIANO.EFE"), dir.pathOf("SONG.EFE"), dir.pathOf("DRUMS")});
         const testing::ProgramResult made = run(arguments);
         ASSERT_EQ(made.exitStatus, 0) << made.errors;
         EXPECT_EQ(made.errors, "");
         const std::uint32_t free = size.blocks - (5 + (size.blocks + 169) / 170) - used;
-        EXPECT_NE(made.output.find("\t5 files\t2 folders\t" + std::to_string(free) + " blocks free"),
-                  std::string::npos)
+        EXPECT_NE(
+            made.output.find("\t5 files\t2 folders\t" + std::to_string(free) + " blocks free"),
+            std::string::npos)
             << made.output;
 
         const std::string bytes = dir.readFile(std::filesystem::path(image).filename());
@@ -196,7 +197,8 @@ TEST(MakeImage, ADiskMadeIntoEfeFilesMakesADiskOfTheSameFiles) {
         std::string name = file.name;
         name.erase(name.find_last_not_of(' ') + 1);
         const std::string relative = folder + std::to_string(10 + n++) + ".EFE";
-        writeEfe(dir, relative, {file.folder, name, file.type, ens::Bytes(file.bytes.begin(), file.bytes.end())});
+        writeEfe(dir, relative,
+                 {file.folder, name, file.type, ens::Bytes(file.bytes.begin(), file.bytes.end())});
         if (folder.empty()) {
             arguments.push_back(dir.pathOf(relative));
         } else if (std::count(folder.begin(), folder.end(), '/') == 1 &&
@@ -229,8 +231,8 @@ TEST(MakeImage, ADiskMadeIntoEfeFilesMakesADiskOfTheSameFiles) {
 }
 
 // Every kind of file the sampler saves, and a few the synthesizers sharing the disk do.
-const std::vector<std::uint8_t> fileKinds = {1,  3,  4,  5,  6,  7,  9,  10, 15, 22, 23, 24,
-                                             25, 26, 27, 28, 29, 30, 31, 32, 33, 34};
+const std::vector<std::uint8_t> fileKinds = {1,  3,  4,  5,  6,  7,  9,  10, 15, 22, 23,
+                                             24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34};
 
 // A random tree of EFE files and folders filling the disk to its last block; the files expected
 // in the order of a depth-first walk of the disk.
@@ -356,8 +358,13 @@ TEST(MakeImage, TheDemoDisksFilesAsEfeFilesMakeADiskThatListsAsTheDemo) {
 TEST(MakeImage, TheDemoToolsDisksPassTheStructureCheck) {
     const std::string tool = std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image";
     const std::vector<std::vector<std::string>> options = {
-        {},           {"--fragment"}, {"--subdir"},         {"--hd"},
-        {"--fill"},   {"--hd", "--subdir", "--fill"},       {"--blocks", "20000", "--fragment"},
+        {},
+        {"--fragment"},
+        {"--subdir"},
+        {"--hd"},
+        {"--fill"},
+        {"--hd", "--subdir", "--fill"},
+        {"--blocks", "20000", "--fragment"},
         {"--multidisk", "2"},
     };
     for (const std::vector<std::string>& option : options) {
@@ -531,7 +538,8 @@ TEST(MakeImage, NeverReplacesAFile) {
     const testing::ProgramResult made =
         run({"--make-image", dir.pathOf("BANK.IMG"), dir.pathOf("A.EFE")});
     EXPECT_EQ(made.exitStatus, 1);
-    EXPECT_EQ(made.errors, "wavecopy: " + dir.pathOf("BANK.IMG") + ": File exists; no image written\n");
+    EXPECT_EQ(made.errors,
+              "wavecopy: " + dir.pathOf("BANK.IMG") + ": File exists; no image written\n");
     EXPECT_EQ(dir.readFile("BANK.IMG"), "my own bank");
     EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string>{"A.EFE", "BANK.IMG"}));
 }
@@ -544,8 +552,8 @@ TEST(MakeImage, PassesByALinkInAFolderAndSaysSo) {
     const testing::ProgramResult made =
         run({"--make-image", dir.pathOf("NEW.IMG"), dir.pathOf("LIB")});
     EXPECT_EQ(made.exitStatus, 0);
-    EXPECT_EQ(made.errors,
-              "wavecopy: " + dir.pathOf("LIB/B.EFE") + ": left out: not a plain file or folder (links are not followed)\n");
+    EXPECT_EQ(made.errors, "wavecopy: " + dir.pathOf("LIB/B.EFE") +
+                               ": left out: not a plain file or folder (links are not followed)\n");
     const DiskStructure structure = testing::checkDiskStructure(dir.readFile("NEW.IMG"));
     ASSERT_EQ(structure.files.size(), 1u);
     EXPECT_EQ(structure.files[0].folder, "/LIB/");

@@ -26,10 +26,11 @@ TEST(CommandLineOptions, HelpShowsUsageArgumentsDrivesOptionsAndTheManual) {
     EXPECT_EQ(help.output.substr(0, usageLine.size()), usageLine);
     for (const char* part : {"SOURCE:", "DESTINATION:", "WAVECOPY_DRIVE_L", "C: is the working",
                              "\n  --list IMAGE...", "\n  --export DIR IMAGE...", "\n  -h, --help",
-                             "\n  -V, --version", "\n  --make-image IMAGE", "man wavecopy", "GKH images (*.g?\?)",
+                             "\n  -V, --version", "man wavecopy", "GKH images (*.g?\?)",
                              "IMG, ISO and BIN", "EDE, EDA and EDT", "EFE and EFA instrument"}) {
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
     }
+    EXPECT_NE(help.output.find("\n  --make-image IMAGE"), std::string::npos);
     std::istringstream lines(help.output);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), 80u) << line;
