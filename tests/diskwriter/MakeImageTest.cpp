@@ -559,6 +559,21 @@ TEST(MakeImage, PassesByALinkInAFolderAndSaysSo) {
     EXPECT_EQ(structure.files[0].folder, "/LIB/");
 }
 
+// A part of an instrument saved over several disks keeps its part number in its entry.
+TEST(MakeImage, KeepsThePartNumberOfAnEfeFile) {
+    ScratchDirectory dir;
+    for (const std::uint8_t part : {0, 2}) {
+        std::string efe = efeHeaderWith(3, 2, "PAD");
+        efe[58] = static_cast<char>(part);
+        dir.writeFile("PAD.EFE", efe);
+        const std::string image = "PART" + std::to_string(part) + ".IMG";
+        ASSERT_EQ(run({"--make-image", dir.pathOf(image), dir.pathOf("PAD.EFE")}).exitStatus, 0);
+        const DiskStructure structure = testing::checkDiskStructure(dir.readFile(image));
+        ASSERT_EQ(structure.files.size(), 1u);
+        EXPECT_EQ(int{structure.files[0].part}, int{part});
+    }
+}
+
 TEST(MakeImage, RefusesAMalformedCommandLine) {
     ScratchDirectory dir;
     dir.writeFile("A.EFE", efeHeaderWith(3, 1, "A"));
