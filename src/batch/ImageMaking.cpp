@@ -81,8 +81,9 @@ std::optional<ImageCommand> parse(const std::vector<std::string>& arguments, std
         parsed.image = arguments[1];
         next = 2;
     }
-    if (parsed.image.empty()) {
-        error = "--make-image needs the name of the new image";
+    // An option there (a misplaced --disk) names no image: ./-NAME does.
+    if (parsed.image.empty() || parsed.image.starts_with("-")) {
+        error = "--make-image needs the name of the new image first";
         return std::nullopt;
     }
     bool options = true;

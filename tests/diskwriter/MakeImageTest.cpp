@@ -587,6 +587,7 @@ TEST(MakeImage, RefusesAMalformedCommandLine) {
         {"--make-image", dir.pathOf("NEW.IMG"), input, "--disk"},
         {"--make-image", dir.pathOf("NEW.IMG"), "--tree", input},
         {"--make-image", dir.path() + "/", input},
+        {"--make-image", "--disk", "hd", dir.pathOf("NEW.IMG"), input},
     };
     for (const std::vector<std::string>& arguments : malformed) {
         const testing::ProgramResult made = run(arguments);
