@@ -80,7 +80,12 @@ class InputReader {
             if (failure.hostError != EISDIR) {
                 return refuse(path, failureReason(failure));
             }
-            return readFolder(path, lastName(path), 1, into);
+            const std::string name = lastName(path);
+            if (name == "." || name == ".." || name == "/") {
+                return refuse(path, "a folder given as '" + name +
+                                        "' has no name for the disk: give it by its name");
+            }
+            return readFolder(path, name, 1, into);
         }
         return readEntryFile(path, into);
     }

@@ -503,6 +503,13 @@ const std::vector<RefusalCase> refusals = {
          return std::vector<std::string>{d.pathOf("STRINGS AND PADS")};
      },
      "STRINGS AND PADS", "longer than the sampler's 12 characters"},
+    {"a folder given as '.'",
+     [](const ScratchDirectory& d) {
+         d.makeDirectory("LIB");
+         d.writeFile("LIB/A.EFE", efeHeaderWith(3, 1, "A"));
+         return std::vector<std::string>{d.pathOf("LIB/.")};
+     },
+     "LIB/.", "a folder given as '.' has no name for the disk: give it by its name"},
     {"two names that clash",
      [](const ScratchDirectory& d) {
          d.writeFile("A.EFE", efeHeaderWith(3, 1, "PIANO"));
