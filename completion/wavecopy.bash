@@ -30,6 +30,19 @@ _wavecopy_images()
     COMPREPLY=("${kept[@]}")
 }
 
+# EFE files of one sampler file each, and the folders of them, for a new disk image.
+_wavecopy_efe_files()
+{
+    local name kept=()
+    _filedir
+    for name in "${COMPREPLY[@]}"; do
+        if [[ -d ${name/#\~/$HOME} || ${name,,} == *.@(efe|efa) ]]; then
+            kept+=("$name")
+        fi
+    done
+    COMPREPLY=("${kept[@]}")
+}
+
 _wavecopy()
 {
     local cur prev words cword split
@@ -53,6 +66,10 @@ _wavecopy()
             COMPREPLY=($(compgen -W "16 33 50" -- "$cur"))
             return
             ;;
+        --disk)
+            COMPREPLY=($(compgen -W "dd hd" -- "$cur"))
+            return
+            ;;
         --instrument | --wave | --jobs | -j | --help | -h | --version | -V)
             return
             ;;
@@ -65,6 +82,7 @@ _wavecopy()
     case ${words[1]} in
         --list) mode=list ;;
         --export | --export=*) mode=export ;;
+        --make-image | --make-image=*) mode=make-image ;;
     esac
     for ((i = 1; i < cword; i++)); do
         if [[ $options_ended == false && ${words[i]} == -- ]]; then
@@ -82,7 +100,11 @@ _wavecopy()
                 options="--instrument --wave --dry-run --jobs -j --format --looped --tx16w-rate
                          --tree --"
                 ;;
-            *) ((cword == 1)) && options="--list --export --help -h --version -V" || options="--" ;;
+            make-image) options="--disk --" ;;
+            *)
+                ((cword == 1)) && options="--list --export --make-image --help -h --version -V" ||
+                    options="--"
+                ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
@@ -90,6 +112,7 @@ _wavecopy()
 
     case $mode in
         dialogue) ((operands < 2)) && _wavecopy_drives ;;
+        make-image) [[ ${words[1]} == --make-image && $cword == 2 ]] && _filedir || _wavecopy_efe_files ;;
         *) _wavecopy_images ;;
     esac
 } &&

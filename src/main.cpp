@@ -12,6 +12,7 @@
 #include "batch/BatchCommand.h"
 #include "batch/BatchReport.h"
 #include "batch/BatchRun.h"
+#include "batch/ImageMaking.h"
 #include "console/Console.h"
 #include "console/EscapedText.h"
 #include "console/KeyboardEntry.h"
@@ -70,6 +71,12 @@ constexpr const char* helpText =
     "                         kind, as an EFE file (with --list: list those files)\n"
     "    --looped             with --export: the wave's loop in the TX16W file\n"
     "    --tx16w-rate RATE    with --export: resample to the TX16W rate 16, 33 or 50\n"
+    "  --make-image IMAGE EFE... FOLDER...\n"
+    "                         write a new disk image for the sampler (or its floppy\n"
+    "                         or SCSI emulator) holding the EFE files; a folder of\n"
+    "                         them becomes a folder on the disk\n"
+    "    --disk SIZE          with --make-image: dd (a DD floppy, the default), hd\n"
+    "                         (an HD floppy) or a hard disk's size (100M, 2G)\n"
     "  -h, --help             show this help and exit\n"
     "  -V, --version          show the version and exit\n"
     "\n"
@@ -115,7 +122,7 @@ std::optional<int> answerOptions(std::vector<std::string_view>& arguments) {
             return answerWith("wavecopy " WAVECOPY_VERSION "\n");
         }
         // Behind an operand the batch mode's command would be read as the dialogue's.
-        if (isBatchCommand(*argument)) {
+        if (isBatchCommand(*argument) || isImageMakingCommand(*argument)) {
             return usageError(escapedText(argument->substr(0, argument->find('='))) +
                               " must come first");
         }
@@ -229,7 +236,10 @@ int runBatchMode(int argc, char** argv) {
         progress.emplace(STDERR_FILENO, errors);
     }
     BatchHost batchHost{paths, output, errors, progress ? &*progress : nullptr, batchStopRequested};
-    int exitStatus = runBatch(std::vector<std::string>(argv + 1, argv + argc), batchHost);
+    const std::vector<std::string> batchArguments(argv + 1, argv + argc);
+    int exitStatus = isImageMakingCommand(batchArguments[0])
+                         ? runImageMaking(batchArguments, batchHost)
+                         : runBatch(batchArguments, batchHost);
     if (toldWriteError(output) && exitStatus == batchSuccess) {
         exitStatus = batchFailure;
     }
@@ -245,8 +255,10 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     host::returnLargeBuffersToTheSystem();
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    // A first argument --list or --export, and every argument behind it, belongs to the batch mode.
-    if (!arguments.empty() && isBatchCommand(arguments[0])) {
+    // A first argument --list, --export or --make-image, and every argument behind it, belongs to
+    // the batch mode.
+    if (!arguments.empty() &&
+        (isBatchCommand(arguments[0]) || isImageMakingCommand(arguments[0]))) {
         return runBatchMode(argc, argv);
     }
     if (const std::optional<int> answered = answerOptions(arguments)) {

@@ -2,6 +2,8 @@
 # Fails when a file under src/ includes a header of a floor it does not stand on, printing each
 # offending include. The floors and what each may include, bottom to top:
 #   console  dos  disk  image  export  session | batch  (session and batch are siblings)
+#   diskwriter beside image, on disk: the writer shares the reader's layout facts, not its state;
+#   batch stands on it too
 #   signals  under  terminal | files  (the adapters: terminal and files are siblings, both on
 #   signals; terminal stands on console, files on console and dos); main.cpp alone may include
 #   everything.
@@ -12,10 +14,11 @@ declare -A allowed=(
     [console]="console"
     [dos]="console dos"
     [disk]="console dos disk"
+    [diskwriter]="console dos disk diskwriter"
     [image]="console dos disk image"
     [export]="console dos disk image export"
     [session]="console dos disk image export session"
-    [batch]="console dos disk image export batch"
+    [batch]="console dos disk diskwriter image export batch"
     [signals]="console signals"
     [terminal]="console signals terminal"
     [files]="console dos signals files"

@@ -26,7 +26,7 @@ loaded=$(complete -p wavecopy 2>&1)
 mkdir -p "$work/images/Library" "$work/images/Out"
 cd "$work/images" || exit 1
 touch Demo.Gkh BELL.IMG strings.ede Piano.EdA Voice.eDt Disk.ISO Whole.cd notes.txt README \
-    Pad.Efe Library/Flute.GKH Library/flute.wav
+    Pad.Efe Kick.efe SONG.EFA Library/Flute.GKH Library/flute.wav
 
 # The words of a command line as bash hands them to a completion: split at blanks, and at ':' and
 # '=', which are words of their own; a line that ends in a blank ends in an empty word.
@@ -55,7 +55,7 @@ export WAVECOPY_DRIVE_A=$work/images WAVECOPY_DRIVE_B=$work/images/Out WAVECOPY_
 export WAVECOPY_DRIVE_AB=$work/images WAVECOPY_DRIVE_C=$work/images  # C: once, though named twice
 WAVECOPY_DRIVE_X=$work/images  # not exported: the program would not see it
 
-images="BELL.IMG Demo.Gkh Disk.ISO Library Out Pad.Efe Piano.EdA Voice.eDt Whole.cd strings.ede"
+images="BELL.IMG Demo.Gkh Disk.ISO Kick.efe Library Out Pad.Efe Piano.EdA SONG.EFA Voice.eDt Whole.cd strings.ede"
 export_options="-- --dry-run --format --instrument --jobs --looped --tree --tx16w-rate --wave -j"
 while IFS='|' read -r line expected; do
     actual=$(complete_line "$line")
@@ -67,7 +67,7 @@ wavecopy A: |A: B: C:
 wavecopy A: B: |
 wavecopy -- |A: B: C:
 wavecopy -- A: |A: B: C:
-wavecopy -|--export --help --list --version -V -h
+wavecopy -|--export --help --list --make-image --version -V -h
 wavecopy --l|--list
 wavecopy --list |$images
 wavecopy --list d|
@@ -90,6 +90,12 @@ wavecopy --export Out --tx16w-rate |16 33 50
 wavecopy --export Out --tx16w-rate=3|33
 wavecopy --export Out --instrument |
 wavecopy --export Out -j |
+wavecopy --make-image B|BELL.IMG
+wavecopy --make-image NEW.IMG |Kick.efe Library Out Pad.Efe SONG.EFA
+wavecopy --make-image NEW.IMG K|Kick.efe
+wavecopy --make-image=NEW.IMG S|SONG.EFA
+wavecopy --make-image NEW.IMG -|-- --disk
+wavecopy --make-image NEW.IMG --disk |dd hd
 CASES
 
 [ "$failures" -eq 0 ] || exit 1

@@ -18,9 +18,10 @@ mkdir -p "$work/images/Library" "$work/images/Out" "$work/home"
 touch "$work/images/Demo.Gkh" "$work/images/BELL.IMG" "$work/images/strings.ede" \
     "$work/images/Piano.EdA" "$work/images/Voice.eDt" "$work/images/Disk.ISO" \
     "$work/images/Whole.cd" "$work/images/notes.txt" "$work/images/README" "$work/images/Pad.Efe" \
-    "$work/images/Library/Flute.GKH" "$work/images/Library/flute.wav"
+    "$work/images/Library/Flute.GKH" "$work/images/Library/flute.wav" "$work/images/Kick.efe" \
+    "$work/images/SONG.EFA"
 
-images="BELL.IMG Demo.Gkh Disk.ISO Library Out Pad.Efe Piano.EdA Voice.eDt Whole.cd strings.ede"
+images="BELL.IMG Demo.Gkh Disk.ISO Kick.efe Library Out Pad.Efe Piano.EdA SONG.EFA Voice.eDt Whole.cd strings.ede"
 export_options="--dry-run --format --instrument --jobs --looped --tree --tx16w-rate --wave"
 cat >"$work/cases" <<CASES
 wavecopy |A: B: C:
@@ -42,6 +43,8 @@ wavecopy --export Out --|$export_options
 wavecopy --export Out --format |aiff efe flac sf2 sfz w99 wav
 wavecopy --export Out --format=w|w99 wav
 wavecopy --export Out --tx16w-rate |16 33 50
+wavecopy --make-image NEW.IMG |Kick.efe Library Out Pad.Efe SONG.EFA
+wavecopy --make-image NEW.IMG --disk=|dd hd
 CASES
 
 cat >"$work/drive.zsh" <<'DRIVE'

@@ -30,6 +30,7 @@ TEST(CommandLineOptions, HelpShowsUsageArgumentsDrivesOptionsAndTheManual) {
                              "IMG, ISO and BIN", "EDE, EDA and EDT", "EFE and EFA instrument"}) {
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
     }
+    EXPECT_NE(help.output.find("\n  --make-image IMAGE"), std::string::npos);
     std::istringstream lines(help.output);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), 80u) << line;

@@ -26,6 +26,11 @@ expect pass terminal/Terminal.cpp console/Console.h
 expect pass files/NewFile.cpp signals/EndingSignals.h
 expect pass files/NewFile.cpp dos/FileSystem.h
 expect pass main.cpp batch/BatchRun.h
+expect pass diskwriter/NewDisk.cpp disk/DiskLayout.h
+expect pass batch/ImageMaking.cpp diskwriter/ImagePlan.h
+expect fail diskwriter/NewDisk.cpp image/ImageReader.h
+expect fail image/ImageReader.cpp diskwriter/NewDisk.h
+expect fail export/SfzWriter.cpp diskwriter/NewDisk.h
 expect fail terminal/Terminal.cpp files/PosixFiles.h
 expect fail files/PosixFiles.cpp terminal/Terminal.h
 expect fail terminal/Terminal.cpp dos/FileSystem.h
