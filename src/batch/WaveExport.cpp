@@ -47,10 +47,12 @@ void WaveExport::imageBegun(std::size_t index, const std::string& path) {
         telling_.report().showProgress(index + 1, command_.images.size(), path);
     });
     folders_.imageBegun();
+    plan_.imageBegun();
     rateNoted_ = false;
 }
 
-void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave) {
+void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave,
+                      const OutputNames::Claim& planned) {
     const std::string& path = walked.imagePath;
     const CatalogueInstrument& instrument = walked.instrument;
     OrderedWrites& writes = telling_.writes();
@@ -106,7 +108,7 @@ void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave)
     std::optional<OutputNames::Claim> claim;
     try {
         claim = folder->claimFile(wave.name, instrument.name, extensionOf(command_.format),
-                                  fileBytes, builtBytes);
+                                  fileBytes, builtBytes, planned.number);
     } catch (const RuntimeError& failure) {
         giveBackIf(writing, heldBytes);
         telling_.failed(subject, failureReason(failure));
@@ -130,7 +132,8 @@ void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave)
     writes.write(heldBytes, [this, subject, lineStart, folder, name = claim->name,
                              bytes = std::move(bytes), built, source = walked.waveSource,
                              waveBytes = wave.bytes, dataOffset = wave.dataOffset,
-                             waveName = wave.name, instrumentName = instrument.name]() mutable {
+                             waveName = wave.name, instrumentName = instrument.name,
+                             plannedNumber = planned.number]() mutable {
         if (!built) {
             try {
                 bytes = plainTxWaveFile(source, waveBytes, dataOffset, waveName);
@@ -138,7 +141,8 @@ void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave)
                 return telling_.failing(subject, failureReason(failure));
             }
         }
-        return writeNamed(subject, lineStart, *folder, name, bytes, waveName, instrumentName);
+        return writeNamed(subject, lineStart, *folder, name, bytes, waveName, instrumentName,
+                          plannedNumber);
     });
 }
 
@@ -213,7 +217,8 @@ void WaveExport::noteFacts(const WalkedInstrument& walked, const BatchSubject& s
 OrderedWrites::Telling WaveExport::writeNamed(const BatchSubject& subject, const Text& lineStart,
                                               ExportFolder& folder, Text fileName,
                                               const std::vector<unsigned char>& bytes,
-                                              const Text& waveName, const Text& instrumentName) {
+                                              const Text& waveName, const Text& instrumentName,
+                                              unsigned plannedNumber) {
     for (;;) {
         try {
             folder.write(fileName, bytes);
@@ -227,7 +232,7 @@ OrderedWrites::Telling WaveExport::writeNamed(const BatchSubject& subject, const
         try {
             next = folder.claimFile(
                 waveName, instrumentName, extensionOf(command_.format), bytes.size(),
-                [&bytes]() -> const std::vector<unsigned char>& { return bytes; });
+                [&bytes]() -> const std::vector<unsigned char>& { return bytes; }, plannedNumber);
         } catch (const RuntimeError& failure) {
             return telling_.failing(subject, failureReason(failure));
         }

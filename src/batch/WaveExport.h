@@ -26,7 +26,8 @@ class WaveExport final : public WaveJob {
     void imageBegun(std::size_t index, const std::string& path) override;
 
   private:
-    void wave(const WalkedInstrument& walked, const CatalogueWave& wave) override;
+    void wave(const WalkedInstrument& walked, const CatalogueWave& wave,
+              const OutputNames::Claim& planned) override;
     void instrumentWithoutWaves(const WalkedInstrument&) override {}
 
     std::size_t soundFileRoom(const WaveFacts& facts) const;
@@ -38,7 +39,7 @@ class WaveExport final : public WaveJob {
     OrderedWrites::Telling writeNamed(const BatchSubject& subject, const Text& lineStart,
                                       ExportFolder& folder, Text fileName,
                                       const std::vector<unsigned char>& bytes, const Text& waveName,
-                                      const Text& instrumentName);
+                                      const Text& instrumentName, unsigned plannedNumber);
     void giveBackIf(bool writing, std::size_t fileBytes);
 
     std::unique_ptr<ExportFolder> root_;

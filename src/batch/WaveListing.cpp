@@ -30,10 +30,9 @@ void WaveListing::runBegun() {
     telling_.report().line(listHeader);
 }
 
-void WaveListing::wave(const WalkedInstrument& walked, const CatalogueWave& wave) {
+void WaveListing::wave(const WalkedInstrument& walked, const CatalogueWave& wave,
+                       const OutputNames::Claim& planned) {
     const CatalogueInstrument& instrument = walked.instrument;
-    const std::optional<OutputNames::Claim> claim =
-        names_.claim(wave.name, instrument.name, extensionOf(command_.format));
     const std::vector<Text> sound =
         soundFields(readWaveFacts(walked.reader, wave.dataOffset, wave.bytes, walked.realDisk));
     telling_.report().line(
@@ -41,7 +40,7 @@ void WaveListing::wave(const WalkedInstrument& walked, const CatalogueWave& wave
                       nameField(instrument.name), std::to_string(wave.number), nameField(wave.name),
                       wholeNumberField(wave.bytes),
                       wholeNumberField(TxWaveWriter::sampleCountsOf(wave.bytes).reported),
-                      claim ? claim->name : "", folderField(instrument.folder), sound[0], sound[1],
+                      planned.name, folderField(instrument.folder), sound[0], sound[1],
                       sound[2], sound[3]}));
 }
 
