@@ -57,10 +57,11 @@ Text OutputNames::shownBaseOf(const Text& tableName) {
             c = '_';
         }
     }
+    // Windows drops a '.' at the end, and "." and ".." are no names.
     if (!name.empty() && name.back() == '.') {
         name.back() = '_';
     }
-    return name;
+    return name.empty() ? Text("_") : name;
 }
 
 Text OutputNames::baseOf(const Text& tableName) const {

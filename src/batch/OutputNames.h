@@ -64,7 +64,8 @@ class OutputNames {
     // A table name as the sampler shows it, made a name every common file system holds: trailing
     // blanks and NULs dropped, then every character that ext4, NTFS, FAT's long names or APFS
     // cannot hold (a control byte, 7Fh and above, / \ : * ? " < > |) turned into '_', and so is
-    // a '.' at the end, which Windows drops. Letters keep their case; blanks inside stay.
+    // a '.' at the end, which Windows drops; a name of nothing is "_". Letters keep their case;
+    // blanks inside stay.
     static Text shownBaseOf(const Text& tableName);
 
     // The name for a wave, taken from then on; nothing once every name of its base is taken. A
