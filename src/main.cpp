@@ -227,7 +227,12 @@ int runBatchMode(int argc, char** argv) {
     if (host::terminalTakesProgressLine(STDERR_FILENO)) {
         progress.emplace(STDERR_FILENO, errors);
     }
-    BatchHost batchHost{paths, output, errors, progress ? &*progress : nullptr, batchStopRequested};
+    BatchHost batchHost{paths,
+                        output,
+                        errors,
+                        progress ? &*progress : nullptr,
+                        batchStopRequested,
+                        ::isatty(STDOUT_FILENO) == 1};
     int exitStatus = runBatch(std::vector<std::string>(argv + 1, argv + argc), batchHost);
     if (toldWriteError(output) && exitStatus == batchSuccess) {
         exitStatus = batchFailure;

@@ -342,7 +342,8 @@ int runBatch(const std::vector<std::string>& arguments, BatchHost& host) {
         job = std::make_unique<WaveExport>(command, host.interrupted, walk.telling(),
                                            std::move(root));
     } else {
-        job = std::make_unique<WaveListing>(command, host.interrupted, walk.telling());
+        job = std::make_unique<WaveListing>(command, host.interrupted, walk.telling(),
+                                            host.outputIsTerminal);
     }
     const bool finished = walk.run(*job);
     report.endProgress();
