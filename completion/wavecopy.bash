@@ -75,7 +75,7 @@ _wavecopy()
             list) options="--instrument --wave --" ;;
             export)
                 options="--instrument --wave --dry-run --jobs -j --format --looped --tx16w-rate
-                         --tree --"
+                         --tree --dos-names --"
                 ;;
             *) ((cword == 1)) && options="--list --export --help -h --version -V" || options="--" ;;
         esac
