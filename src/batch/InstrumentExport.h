@@ -26,10 +26,10 @@ namespace wavecopy {
 //   NAME.SFZ, NAME_OX.SFZ ...  the writer's main files, one per suffix it gives; NAME is the
 //                              instrument's cleaned name as the sound formats name their files
 //   NAME/...                   its samples folder, when the writer gives sample files, each named
-//                              after its wavesample as the wave export names waves ("~n" on a
-//                              clash)
+//                              after its wavesample as the wave export names waves (numbered
+//                              on a clash, OutputNames)
 //
-// The samples folder is named first, "~n" on a clash, and its name is the NAME of the main files
+// The samples folder is named first, numbered on a clash, and its name is the NAME of the main files
 // too, so that an instrument's files stay together. Every file is claimed in the order of the
 // run's lines ("IMAGE<TAB>INSTRUMENT<TAB>WAVESAMPLE<TAB>FILE", the wavesample empty for a main
 // file), left as it is where an earlier run wrote the same bytes, written whole by a worker and
