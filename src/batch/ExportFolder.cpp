@@ -77,15 +77,14 @@ ExportFolder* ExportFolder::subfolder(const Text& name, bool dryRun, unsigned pl
     const Text base = names_.baseOf(name);
     for (;;) {
         std::unique_ptr<dos::OutputFolder> opened;
-        const std::optional<OutputNames::Claim> claim =
-            names_.claimBase(
-                base, "",
-                [&](const Text& held) {
-                    opened = folder_->openFolder(held);
-                    return opened != nullptr ? OutputNames::Verdict::accepted
-                                             : OutputNames::Verdict::neverAccepted;
-                },
-                plannedNumber);
+        const std::optional<OutputNames::Claim> claim = names_.claimBase(
+            base, "",
+            [&](const Text& held) {
+                opened = folder_->openFolder(held);
+                return opened != nullptr ? OutputNames::Verdict::accepted
+                                         : OutputNames::Verdict::neverAccepted;
+            },
+            plannedNumber);
         if (!claim) {
             return nullptr;
         }
@@ -102,9 +101,8 @@ ExportFolder* ExportFolder::subfolder(const Text& name, bool dryRun, unsigned pl
             }
         }
         return subfolders_
-            .emplace_back(
-                std::make_unique<ExportFolder>(std::move(opened), path_ + claim->name + "/",
-                                               names_.style()))
+            .emplace_back(std::make_unique<ExportFolder>(std::move(opened),
+                                                         path_ + claim->name + "/", names_.style()))
             .get();
     }
 }

@@ -241,11 +241,10 @@ std::optional<std::vector<Text>> InstrumentExport::putAll(ExportFolder& folder,
     for (FileToPut& file : files) {
         const auto held = [&file]() -> const std::vector<unsigned char>& { return file.bytes; };
         const std::optional<OutputNames::Claim> claim =
-            file.exactBase
-                ? folder.claimNamed(file.base, file.extension, file.bytes.size(), held,
-                                    file.plannedNumber)
-                : folder.claimFile(file.base, instrumentName, file.extension, file.bytes.size(),
-                                   held, file.plannedNumber);
+            file.exactBase ? folder.claimNamed(file.base, file.extension, file.bytes.size(), held,
+                                               file.plannedNumber)
+                           : folder.claimFile(file.base, instrumentName, file.extension,
+                                              file.bytes.size(), held, file.plannedNumber);
         if (!claim) {
             unnamed = &file;
             break;

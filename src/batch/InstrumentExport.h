@@ -29,8 +29,8 @@ namespace wavecopy {
 //                              after its wavesample as the wave export names waves (numbered
 //                              on a clash, OutputNames)
 //
-// The samples folder is named first, numbered on a clash, and its name is the NAME of the main files
-// too, so that an instrument's files stay together. Every file is claimed in the order of the
+// The samples folder is named first, numbered on a clash, and its name is the NAME of the main
+// files too, so that an instrument's files stay together. Every file is claimed in the order of the
 // run's lines ("IMAGE<TAB>INSTRUMENT<TAB>WAVESAMPLE<TAB>FILE", the wavesample empty for a main
 // file), left as it is where an earlier run wrote the same bytes, written whole by a worker and
 // never over a file; a dry run only tells. What the model notes, what no format carries and what

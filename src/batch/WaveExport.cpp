@@ -129,21 +129,21 @@ void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave,
         telling_.tell([this, line] { telling_.report().fileToWrite(line); });
         return;
     }
-    writes.write(heldBytes, [this, subject, lineStart, folder, name = claim->name,
-                             bytes = std::move(bytes), built, source = walked.waveSource,
-                             waveBytes = wave.bytes, dataOffset = wave.dataOffset,
-                             waveName = wave.name, instrumentName = instrument.name,
-                             plannedNumber = planned.number]() mutable {
-        if (!built) {
-            try {
-                bytes = plainTxWaveFile(source, waveBytes, dataOffset, waveName);
-            } catch (const RuntimeError& failure) {
-                return telling_.failing(subject, failureReason(failure));
-            }
-        }
-        return writeNamed(subject, lineStart, *folder, name, bytes, waveName, instrumentName,
-                          plannedNumber);
-    });
+    writes.write(heldBytes,
+                 [this, subject, lineStart, folder, name = claim->name, bytes = std::move(bytes),
+                  built, source = walked.waveSource, waveBytes = wave.bytes,
+                  dataOffset = wave.dataOffset, waveName = wave.name,
+                  instrumentName = instrument.name, plannedNumber = planned.number]() mutable {
+                     if (!built) {
+                         try {
+                             bytes = plainTxWaveFile(source, waveBytes, dataOffset, waveName);
+                         } catch (const RuntimeError& failure) {
+                             return telling_.failing(subject, failureReason(failure));
+                         }
+                     }
+                     return writeNamed(subject, lineStart, *folder, name, bytes, waveName,
+                                       instrumentName, plannedNumber);
+                 });
 }
 
 void WaveExport::giveBackIf(bool writing, std::size_t fileBytes) {

@@ -24,9 +24,9 @@ using Align = ListingColumns::Align;
 const std::vector<Align> tableAligns = {
     Align::right, Align::left,  Align::right, Align::left, Align::right, Align::right, Align::left,
     Align::left,  Align::right, Align::right, Align::left, Align::right, Align::right};
-const std::vector<Text> tableHeader = {"inst", "instrument", "wave", "wave name", "bytes",
-                                       "samples", "file", "folder", "rate", "key", "note",
-                                       "loop start", "loop end"};
+const std::vector<Text> tableHeader = {"inst",    "instrument", "wave",    "wave name", "bytes",
+                                       "samples", "file",       "folder",  "rate",      "key",
+                                       "note",    "loop start", "loop end"};
 
 }  // namespace
 

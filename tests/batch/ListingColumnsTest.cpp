@@ -7,9 +7,9 @@ namespace {
 
 // MIDI's middle C is C4 = 60, so key 0 is C-1 and the highest key, 127, G9.
 TEST(ListingColumns, NoteNamesCountOctavesFromMiddleC4) {
-    const std::vector<std::pair<int, Text>> cases = {
-        {0, "C-1"}, {11, "B-1"}, {12, "C0"}, {59, "B3"}, {60, "C4"}, {61, "C#4"}, {69, "A4"},
-        {70, "A#4"}, {127, "G9"}};
+    const std::vector<std::pair<int, Text>> cases = {{0, "C-1"}, {11, "B-1"}, {12, "C0"},
+                                                     {59, "B3"}, {60, "C4"},  {61, "C#4"},
+                                                     {69, "A4"}, {70, "A#4"}, {127, "G9"}};
     for (const auto& [key, name] : cases) {
         EXPECT_EQ(noteNameOf(key), name) << key;
     }

@@ -2,13 +2,18 @@
 // in TX16W files and with --dos-names, and the same name for a wave whatever the run selects.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../../tools/EnsoniqDiskWriter.h"
 #include "BatchFixtures.h"
+#include "support/NeededTool.h"
+#include "support/SoundReadBack.h"
 
 namespace wavecopy {
 namespace {
@@ -55,9 +60,9 @@ struct Folder {
     }
 };
 
-const std::vector<std::string> wavLines = {
-    "1\t1\tFLUTE 2.WAV", "1\t2\tAIR_NOISE_1.WAV", "2\t1\tORGAN 1.WAV",
-    "2\t2\tFLUTE 2 (2).WAV", "2\t3\tPAD_.WAV", "3\t1\tflute 2 (3).WAV"};
+const std::vector<std::string> wavLines = {"1\t1\tFLUTE 2.WAV", "1\t2\tAIR_NOISE_1.WAV",
+                                           "2\t1\tORGAN 1.WAV", "2\t2\tFLUTE 2 (2).WAV",
+                                           "2\t3\tPAD_.WAV",    "3\t1\tflute 2 (3).WAV"};
 
 TEST(OutputNameStyle, SoundFilesTakeTheNamesTheSamplerShows) {
     Folder folder;
@@ -70,8 +75,9 @@ TEST(OutputNameStyle, SoundFilesTakeTheNamesTheSamplerShows) {
 }
 
 TEST(OutputNameStyle, TxWaveFilesAndDosNamesKeepTheShortNames) {
-    const std::vector<std::string> shortNames = {"1\t1\tFLUTE_2", "1\t2\tAIR_NOIS", "2\t1\tORGAN_1",
-                                                 "2\t2\tFLUTE_~1", "2\t3\tPAD-", "3\t1\tFLUTE_~2"};
+    const std::vector<std::string> shortNames = {"1\t1\tFLUTE_2", "1\t2\tAIR_NOIS",
+                                                 "2\t1\tORGAN_1", "2\t2\tFLUTE_~1",
+                                                 "2\t3\tPAD-",    "3\t1\tFLUTE_~2"};
     struct Case {
         std::vector<std::string> options;
         std::string extension;
@@ -119,9 +125,9 @@ TEST(OutputNameStyle, ASelectionListsTheNamesOfTheWholeListing) {
         std::vector<std::string> selection;
         std::string expected;
     };
-    for (const Case& c : {Case{{"--instrument", "2"}, lines[2] + lines[3] + lines[4]},
-                          Case{{"--instrument=2", "--wave=2"}, lines[3]},
-                          Case{{"--instrument", "3"}, lines[5]}}) {
+    for (const Case& c :
+         {Case{{"--instrument", "2"}, lines[2] + lines[3] + lines[4]},
+          Case{{"--instrument=2", "--wave=2"}, lines[3]}, Case{{"--instrument", "3"}, lines[5]}}) {
         std::vector<std::string> arguments = {"--list", folder.image};
         arguments.insert(arguments.end(), c.selection.begin(), c.selection.end());
         const auto selected = runWavecopy(arguments);
@@ -134,8 +140,9 @@ TEST(OutputNameStyle, ASelectionListsTheNamesOfTheWholeListing) {
 // finds that file already there and writes the rest, and the selection again writes nothing.
 TEST(OutputNameStyle, ASelectionAndTheWholeExportAgreeOnTheNames) {
     Folder folder;
-    const std::vector<std::string> selection = {"--export", folder.out,     "--format",    "wav",
-                                                folder.image, "--instrument", "2", "--wave", "2"};
+    const std::vector<std::string> selection = {"--export", folder.out,   "--format",
+                                                "wav",      folder.image, "--instrument",
+                                                "2",        "--wave",     "2"};
     const auto selected = runWavecopy(selection);
     EXPECT_EQ(selected.exitStatus, 0) << selected.errors;
     EXPECT_EQ(selected.output, folder.lines({wavLines[3]}));
@@ -183,9 +190,9 @@ TEST(OutputNameStyle, InstrumentFilesAndSampleFoldersTakeTheSamplersNames) {
          {"BASS 7.SF2", "BASS 7 (2).SF2", "EP_MKII.SF2"},
          path + "\t3\t\tBASS 7 (2).SF2\n"},
         {{"--format", "sfz", "--tree"},
-         {"Bass/", "Bass/BASS 7.SFZ", "Bass/BASS 7/", "Bass/BASS 7/LOW E.WAV", "Bass/BASS 7 (2).SFZ",
-          "Bass/BASS 7 (2)/", "Bass/BASS 7 (2)/LOW E.WAV", "Bass/KEYS_2/", "Bass/KEYS_2/EP_MKII.SFZ",
-          "Bass/KEYS_2/EP_MKII/", "Bass/KEYS_2/EP_MKII/LOW E.WAV"},
+         {"Bass/", "Bass/BASS 7.SFZ", "Bass/BASS 7/", "Bass/BASS 7/LOW E.WAV",
+          "Bass/BASS 7 (2).SFZ", "Bass/BASS 7 (2)/", "Bass/BASS 7 (2)/LOW E.WAV", "Bass/KEYS_2/",
+          "Bass/KEYS_2/EP_MKII.SFZ", "Bass/KEYS_2/EP_MKII/", "Bass/KEYS_2/EP_MKII/LOW E.WAV"},
          path + "\t3\t1\tBass/BASS 7 (2)/LOW E.WAV\n" + path + "\t3\t\tBass/BASS 7 (2).SFZ\n"},
         {{"--format", "sf2", "--dos-names"},
          {"BASS_7.SF2", "BASS_7~1.SF2", "EP_MKII.SF2"},
@@ -209,6 +216,65 @@ TEST(OutputNameStyle, InstrumentFilesAndSampleFoldersTakeTheSamplersNames) {
         }
         EXPECT_EQ(tree, c.tree) << c.options[1];
     }
+}
+
+// The names of a SoundFont's samples and their lengths, from its sample headers.
+std::vector<std::pair<std::string, std::uint32_t>> sampleHeaders(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<std::string, std::uint32_t>> samples;
+    const std::size_t chunk = bytes.find("shdr");
+    if (chunk == std::string::npos || chunk + 8 > bytes.size()) {
+        return samples;
+    }
+    constexpr std::size_t recordBytes = 46;
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + chunk + 4, 4);
+    for (std::size_t at = chunk + 8;
+         at + recordBytes <= chunk + 8 + size && at + recordBytes <= bytes.size();
+         at += recordBytes) {
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        std::memcpy(&start, bytes.data() + at + 20, 4);
+        std::memcpy(&end, bytes.data() + at + 24, 4);
+        samples.emplace_back(std::string(bytes.c_str() + at, strnlen(bytes.c_str() + at, 20)),
+                             end - start);
+    }
+    return samples;
+}
+
+// Blanks in the samples folder's name and in the samples' own: Polyphone, reading the SFZ file,
+// finds every sample.
+TEST(OutputNameStyle, PolyphoneFindsSamplesWhoseNamesHoldBlanks) {
+    WAVECOPY_REQUIRE_TOOL("polyphone", "polyphone");
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    ensoniq::InstrumentPlan plan;
+    plan.name = "EP MKII";
+    plan.waves[1].name = "LOW E";
+    plan.waves[1].samples.assign(400, 1000);
+    plan.waves[1].highKey = 60;
+    plan.waves[2].name = "HIGH A 2";
+    plan.waves[2].samples.assign(300, -1000);
+    plan.waves[2].lowKey = 61;
+    disk.addFile("/", ensoniq::instrumentFile(plan));
+    ScratchDirectory root;
+    const ensoniq::Bytes image = ensoniq::plainImage(disk);
+    root.writeFile("EP.IMG", std::string(image.begin(), image.end()));
+    root.makeDirectory("out");
+    root.makeDirectory("fonts");
+    root.makeDirectory("runtime", 0700);
+    const auto run =
+        runWavecopy({"--export", root.pathOf("out"), "--format", "sfz", root.pathOf("EP.IMG")});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    ASSERT_TRUE(root.exists("out/EP MKII/LOW E.WAV"));
+    readback::commandOutput("XDG_RUNTIME_DIR='" + root.pathOf("runtime") +
+                            "' QT_QPA_PLATFORM=offscreen polyphone -1 -i '" +
+                            root.pathOf("out/EP MKII.SFZ") + "' -d '" + root.pathOf("fonts") +
+                            "' -o ep >/dev/null 2>&1");
+    const auto samples = sampleHeaders(root.pathOf("fonts/ep.sf2"));
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+        {"LOW E", 400}, {"HIGH A 2", 300}, {"EOS", 0}};
+    EXPECT_EQ(samples, expected);
 }
 
 }  // namespace

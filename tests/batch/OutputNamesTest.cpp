@@ -206,7 +206,7 @@ TEST(OutputNames, ShownStyleKeepsTheSamplersName) {
         {"\"Q\"<X>|Y    ", "_Q__X__Y"},
         {"TAB\tBS\x7f\xe9  ", "TAB_BS__"},
         {"KICK+SNARE;=", "KICK+SNARE;="},  // fine outside 8.3
-        {"PAD.        ", "PAD_"},         // Windows would drop the dot
+        {"PAD.        ", "PAD_"},          // Windows would drop the dot
         {"..          ", "._"},
         {"            ", "_"},
     };

@@ -1,5 +1,5 @@
-// --list on a terminal: a table a person reads, in a real pseudo-terminal; the same command with its
-// output on a pipe keeps the tab-separated lines scripts read.
+// --list on a terminal: a table a person reads, in a real pseudo-terminal; the same command with
+// its output on a pipe keeps the tab-separated lines scripts read.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -92,14 +92,15 @@ TEST(ListingTerminalTest, ATerminalGetsAlignedColumnsWithTheNoteNames) {
 TEST(ListingTerminalTest, APipeGetsTheTabSeparatedLines) {
     ScratchDirectory root;
     const std::string image = writeDisk(root);
-    const testing::ProgramResult piped = testing::runProgram(WAVECOPY_BINARY, {"--list", image},
-                                                             {}, "");
+    const testing::ProgramResult piped =
+        testing::runProgram(WAVECOPY_BINARY, {"--list", image}, {}, "");
     EXPECT_EQ(piped.exitStatus, 0) << piped.errors;
     EXPECT_EQ(piped.output,
               "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder"
               "\trate\troot_key\tloop_start\tloop_end\n" +
-                  image + "\t2\tSYNTH LEAD\t1\tSINE 440\t2000\t1000\tSINE_440.W99\t/\t44643\t69\t0"
-                          "\t1000\n" +
+                  image +
+                  "\t2\tSYNTH LEAD\t1\tSINE 440\t2000\t1000\tSINE_440.W99\t/\t44643\t69\t0"
+                  "\t1000\n" +
                   image + "\t2\tSYNTH LEAD\t2\tCLICK\t128\t64\tCLICK.W99\t/\t25000\t1\t0\t64\n" +
                   image + "\t40\tBASS\t1\tE1\t40000\t20000\tE1.W99\t/LOW/\t44643\t28\t0\t20000\n");
 }
