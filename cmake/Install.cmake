@@ -6,10 +6,13 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The zsh of Debian looks in share/zsh/vendor-completions for packaged functions, and in
-# /usr/local/share/zsh/site-functions for those installed by hand; a packager can point here.
-set(WAVECOPY_ZSH_COMPLETION_DIR ${CMAKE_INSTALL_DATADIR}/zsh/site-functions
-    CACHE STRING "Where the zsh completion function _wavecopy is installed")
+# The zsh of Debian looks in /usr/share/zsh/vendor-completions for the functions of packages and in
+# /usr/local/share/zsh/site-functions for those installed by hand. Which one is known only when the
+# install runs (cpack installs into /usr, `cmake --install --prefix` anywhere): below /usr the
+# first, elsewhere share/zsh/site-functions of the prefix, which a home install adds to fpath (see
+# the README). A packager can name another place here.
+set(WAVECOPY_ZSH_FUNCTION_DIR ""
+    CACHE STRING "Where the zsh completion function _wavecopy is installed (empty: by the prefix)")
 
 # The manual page is compressed in the build tree, beside the copy made here.
 configure_file(${PROJECT_SOURCE_DIR}/man/wavecopy.1 ${PROJECT_BINARY_DIR}/wavecopy.1 COPYONLY)
@@ -39,7 +42,18 @@ install(TARGETS wavecopy RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/wavecopy.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/completion/wavecopy.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME wavecopy)
-install(FILES ${PROJECT_SOURCE_DIR}/completion/_wavecopy DESTINATION ${WAVECOPY_ZSH_COMPLETION_DIR})
+if(WAVECOPY_ZSH_FUNCTION_DIR)
+  install(FILES ${PROJECT_SOURCE_DIR}/completion/_wavecopy DESTINATION ${WAVECOPY_ZSH_FUNCTION_DIR})
+else()
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+      set(wavecopy_zsh_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions\")
+    else()
+      set(wavecopy_zsh_dir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/site-functions\")
+    endif()
+    file(INSTALL DESTINATION \"\${wavecopy_zsh_dir}\" TYPE FILE
+         FILES \"${PROJECT_SOURCE_DIR}/completion/_wavecopy\")")
+endif()
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

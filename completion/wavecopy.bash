@@ -98,7 +98,7 @@ _wavecopy()
             list) options="--instrument --wave --format --" ;;
             export)
                 options="--instrument --wave --dry-run --jobs -j --format --looped --tx16w-rate
-                         --tree --"
+                         --tree --dos-names --"
                 ;;
             make-image) options="--disk --" ;;
             *)

@@ -43,7 +43,7 @@ constexpr const char* helpText =
     "Copies waves out of Ensoniq EPS disk images into Yamaha TX16W wave files, in the\n"
     "dialogue of the MS-DOS program: it lists the disk images on drive SOURCE:, opens\n"
     "the one you name, and writes the wave you choose to drive DESTINATION: as\n"
-    "NAME.w99.\n"
+    "NAME.W99.\n"
     "\n"
     "The dialogue lists GKH images (*.g?\?), then in a second listing IMG, ISO and BIN\n"
     "images, Giebler EDE, EDA and EDT images and EFE and EFA instrument files, and\n"
@@ -63,14 +63,17 @@ constexpr const char* helpText =
     "                         one per processor, at most 8)\n"
     "    --tree               with --export: a folder in DIR for each image, and one\n"
     "                         below it for each subdirectory of a disk\n"
-    "    --format FORMAT      with --export: w99 (TX16W, the default), wav, aiff or\n"
-    "                         flac, at the wave's rate with its loop and root key; or\n"
-    "                         each instrument whole: sfz, a .sfz per patch select\n"
-    "                         and its samples' WAV files beside it; sf2, one\n"
-    "                         SoundFont 2 file; or efe, each file of a disk, of any\n"
-    "                         kind, as an EFE file (with --list: list those files)\n"
+    "    --format FORMAT      with --export: w99 (TX16W, the default; its loop only\n"
+    "                         with --looped); wav or aiff, at the wave's rate with\n"
+    "                         its loop and root key; flac, at its rate without them;\n"
+    "                         or each instrument whole, with its loops: sfz, a .sfz\n"
+    "                         per patch select and its samples' WAV files beside it;\n"
+    "                         sf2, one SoundFont 2 file; or efe, each file of a disk,\n"
+    "                         of any kind, as an EFE file (with --list: list those)\n"
     "    --looped             with --export: the wave's loop in the TX16W file\n"
     "    --tx16w-rate RATE    with --export: resample to the TX16W rate 16, 33 or 50\n"
+    "    --dos-names          with --export: 8.3 names (SYNTH_LE.WAV) in every\n"
+    "                         format, for FAT floppies; TX16W files always have them\n"
     "  --make-image IMAGE EFE... FOLDER...\n"
     "                         write a new disk image for the sampler (or its floppy\n"
     "                         or SCSI emulator) holding the EFE files; a folder of\n"
@@ -235,7 +238,12 @@ int runBatchMode(int argc, char** argv) {
     if (host::terminalTakesProgressLine(STDERR_FILENO)) {
         progress.emplace(STDERR_FILENO, errors);
     }
-    BatchHost batchHost{paths, output, errors, progress ? &*progress : nullptr, batchStopRequested};
+    BatchHost batchHost{paths,
+                        output,
+                        errors,
+                        progress ? &*progress : nullptr,
+                        batchStopRequested,
+                        ::isatty(STDOUT_FILENO) == 1};
     const std::vector<std::string> batchArguments(argv + 1, argv + argc);
     int exitStatus = isImageMakingCommand(batchArguments[0])
                          ? runImageMaking(batchArguments, batchHost)

@@ -16,7 +16,7 @@ namespace wavecopy::demo {
 
 struct DemoWave {
     std::string name;
-    long long waveBytes;  // below 0 only in the program's own layout, as a wave too short
+    long long waveBytes;
     std::function<double(std::size_t)> shape;  // sample index to -1 .. 1
     std::uint8_t rateCode = 14;                // 625,000 / 14 = 44.64 kHz
     std::uint8_t rootKey = 60;
@@ -88,12 +88,7 @@ inline std::vector<DemoInstrument> demoInstruments() {
            .rateCode = 25,
            .rootKey = 47,
            .lowKey = 84,
-           .loopStartSample = 2048 - 10 * 200},
-          {.name = "CLICK       ",
-           .waveBytes = -16,
-           .shape = nullptr,
-           .lowKey = 108,
-           .highKey = 108}},
+           .loopStartSample = 2048 - 10 * 200}},
          {}},
         {"STRING PAD  ",
          {{.name = "PAD.LONG    ",

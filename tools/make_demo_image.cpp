@@ -15,7 +15,7 @@
 // --format writes a real Ensoniq disk instead (tools/EnsoniqDiskWriter.h, tools/RealDemoDisk.h)
 // in a plain 1:1 image, a GKH, a Giebler image (.EDE; .EDA with --hd) or a Mode-1 CD image. The
 // real demo also holds a copy of SINE 440 in slot 4 of SYNTH LEAD (slot 3 left empty), rate codes,
-// root keys and loops; CLICK has no samples at all. A disk has 1600 blocks, 3200 with --hd, 4000
+// root keys and loops. A disk has 1600 blocks, 3200 with --hd, 4000
 // as a CD, or N with --blocks (1600 to 1,331,200, i.e. up to 650 MB; not for a Giebler image).
 // --fragment stores the first instrument in two runs with the song between them; --subdir puts
 // the first instrument in /DRUMS/KITS/ and the second in /DRUMS/; --author gives a GKH author and

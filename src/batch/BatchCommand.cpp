@@ -21,6 +21,7 @@ constexpr std::string_view jobsOption = "--jobs";
 constexpr std::string_view shortJobsOption = "-j";
 constexpr std::string_view formatOption = "--format";
 constexpr std::string_view loopedOption = "--looped";
+constexpr std::string_view dosNamesOption = "--dos-names";
 constexpr std::string_view txRateOption = "--tx16w-rate";
 constexpr std::string_view endOfOptions = "--";
 constexpr std::string_view efeFormatName = "efe";
@@ -124,6 +125,11 @@ class Parser {
         } else if (name == formatOption || name == txRateOption ||
                    (name == loopedOption && !value)) {
             takeExportChoice(name, value);
+        } else if (name == dosNamesOption && !value &&
+                   command.mode == BatchCommand::Mode::exportWaves) {
+            command.dosNames = true;
+        } else if (name == dosNamesOption && !value) {
+            fail("--dos-names goes with --export only");
         } else {
             fail("unknown option '" + escapedText(argument) + "'");
         }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/OutputNames.h"
 #include "export/InstrumentWriter.h"
 #include "export/SoundFormat.h"
 #include "export/TxWaveOptions.h"
@@ -16,6 +17,7 @@ namespace wavecopy {
 //   --list IMAGE... [--instrument N [--wave K]]
 //   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run] [--jobs N] [--tree]
 //            [--format w99|wav|aiff|flac|sfz|sf2|efe] [--looped] [--tx16w-rate 16|33|50]
+//   either of them [--dos-names]
 // --format sfz and sf2 write whole instruments instead of waves, so --wave does not go with them;
 // --format efe writes every file of a disk as it is, and goes with --list too, which then lists
 // those files.
@@ -41,6 +43,16 @@ struct BatchCommand {
     bool efeFiles = false;
     // --looped and --tx16w-rate: TX16W files only.
     TxWaveOptions txWave{};
+    // --dos-names: 8.3 names in every format, for FAT floppies.
+    bool dosNames = false;
+
+    // TX16W files keep the 8.3 names of the TX16W's MS-DOS disks; the others the names the
+    // sampler shows, unless --dos-names.
+    OutputNames::Style nameStyle() const {
+        return dosNames || (!instrumentFormat && format == SoundFormat::w99)
+                   ? OutputNames::Style::dos
+                   : OutputNames::Style::shown;
+    }
 
     // Whether the files are today's TX16W files, byte for byte.
     bool writesPlainTxWaves() const {

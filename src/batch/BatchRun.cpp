@@ -123,6 +123,7 @@ class CollectionWalk {
             bool selectionFound = false;
             for (const CatalogueInstrument& instrument : catalogue) {
                 if (command_.instrument != 0 && instrument.number != command_.instrument) {
+                    job.instrumentPassedBy(walked(path, instrument, imageBytes, noneCutShort));
                     continue;
                 }
                 selectionFound = true;
@@ -152,6 +153,7 @@ class CollectionWalk {
                 break;
             }
             if (command_.instrument != 0 && file.number != command_.instrument) {
+                passBy(job, path, disk, file);
                 continue;
             }
             selectionFound = true;
@@ -206,6 +208,25 @@ class CollectionWalk {
             } else {
                 telling_.note({path}, damage);
             }
+        }
+    }
+
+    // The names of an instrument the selection leaves out are planned as the whole run plans them:
+    // its tables are read where they lie, and damage to them is told by the run that selects it.
+    void passBy(CollectionJob& job, const std::string& path, disk::EnsoniqDisk& disk,
+                const disk::DiskFile& file) {
+        if (file.part >= 2 || file.sharesChainOf != 0) {
+            return;
+        }
+        try {
+            const disk::FileChain chain = disk.chainOf(file);
+            reader_.selectFile(disk.openFile(chain));
+            const std::uint64_t fileBytes = std::uint64_t{chain.blocks.size()} * disk::blockSize;
+            const CatalogueInstrument instrument =
+                readInstrumentFile(reader_, quiet_.console(), file, fileBytes);
+            job.instrumentPassedBy(walked(path, instrument, fileBytes, noneCutShort));
+        } catch (const RuntimeError&) {
+            // Its tables name nothing the plan could count.
         }
     }
 
@@ -328,7 +349,8 @@ bool runInstruments(const BatchCommand& command, BatchHost& host, BatchReport& r
         job = std::make_unique<WaveExport>(command, host.interrupted, walk.telling(),
                                            std::move(root));
     } else {
-        job = std::make_unique<WaveListing>(command, host.interrupted, walk.telling());
+        job = std::make_unique<WaveListing>(command, host.interrupted, walk.telling(),
+                                            host.outputIsTerminal);
     }
     return walk.run(*job);
 }
@@ -361,7 +383,8 @@ int runBatch(const std::vector<std::string>& arguments, BatchHost& host) {
     std::unique_ptr<ExportFolder> root;
     if (command.mode == BatchCommand::Mode::exportWaves) {
         try {
-            root = std::make_unique<ExportFolder>(host.paths.openFolder(command.folder), "");
+            root = std::make_unique<ExportFolder>(host.paths.openFolder(command.folder), "",
+                                                  command.nameStyle());
         } catch (const RuntimeError& failure) {
             report.refused(escapedText(command.folder) + ": " + failureReason(failure));
             return batchUsageError;

@@ -20,6 +20,8 @@ struct BatchHost {
     // True once SIGINT or another signal that ends the run has arrived: the run begins no more
     // files. Asked by the workers of --jobs as well.
     bool (*interrupted)();
+    // --list writes a table for a person instead of tab-separated lines.
+    bool outputIsTerminal = false;
 };
 
 inline constexpr int batchSuccess = 0;

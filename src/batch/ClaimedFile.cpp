@@ -19,8 +19,8 @@ std::optional<Text> claimToWrite(RunTelling& telling, const ClaimedFile& file, s
     };
     std::optional<OutputNames::Claim> claim;
     try {
-        claim =
-            file.folder->claimFile(file.waveName, file.instrumentName, file.extension, size, bytes);
+        claim = file.folder->claimFile(file.waveName, file.instrumentName, file.extension, size,
+                                       bytes, file.plannedNumber);
     } catch (const RuntimeError& failure) {
         giveBack();
         telling.failed(file.subject, failureReason(failure));
@@ -60,7 +60,8 @@ OrderedWrites::Telling writeClaimed(RunTelling& telling, const ClaimedFile& file
         try {
             next =
                 folder.claimFile(file.waveName, file.instrumentName, file.extension, bytes.size(),
-                                 [&bytes]() -> const ExportFolder::Bytes& { return bytes; });
+                                 [&bytes]() -> const ExportFolder::Bytes& { return bytes; },
+                                 file.plannedNumber);
         } catch (const RuntimeError& failure) {
             return telling.failing(file.subject, failureReason(failure));
         }

@@ -24,6 +24,8 @@ struct ClaimedFile {
     Text waveName;
     Text instrumentName;
     std::string_view extension;
+    // The number the run's plan gave the file in its name's series (OutputNames).
+    unsigned plannedNumber = 0;
 };
 
 // The name for the file of `size` bytes, claimed in the order of the run's lines. Where there is

@@ -43,6 +43,9 @@ class CollectionJob {
     virtual void imageBegun(std::size_t index, const std::string& path) = 0;
     // False when the run was interrupted and should begin nothing more.
     virtual bool instrument(const WalkedInstrument& walked) = 0;
+    // An instrument that --instrument leaves out, in its place among the others, for the names
+    // the run plans (NamePlan). Its tables alone are read, and nothing of it is told.
+    virtual void instrumentPassedBy(const WalkedInstrument& walked) = 0;
     // After the last image, or once the run was interrupted, before the run waits for the files
     // in flight: what the job still holds back is told or, when interrupted, let go.
     virtual void runEnded() {}

@@ -19,25 +19,28 @@ bool refusedAsExisting(const RuntimeError& failure) {
     return failure.errorCode == ErrorCode::pathFileAccessError && failure.hostError == EEXIST;
 }
 
-ExportFolder::ExportFolder(std::unique_ptr<dos::OutputFolder> folder, Text path)
-    : folder_(std::move(folder)), path_(std::move(path)), names_(entriesOf(folder_.get())) {}
+ExportFolder::ExportFolder(std::unique_ptr<dos::OutputFolder> folder, Text path,
+                           OutputNames::Style style)
+    : folder_(std::move(folder)), path_(std::move(path)), names_(entriesOf(folder_.get()), style) {}
 
 ExportFolder::~ExportFolder() = default;
 
 std::optional<OutputNames::Claim> ExportFolder::claimFile(
     const Text& waveName, const Text& instrumentName, std::string_view extension,
-    std::uint64_t size, const std::function<const Bytes&()>& bytes) {
+    std::uint64_t size, const std::function<const Bytes&()>& bytes, unsigned plannedNumber) {
     const std::lock_guard lock(namesMutex_);
-    return names_.claim(waveName, instrumentName, extension,
-                        [&](const Text& name) { return verdictOn(name, size, bytes); });
+    return names_.claim(
+        waveName, instrumentName, extension,
+        [&](const Text& name) { return verdictOn(name, size, bytes); }, plannedNumber);
 }
 
 std::optional<OutputNames::Claim> ExportFolder::claimNamed(
     const Text& base, std::string_view extension, std::uint64_t size,
-    const std::function<const Bytes&()>& bytes) {
+    const std::function<const Bytes&()>& bytes, unsigned plannedNumber) {
     const std::lock_guard lock(namesMutex_);
-    return names_.claimBase(base, extension,
-                            [&](const Text& name) { return verdictOn(name, size, bytes); });
+    return names_.claimBase(
+        base, extension, [&](const Text& name) { return verdictOn(name, size, bytes); },
+        plannedNumber);
 }
 
 Text ExportFolder::name() const {
@@ -69,17 +72,19 @@ OutputNames::Verdict ExportFolder::verdictOn(const Text& name, std::uint64_t siz
                : OutputNames::Verdict::passedBy;
 }
 
-ExportFolder* ExportFolder::subfolder(const Text& name, bool dryRun) {
+ExportFolder* ExportFolder::subfolder(const Text& name, bool dryRun, unsigned plannedNumber) {
     const std::lock_guard lock(namesMutex_);
-    const Text base = OutputNames::baseOf(name);
+    const Text base = names_.baseOf(name);
     for (;;) {
         std::unique_ptr<dos::OutputFolder> opened;
-        const std::optional<OutputNames::Claim> claim =
-            names_.claimBase(base, "", [&](const Text& held) {
+        const std::optional<OutputNames::Claim> claim = names_.claimBase(
+            base, "",
+            [&](const Text& held) {
                 opened = folder_->openFolder(held);
                 return opened != nullptr ? OutputNames::Verdict::accepted
                                          : OutputNames::Verdict::neverAccepted;
-            });
+            },
+            plannedNumber);
         if (!claim) {
             return nullptr;
         }
@@ -96,8 +101,8 @@ ExportFolder* ExportFolder::subfolder(const Text& name, bool dryRun) {
             }
         }
         return subfolders_
-            .emplace_back(
-                std::make_unique<ExportFolder>(std::move(opened), path_ + claim->name + "/"))
+            .emplace_back(std::make_unique<ExportFolder>(std::move(opened),
+                                                         path_ + claim->name + "/", names_.style()))
             .get();
     }
 }

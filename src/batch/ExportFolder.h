@@ -33,26 +33,33 @@ class ExportFolder {
 
     // `folder` is null for one a dry run would make: empty, written to never. `path` is where it
     // lies inside DIR, "" or ending in '/'.
-    ExportFolder(std::unique_ptr<dos::OutputFolder> folder, Text path);
+    ExportFolder(std::unique_ptr<dos::OutputFolder> folder, Text path,
+                 OutputNames::Style style = OutputNames::Style::dos);
     ~ExportFolder();
     ExportFolder(const ExportFolder&) = delete;
     ExportFolder& operator=(const ExportFolder&) = delete;
 
     const Text& path() const { return path_; }
 
+    // A table name as a base of this folder's names.
+    Text baseOf(const Text& tableName) const { return names_.baseOf(tableName); }
+
     // The name of a wave's file of `size` bytes: a file of that name the folder held before the run
     // is taken as it is when it holds exactly the bytes, which `bytes` gives (built, if need be,
-    // only then: a file of another size is no candidate). Raises what `bytes` raises.
+    // only then: a file of another size is no candidate). The names are tried from the number the
+    // run's plan gave the wave. Raises what `bytes` raises.
     std::optional<OutputNames::Claim> claimFile(const Text& waveName, const Text& instrumentName,
                                                 std::string_view extension, std::uint64_t size,
-                                                const std::function<const Bytes&()>& bytes);
+                                                const std::function<const Bytes&()>& bytes,
+                                                unsigned plannedNumber = 0);
 
     // The same for a base the run made itself (the name of an instrument's samples folder and a
     // patch-select suffix): taken as it is, not cut to 8 characters; numbered as every name when
     // it is taken.
     std::optional<OutputNames::Claim> claimNamed(const Text& base, std::string_view extension,
                                                  std::uint64_t size,
-                                                 const std::function<const Bytes&()>& bytes);
+                                                 const std::function<const Bytes&()>& bytes,
+                                                 unsigned plannedNumber = 0);
 
     // Its own name in the folder it lies in; "" for DIR.
     Text name() const;
@@ -61,7 +68,7 @@ class ExportFolder {
     // subdirectory), made unless `dryRun`; a folder the folder held before the run is used as it
     // is. Nothing once every name of its base is taken; raises what the host raises. It lives as
     // long as this one.
-    ExportFolder* subfolder(const Text& name, bool dryRun);
+    ExportFolder* subfolder(const Text& name, bool dryRun, unsigned plannedNumber = 0);
 
     // A new file of the claimed name; raises what the host raises (EEXIST's refusal where another
     // process took the name meanwhile).

@@ -34,12 +34,22 @@ void InstrumentExport::imageBegun(std::size_t index, const std::string& path) {
         telling_.report().showProgress(index + 1, command_.images.size(), path);
     });
     folders_.imageBegun();
+    plan_.imageBegun();
+}
+
+unsigned InstrumentExport::planned(const WalkedInstrument& walked) {
+    const InstrumentFormat format = *command_.instrumentFormat;
+    return plan_
+        .base(walked.instrument.folder, walked.instrument.name,
+              format == InstrumentFormat::sfz ? "" : extensionOf(format))
+        .number;
 }
 
 bool InstrumentExport::instrument(const WalkedInstrument& walked) {
     if (interrupted_()) {
         return false;
     }
+    const unsigned plannedNumber = planned(walked);
     const BatchSubject subject = instrumentSubject(walked.imagePath, walked.instrument.number);
     if (!walked.realDisk) {
         telling_.failed(subject,
@@ -76,7 +86,8 @@ bool InstrumentExport::instrument(const WalkedInstrument& walked) {
                   folder,
                   folder == nullptr ? folders_.failureOf(walked.instrument.folder) : std::string{},
                   walked.waveSourceBytes,
-                  {}};
+                  {},
+                  plannedNumber};
     if (walked.waveSource) {
         // The samples are read from the instrument's file in memory, which the rendering holds
         // on to while the walk goes on to the next one.
@@ -163,11 +174,12 @@ void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subj
     const CatalogueInstrument& instrument = held.instrument;
     const Text path = escapedText(*held.imagePath);
     const Text number = std::to_string(instrument.number);
-    Text stem = OutputNames::baseOf(instrument.name);
+    Text stem = folder.baseOf(instrument.name);
     Text samplesFolder;
     std::vector<Text> sampleNames;
     if (!rendered.sampleFiles.empty()) {
-        ExportFolder* const samples = folder.subfolder(instrument.name, command_.dryRun);
+        ExportFolder* const samples =
+            folder.subfolder(instrument.name, command_.dryRun, held.plannedNumber);
         if (samples == nullptr) {
             telling_.failed(subject, noFreeFolderName);
             return;
@@ -191,8 +203,10 @@ void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subj
     }
     std::vector<FileToPut> files;
     for (InstrumentMainFile& file : rendered.writer->mainFiles(samplesFolder, sampleNames)) {
+        // Beside a samples folder the stem is the folder's name, numbered already.
         files.push_back({subject, joinedFields({path, number, ""}), stem + Text(file.suffix), true,
-                         std::string(extensionOf(format)), std::move(file.bytes)});
+                         std::string(extensionOf(format)), std::move(file.bytes),
+                         samplesFolder.empty() && file.suffix.empty() ? held.plannedNumber : 0});
     }
     putAll(folder, instrument.name, std::move(files));
 }
@@ -227,9 +241,10 @@ std::optional<std::vector<Text>> InstrumentExport::putAll(ExportFolder& folder,
     for (FileToPut& file : files) {
         const auto held = [&file]() -> const std::vector<unsigned char>& { return file.bytes; };
         const std::optional<OutputNames::Claim> claim =
-            file.exactBase ? folder.claimNamed(file.base, file.extension, file.bytes.size(), held)
+            file.exactBase ? folder.claimNamed(file.base, file.extension, file.bytes.size(), held,
+                                               file.plannedNumber)
                            : folder.claimFile(file.base, instrumentName, file.extension,
-                                              file.bytes.size(), held);
+                                              file.bytes.size(), held, file.plannedNumber);
         if (!claim) {
             unnamed = &file;
             break;

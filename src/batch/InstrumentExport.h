@@ -12,6 +12,7 @@
 #include "batch/CollectionJob.h"
 #include "batch/ExportFolder.h"
 #include "batch/ImageFolders.h"
+#include "batch/NamePlan.h"
 #include "batch/RunTelling.h"
 #include "batch/WorkerPool.h"
 #include "export/InstrumentWriter.h"
@@ -25,11 +26,11 @@ namespace wavecopy {
 //   NAME.SFZ, NAME_OX.SFZ ...  the writer's main files, one per suffix it gives; NAME is the
 //                              instrument's cleaned name as the sound formats name their files
 //   NAME/...                   its samples folder, when the writer gives sample files, each named
-//                              after its wavesample as the wave export names waves ("~n" on a
-//                              clash)
+//                              after its wavesample as the wave export names waves (numbered
+//                              on a clash, OutputNames)
 //
-// The samples folder is named first, "~n" on a clash, and its name is the NAME of the main files
-// too, so that an instrument's files stay together. Every file is claimed in the order of the
+// The samples folder is named first, numbered on a clash, and its name is the NAME of the main
+// files too, so that an instrument's files stay together. Every file is claimed in the order of the
 // run's lines ("IMAGE<TAB>INSTRUMENT<TAB>WAVESAMPLE<TAB>FILE", the wavesample empty for a main
 // file), left as it is where an earlier run wrote the same bytes, written whole by a worker and
 // never over a file; a dry run only tells. What the model notes, what no format carries and what
@@ -45,15 +46,20 @@ class InstrumentExport final : public CollectionJob {
           telling_(telling),
           root_(std::move(root)),
           folders_(*root_, command.tree, command.dryRun),
+          plan_(command.nameStyle(), command.tree),
           writerFor_(std::move(writerFor)),
           renderers_(command.jobs) {}
 
     void runBegun() override;
     void imageBegun(std::size_t index, const std::string& path) override;
     bool instrument(const WalkedInstrument& walked) override;
+    void instrumentPassedBy(const WalkedInstrument& walked) override { planned(walked); }
     void runEnded() override;
 
   private:
+    // The number the run's plan gives the instrument's samples folder (sfz) or file (sf2).
+    unsigned planned(const WalkedInstrument& walked);
+
     // A file of the instrument to be claimed: `base` taken as it is (claimNamed) when
     // `exactBase`, else as a wavesample's name is (claimFile).
     struct FileToPut {
@@ -63,6 +69,7 @@ class InstrumentExport final : public CollectionJob {
         bool exactBase;
         std::string extension;
         std::vector<unsigned char> bytes;
+        unsigned plannedNumber = 0;  // where the claim starts (NamePlan)
     };
 
     // A line of the run for a file claimed, and what it tells.
@@ -90,6 +97,7 @@ class InstrumentExport final : public CollectionJob {
         std::string folderFailure;
         std::size_t sourceBytes;
         std::future<Rendered> rendered;
+        unsigned plannedNumber = 0;  // of its samples folder, or its file where it has none
     };
 
     static Rendered render(std::unique_ptr<InstrumentWriter> writer, const InstrumentModel& model,
@@ -112,6 +120,7 @@ class InstrumentExport final : public CollectionJob {
     RunTelling& telling_;
     std::unique_ptr<ExportFolder> root_;
     ImageFolders folders_;
+    NamePlan plan_;
     WriterFor writerFor_;
     // The instruments rendered ahead on threads of their own, at most --jobs of them and of
     // bytesHeldBack of their files, so that the run's own thread names the files in order while

@@ -1,5 +1,7 @@
 #include "batch/OutputNames.h"
 
+#include <algorithm>
+
 #include "dos/DosNames.h"
 #include "export/OutputNamer.h"
 
@@ -7,59 +9,116 @@ namespace wavecopy {
 
 namespace {
 
-// "~n" in place of the base's last characters where the 8 would not hold both.
-Text numberedName(const Text& base, unsigned number, std::string_view extension) {
+// What no common file system holds in a name: control bytes, bytes that are no ASCII (and so no
+// UTF-8 of their own), the separators of Unix and Windows and Windows' reserved characters.
+bool fitsShownName(unsigned char c) {
+    if (c < 0x20 || c >= 0x7F) {
+        return false;
+    }
+    switch (c) {
+        case '/':
+        case '\\':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+OutputNames::OutputNames(const std::vector<std::string>& folderEntries, Style style)
+    : style_(style) {
+    held_.reserve(folderEntries.size());
+    for (const std::string& entry : folderEntries) {
+        held_.insert(dos::upperCase(entry));
+        if (style_ == Style::shown || dos::upperCase(entry) == entry) {
+            heldAsNamed_.insert(entry);
+        }
+    }
+}
+
+Text OutputNames::dosBaseOf(const Text& tableName) {
+    return dos::upperCase(OutputNamer::cleanTableName(tableName).substr(0, dos::baseNameLimit));
+}
+
+Text OutputNames::shownBaseOf(const Text& tableName) {
+    Text name = tableName;
+    const std::size_t kept = name.find_last_not_of(std::string_view(" \0", 2));
+    name.erase(kept == Text::npos ? 0 : kept + 1);
+    for (char& c : name) {
+        if (!fitsShownName(static_cast<unsigned char>(c))) {
+            c = '_';
+        }
+    }
+    // Windows drops a '.' at the end, and "." and ".." are no names.
+    if (!name.empty() && name.back() == '.') {
+        name.back() = '_';
+    }
+    return name.empty() ? Text("_") : name;
+}
+
+Text OutputNames::baseOf(const Text& tableName) const {
+    return style_ == Style::dos ? dosBaseOf(tableName) : shownBaseOf(tableName);
+}
+
+Text OutputNames::waveBaseOf(const Text& waveName, const Text& instrumentName) const {
+    return baseOf(OutputNamer::isUnnamed(waveName) ? instrumentName : waveName);
+}
+
+// DOS: "~n" in place of the base's last characters where the 8 would not hold both. Shown: " (n+1)"
+// behind the base, the second of a name being its "(2)".
+Text OutputNames::numberedName(const Text& base, unsigned number,
+                               std::string_view extension) const {
     if (number == 0) {
         return base + Text(extension);
+    }
+    if (style_ == Style::shown) {
+        const Text tail = "(" + std::to_string(number + 1) + ")";
+        return (base.empty() ? tail : base + " " + tail) + Text(extension);
     }
     const Text tail = "~" + std::to_string(number);
     return base.substr(0, dos::baseNameLimit - tail.size()) + tail + Text(extension);
 }
 
-}  // namespace
-
-OutputNames::OutputNames(const std::vector<std::string>& folderEntries) {
-    held_.reserve(folderEntries.size());
-    for (const std::string& entry : folderEntries) {
-        const Text upper = dos::upperCase(entry);
-        held_.insert(upper);
-        if (upper == entry) {
-            heldAsNamed_.insert(upper);
-        }
-    }
-}
-
-Text OutputNames::baseOf(const Text& tableName) {
-    return dos::upperCase(OutputNamer::cleanTableName(tableName).substr(0, dos::baseNameLimit));
-}
-
 std::optional<OutputNames::Claim> OutputNames::claim(const Text& waveName,
                                                      const Text& instrumentName,
                                                      std::string_view extension,
-                                                     const Accepts& accepts) {
-    return claimBase(baseOf(OutputNamer::isUnnamed(waveName) ? instrumentName : waveName),
-                     extension, accepts);
+                                                     const Accepts& accepts, unsigned fromNumber) {
+    return claimBase(waveBaseOf(waveName, instrumentName), extension, accepts, fromNumber);
 }
 
 std::optional<OutputNames::Claim> OutputNames::claimBase(const Text& base,
                                                          std::string_view extension,
-                                                         const Accepts& accepts) {
+                                                         const Accepts& accepts,
+                                                         unsigned fromNumber) {
     Series& series = series_[base + Text(extension)];
     if (std::optional<Claim> held = acceptedPassedBy(series, base, extension, accepts)) {
         return held;
     }
-    while (series.next <= highestNumber) {
-        const unsigned number = series.next++;
+    unsigned number = std::max(fromNumber, series.next);
+    for (; number <= highestNumber; ++number) {
+        // Below `next` every name is used or held; a claim that starts above it leaves `next`
+        // where it is.
+        if (number == series.next) {
+            ++series.next;
+        }
         // An empty base has no name of its own: it starts at "~1".
         if (base.empty() && number == 0) {
             continue;
         }
         Text name = numberedName(base, number, extension);
-        if (used_.count(name) != 0) {
+        if (isUsed(name)) {
             continue;
         }
-        if (held_.count(name) == 0) {
-            return use(std::move(name), false);
+        if (held_.count(dos::upperCase(name)) == 0) {
+            return use(std::move(name), false, number);
         }
         if (heldAsNamed_.count(name) == 0) {
             continue;
@@ -72,7 +131,7 @@ std::optional<OutputNames::Claim> OutputNames::claimBase(const Text& base,
         }
         series.passedBy.erase(number);
         if (verdict == Verdict::accepted) {
-            return use(std::move(name), true);
+            return use(std::move(name), true, number);
         }
         heldAsNamed_.erase(name);
     }
@@ -86,16 +145,17 @@ std::optional<OutputNames::Claim> OutputNames::acceptedPassedBy(Series& series, 
         Text name = numberedName(base, *number, extension);
         // Another base whose numbered names coincide may have used it, or found it of no use,
         // since.
-        const Verdict verdict = used_.count(name) != 0 || heldAsNamed_.count(name) == 0
+        const Verdict verdict = isUsed(name) || heldAsNamed_.count(name) == 0
                                     ? Verdict::neverAccepted
                                     : verdictOn(name, accepts);
         if (verdict == Verdict::passedBy) {
             ++number;
             continue;
         }
+        const unsigned accepted = *number;
         number = series.passedBy.erase(number);
         if (verdict == Verdict::accepted) {
-            return use(std::move(name), true);
+            return use(std::move(name), true, accepted);
         }
         // Still taken, never offered again.
         heldAsNamed_.erase(name);
@@ -107,9 +167,13 @@ OutputNames::Verdict OutputNames::verdictOn(const Text& name, const Accepts& acc
     return accepts ? accepts(name) : Verdict::passedBy;
 }
 
-OutputNames::Claim OutputNames::use(Text name, bool heldBefore) {
-    used_.insert(name);
-    return Claim{std::move(name), heldBefore};
+bool OutputNames::isUsed(const Text& name) const {
+    return used_.count(dos::upperCase(name)) != 0;
+}
+
+OutputNames::Claim OutputNames::use(Text name, bool heldBefore, unsigned number) {
+    used_.insert(dos::upperCase(name));
+    return Claim{std::move(name), heldBefore, number};
 }
 
 }  // namespace wavecopy

@@ -47,10 +47,12 @@ void WaveExport::imageBegun(std::size_t index, const std::string& path) {
         telling_.report().showProgress(index + 1, command_.images.size(), path);
     });
     folders_.imageBegun();
+    plan_.imageBegun();
     rateNoted_ = false;
 }
 
-void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave) {
+void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave,
+                      const OutputNames::Claim& planned) {
     const std::string& path = walked.imagePath;
     const CatalogueInstrument& instrument = walked.instrument;
     OrderedWrites& writes = telling_.writes();
@@ -110,6 +112,7 @@ void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave)
         .waveName = wave.name,
         .instrumentName = instrument.name,
         .extension = extensionOf(command_.format),
+        .plannedNumber = planned.number,
     };
     const std::optional<Text> name =
         claimToWrite(telling_, claimed, fileBytes, builtBytes, writing, heldBytes);

@@ -26,7 +26,8 @@ class WaveExport final : public WaveJob {
     void imageBegun(std::size_t index, const std::string& path) override;
 
   private:
-    void wave(const WalkedInstrument& walked, const CatalogueWave& wave) override;
+    void wave(const WalkedInstrument& walked, const CatalogueWave& wave,
+              const OutputNames::Claim& planned) override;
     void instrumentWithoutWaves(const WalkedInstrument&) override {}
 
     std::size_t soundFileRoom(const WaveFacts& facts) const;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "batch/DiskDamageText.h"
+#include "export/SoundFormat.h"
 #include "image/WaveBounds.h"
 #include "image/WaveTable.h"
 
@@ -12,6 +13,7 @@ bool WaveJob::instrument(const WalkedInstrument& walked) {
     const CatalogueInstrument& instrument = walked.instrument;
     bool anyWave = false;
     for (const CatalogueWave& wave : instrument.waves) {
+        const OutputNames::Claim planned = this->planned(walked, wave);
         if (command_.wave != 0 && wave.number != command_.wave) {
             continue;
         }
@@ -32,7 +34,7 @@ bool WaveJob::instrument(const WalkedInstrument& walked) {
         } else if (const std::string beyond = beyondTheImage(walked, wave); !beyond.empty()) {
             telling_.note(waveSubject(walked.imagePath, instrument.number, wave.number), beyond);
         }
-        this->wave(walked, wave);
+        this->wave(walked, wave, planned);
     }
     for (const CatalogueInstrument::SlotOutside& outside : instrument.slotsOutside) {
         if (command_.wave != 0 && outside.slot != command_.wave) {
@@ -54,6 +56,17 @@ bool WaveJob::instrument(const WalkedInstrument& walked) {
         instrumentWithoutWaves(walked);
     }
     return true;
+}
+
+void WaveJob::instrumentPassedBy(const WalkedInstrument& walked) {
+    for (const CatalogueWave& wave : walked.instrument.waves) {
+        planned(walked, wave);
+    }
+}
+
+OutputNames::Claim WaveJob::planned(const WalkedInstrument& walked, const CatalogueWave& wave) {
+    return plan_.wave(walked.instrument.folder, wave.name, walked.instrument.name,
+                      extensionOf(command_.format));
 }
 
 // An image of the fixed layout reads as zeros past its end, in both modes as in the dialogue; a

@@ -4,6 +4,7 @@
 
 #include "batch/BatchCommand.h"
 #include "batch/CollectionJob.h"
+#include "batch/NamePlan.h"
 #include "batch/RunTelling.h"
 
 namespace wavecopy {
@@ -13,6 +14,7 @@ namespace wavecopy {
 class WaveJob : public CollectionJob {
   public:
     bool instrument(const WalkedInstrument& walked) final;
+    void instrumentPassedBy(const WalkedInstrument& walked) final;
 
   protected:
     // A wave its instrument's file does not hold in full (its header outside the file or inside
@@ -23,17 +25,23 @@ class WaveJob : public CollectionJob {
         : command_(command),
           interrupted_(interrupted),
           telling_(telling),
+          plan_(command.nameStyle(), command.tree),
           failsWavesMissing_(failsWavesMissing) {}
 
-    virtual void wave(const WalkedInstrument& walked, const CatalogueWave& wave) = 0;
+    // A wave selected, with the name the run's plan gave it.
+    virtual void wave(const WalkedInstrument& walked, const CatalogueWave& wave,
+                      const OutputNames::Claim& planned) = 0;
     // An instrument without a wave, when --wave chose none.
     virtual void instrumentWithoutWaves(const WalkedInstrument& walked) = 0;
 
     const BatchCommand& command_;
     bool (*const interrupted_)();
     RunTelling& telling_;
+    NamePlan plan_;
 
   private:
+    OutputNames::Claim planned(const WalkedInstrument& walked, const CatalogueWave& wave);
+
     static std::string beyondTheImage(const WalkedInstrument& walked, const CatalogueWave& wave);
     void failMissing(const BatchSubject& subject, double header, const std::string& cutShort,
                      const std::string& missing);

@@ -17,40 +17,87 @@ const Text listHeader =
     "image\tinstrument\tinstrument_name\twave\twave_name\tbytes\tsamples\tfile\tfolder\trate"
     "\troot_key\tloop_start\tloop_end";
 
-// Rate, root key and loop as --list shows them: the loop's fields empty when there is none.
-std::vector<Text> soundFields(const WaveFacts& facts) {
-    return {std::to_string(facts.wholeRateHz()), std::to_string(facts.rootKey),
-            facts.loop ? wholeNumberField(static_cast<double>(facts.loop->start)) : "",
-            facts.loop ? wholeNumberField(static_cast<double>(facts.loop->end)) : ""};
-}
+using Align = ListingColumns::Align;
+
+// The table's columns: those of the tab-separated line without the image, which heads the table,
+// and the note name beside the root key.
+const std::vector<Align> tableAligns = {
+    Align::right, Align::left,  Align::right, Align::left, Align::right, Align::right, Align::left,
+    Align::left,  Align::right, Align::right, Align::left, Align::right, Align::right};
+const std::vector<Text> tableHeader = {"inst",    "instrument", "wave",    "wave name", "bytes",
+                                       "samples", "file",       "folder",  "rate",      "key",
+                                       "note",    "loop start", "loop end"};
 
 }  // namespace
 
+WaveListing::WaveListing(const BatchCommand& command, bool (*interrupted)(), RunTelling& telling,
+                         bool forTerminal)
+    : WaveJob(command, interrupted, telling, false),
+      forTerminal_(forTerminal),
+      table_(tableAligns) {}
+
 void WaveListing::runBegun() {
-    telling_.report().line(listHeader);
+    if (!forTerminal_) {
+        telling_.report().line(listHeader);
+    }
 }
 
-void WaveListing::wave(const WalkedInstrument& walked, const CatalogueWave& wave) {
-    const CatalogueInstrument& instrument = walked.instrument;
-    const std::optional<OutputNames::Claim> claim =
-        names_.claim(wave.name, instrument.name, extensionOf(command_.format));
-    const std::vector<Text> sound =
-        soundFields(readWaveFacts(walked.reader, wave.dataOffset, wave.bytes, walked.realDisk));
-    telling_.report().line(
-        joinedFields({escapedText(walked.imagePath), std::to_string(instrument.number),
-                      nameField(instrument.name), std::to_string(wave.number), nameField(wave.name),
-                      wholeNumberField(wave.bytes),
-                      wholeNumberField(TxWaveWriter::sampleCountsOf(wave.bytes).reported),
-                      claim ? claim->name : "", folderField(instrument.folder), sound[0], sound[1],
-                      sound[2], sound[3]}));
+void WaveListing::imageBegun(std::size_t, const std::string&) {
+    tellTable();
+}
+
+void WaveListing::wave(const WalkedInstrument& walked, const CatalogueWave& wave,
+                       const OutputNames::Claim& planned) {
+    const WaveFacts facts =
+        readWaveFacts(walked.reader, wave.dataOffset, wave.bytes, walked.realDisk);
+    row(walked,
+        {std::to_string(wave.number), nameField(wave.name), wholeNumberField(wave.bytes),
+         wholeNumberField(TxWaveWriter::sampleCountsOf(wave.bytes).reported), planned.name},
+        &facts);
 }
 
 void WaveListing::instrumentWithoutWaves(const WalkedInstrument& walked) {
+    row(walked, {"", "", "", "", ""}, nullptr);
+}
+
+void WaveListing::row(const WalkedInstrument& walked, std::vector<Text> waveFields,
+                      const WaveFacts* facts) {
     const CatalogueInstrument& instrument = walked.instrument;
-    telling_.report().line(
-        joinedFields({escapedText(walked.imagePath), std::to_string(instrument.number),
-                      nameField(instrument.name), "", "", "", "", "",
-                      folderField(instrument.folder), "", "", "", ""}));
+    std::vector<Text> fields = {std::to_string(instrument.number), nameField(instrument.name)};
+    fields.insert(fields.end(), waveFields.begin(), waveFields.end());
+    fields.push_back(folderField(instrument.folder));
+    // Rate, root key and loop: the loop's fields empty when there is none.
+    const bool looped = facts != nullptr && facts->loop;
+    fields.push_back(facts != nullptr ? std::to_string(facts->wholeRateHz()) : "");
+    fields.push_back(facts != nullptr ? std::to_string(facts->rootKey) : "");
+    if (forTerminal_) {
+        fields.push_back(facts != nullptr ? noteNameOf(facts->rootKey) : "");
+    }
+    fields.push_back(looped ? wholeNumberField(static_cast<double>(facts->loop->start)) : "");
+    fields.push_back(looped ? wholeNumberField(static_cast<double>(facts->loop->end)) : "");
+    if (!forTerminal_) {
+        Text line = escapedText(walked.imagePath);
+        for (const Text& field : fields) {
+            line += "\t" + field;
+        }
+        telling_.report().line(line);
+        return;
+    }
+    if (table_.empty()) {
+        imagePath_ = escapedText(walked.imagePath);
+        table_.add(tableHeader);
+    }
+    table_.add(std::move(fields));
+}
+
+void WaveListing::tellTable() {
+    if (table_.empty()) {
+        return;
+    }
+    Text text = (tablesTold_ ? "\n" : "") + imagePath_ + "\n" + table_.take();
+    text.pop_back();
+    tablesTold_ = true;
+    telling_.report().line(text);
 }
 
 }  // namespace wavecopy

@@ -52,7 +52,7 @@ struct InstrumentMainFile {
 //   prepare(model, samples)   once: reads the samples it needs, makes its loops whole
 //                             (export/LoopUnrolling.h), decides what it cannot say;
 //   sampleFiles()             the files of the samples folder, empty for a format that holds its
-//                             samples itself; the job names each (OutputNames, "~n" on a clash)
+//                             samples itself; the job names each (OutputNames, numbered on a clash)
 //                             in a folder named after the instrument;
 //   mainFiles(folder, names)  the main files, given the samples folder's name and the names the
 //                             sample files got, in the order sampleFiles() gave them;

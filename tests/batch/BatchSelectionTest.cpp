@@ -177,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         EmptySelectionCase{"AWaveTooShortIsNoWave",
                            {"--export", "OUT"},
                            {"--instrument", "1", "--wave", "2"},
-                           "<ODD>\t1\t2\tSAWTOOTH.W99\n",
+                           // Named as the whole run names it, behind SAWTOOTH 1's SAWTOOTH.W99.
+                           "<ODD>\t1\t2\tSAWTOO~1.W99\n",
                            "wavecopy: <DISK1>: no wave 2 in instrument 1\n"
                            "wavecopy: 1 file written, 0 already there, 1 failed\n"},
         EmptySelectionCase{"AWaveOnlyTheOtherImageHolds",

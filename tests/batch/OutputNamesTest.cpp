@@ -190,5 +190,53 @@ TEST(OutputNames, ExtensionIsPartOfTheName) {
     EXPECT_EQ(names.claimBase("DEMO", ".W99")->name, "DEMO.W99");
 }
 
+// The shown style: the sampler's name as it shows it, only what a common file system cannot hold
+// replaced; its clashes numbered " (2)" on, without regard to case.
+TEST(OutputNames, ShownStyleKeepsTheSamplersName) {
+    struct Case {
+        Text tableName;
+        Text base;
+    };
+    const std::vector<Case> cases = {
+        {"STRINGS LONG", "STRINGS LONG"},  // all 12 characters
+        {"Sine 440    ", "Sine 440"},      // case kept, trailing blanks dropped
+        {"SAW.220     ", "SAW.220"},
+        {"PAD 1" + std::string(7, '\0'), "PAD 1"},
+        {"A/B\\C:D*E?F ", "A_B_C_D_E_F"},
+        {"\"Q\"<X>|Y    ", "_Q__X__Y"},
+        {"TAB\tBS\x7f\xe9  ", "TAB_BS__"},
+        {"KICK+SNARE;=", "KICK+SNARE;="},  // fine outside 8.3
+        {"PAD.        ", "PAD_"},          // Windows would drop the dot
+        {"..          ", "._"},
+        {"            ", "_"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(OutputNames::shownBaseOf(c.tableName), c.base) << c.tableName;
+    }
+}
+
+TEST(OutputNames, ShownStyleNumbersClashesInAnyCase) {
+    OutputNames names({"flute 2.wav", "PAD (2).WAV"}, OutputNames::Style::shown);
+    EXPECT_EQ(claim(names, "FLUTE 2     ", noInstrument, ".WAV"), "FLUTE 2 (2).WAV");
+    EXPECT_EQ(claim(names, "Flute 2     ", noInstrument, ".WAV"), "Flute 2 (3).WAV");
+    EXPECT_EQ(claim(names, "PAD         ", noInstrument, ".WAV"), "PAD.WAV");
+    EXPECT_EQ(claim(names, "pad         ", noInstrument, ".WAV"), "pad (3).WAV");
+    EXPECT_EQ(claim(names, "UNNAMED WS  ", "BELL TREE   ", ".WAV"), "BELL TREE.WAV");
+}
+
+// A claim from the number its wave got in the run's plan: the name the whole run gives it, and
+// the names below it left to the waves the selection left out.
+TEST(OutputNames, ClaimStartsAtItsPlannedNumber) {
+    OutputNames dos({});
+    EXPECT_EQ(dos.claim("FLUTE 2     ", noInstrument, ".W99", {}, 1)->name, "FLUTE_~1.W99");
+    EXPECT_EQ(dos.claim("FLUTE 2     ", noInstrument, ".W99", {}, 0)->name, "FLUTE_2.W99");
+    EXPECT_EQ(dos.claim("FLUTE 2     ", noInstrument, ".W99", {}, 1)->name, "FLUTE_~2.W99");
+    OutputNames shown({"FLUTE 2 (2).WAV"}, OutputNames::Style::shown);
+    const auto planned = shown.claim("FLUTE 2     ", noInstrument, ".WAV", {}, 1);
+    ASSERT_TRUE(planned);
+    EXPECT_EQ(planned->name, "FLUTE 2 (3).WAV");
+    EXPECT_EQ(planned->number, 2u);
+}
+
 }  // namespace
 }  // namespace wavecopy

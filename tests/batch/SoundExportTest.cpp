@@ -332,7 +332,7 @@ TEST(SoundFormatExportOfFixedLayout, TakesTheStoredRegionAt33333HzWithOneNote) {
                   ": not a real disk, so no sample rate is recorded: its waves are "
                   "taken as 33333 Hz\nwavecopy: 3 files written, 0 already there, 0 failed\n");
     const readback::LibsndfileView piano =
-        readback::readWithLibsndfile(root.pathOf("out/PIANO_C4.WAV"));
+        readback::readWithLibsndfile(root.pathOf("out/PIANO C4.WAV"));
     EXPECT_EQ(piano.rate, 33333);
     std::vector<std::int16_t> words;
     for (const std::uint16_t word : batchtest::samplesFor(32, 1)) {

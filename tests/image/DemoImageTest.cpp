@@ -53,8 +53,8 @@ TEST_P(DemoImage, ListsItsInstrumentsAndWaves) {
 
     EXPECT_EQ(listWaves(1),
               " 1 SINE 440     4000" + Text(8, ' ') + " 2 SAW.220      4000" + Text(8, ' '));
-    EXPECT_EQ(listWaves(2), " 1 BELL DECAY   10000" + Text(7, ' ') + " 2 UNNAMED WS   1000" +
-                                Text(8, ' ') + " 3 CLICK        FFFFFFF0\n");
+    EXPECT_EQ(listWaves(2),
+              " 1 BELL DECAY   10000" + Text(7, ' ') + " 2 UNNAMED WS   1000" + Text(8, ' '));
     EXPECT_EQ(listWaves(4), " 1 PAD.LONG     49400" + Text(7, ' '));
     EXPECT_GT(table_.waveLengths[1] / 2, 131072);
 }

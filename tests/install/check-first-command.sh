@@ -66,12 +66,12 @@ done
 ! grep -q 'File exists' "$work/examples.log" || fail "an example met the rename prompt"
 grep -q "^$home/eps/DISK01.GKH	1	SYNTH LEAD	1	SINE 440	" "$work/examples.log" ||
     fail "--list did not list SINE 440"
-[ -s "$home/waves/SINE_440.WAV" ] || fail "--export --format wav wrote no ~/waves/SINE_440.WAV"
-for folder in DISK01 DISK07 STRINGS1; do
+[ -s "$home/waves/SINE 440.WAV" ] || fail "--export --format wav wrote no ~/waves/SINE 440.WAV"
+for folder in DISK01 Disk07 STRINGS1; do
     ls "$home/waves/all/$folder"/*.WAV >/dev/null 2>&1 || fail "the collection's export wrote no ~/waves/all/$folder/*.WAV"
 done
-[ -s "$home/waves/strings/PAD-LONG.WAV" ] || fail "the two-disk instrument's export wrote no PAD-LONG.WAV"
-[ -s "$home/instruments/SYNTH_LE.SF2" ] || fail "--format sf2 wrote no ~/instruments/SYNTH_LE.SF2"
+[ -s "$home/waves/strings/PAD.LONG.WAV" ] || fail "the two-disk instrument's export wrote no PAD.LONG.WAV"
+[ -s "$home/instruments/SYNTH LEAD.SF2" ] || fail "--format sf2 wrote no ~/instruments/SYNTH LEAD.SF2"
 
 # A build type that is asked for stays.
 cmake -S "$tree" -B "$work/debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \

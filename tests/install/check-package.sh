@@ -24,9 +24,15 @@ fi
 
 contents=$(dpkg-deb -c "$package" | awk '{ print $6 }')
 for path in ./usr/bin/wavecopy ./usr/share/man/man1/wavecopy.1.gz ./usr/share/doc/wavecopy/copyright \
-    ./usr/share/doc/wavecopy/changelog.gz ./usr/share/bash-completion/completions/wavecopy; do
+    ./usr/share/doc/wavecopy/changelog.gz ./usr/share/bash-completion/completions/wavecopy \
+    ./usr/share/zsh/vendor-completions/_wavecopy; do
     echo "$contents" | grep -qx "$path" || fail "the package holds no $path"
 done
+# The place of the zsh function is one Debian's zsh reads without being told.
+if command -v zsh >/dev/null 2>&1; then
+    zsh -fc 'print -rl -- $fpath' | grep -qx /usr/share/zsh/vendor-completions ||
+        fail "zsh's fpath holds no /usr/share/zsh/vendor-completions: $(zsh -fc 'print -r -- $fpath')"
+fi
 depends=$(dpkg-deb -f "$package" Depends)
 echo "$depends" | grep -q 'libc6' || fail "Depends '$depends' names no libc6: dependencies not computed"
 echo "$depends" | grep -q 'libstdc++6' || fail "Depends '$depends' names no libstdc++6"

@@ -1,0 +1,281 @@
+// The names of the files an export writes: the sampler's own names in today's formats, 8.3 names
+// in TX16W files and with --dos-names, and the same name for a wave whatever the run selects.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../tools/EnsoniqDiskWriter.h"
+#include "BatchFixtures.h"
+#include "support/NeededTool.h"
+#include "support/SoundReadBack.h"
+
+namespace wavecopy {
+namespace {
+
+using batchtest::entriesOf;
+using batchtest::runWavecopy;
+using batchtest::samplesFor;
+using scratch::ScratchDirectory;
+
+// Two instruments, each with a wave FLUTE 2, and a third whose wave's name differs from it in case
+// alone; names with characters no common file system holds, and one that ends in a dot.
+batchtest::ImageBuilder clashingNames() {
+    batchtest::ImageBuilder image(true);
+    image.instrument(1, "WOODS       ", 4)
+        .instrument(2, "LEAD        ", 20)
+        .instrument(3, "soft        ", 40)
+        .pointers(4, {0x20, 0x40})
+        .pointers(20, {0x20, 0x40, 0x60})
+        .pointers(40, {0x20})
+        .wave(4, 0x20, 64, "FLUTE 2     ", samplesFor(32, 1))
+        .wave(4, 0x40, 32, "AIR/NOISE:1 ", samplesFor(16, 2))
+        .wave(20, 0x20, 32, "ORGAN 1     ", samplesFor(16, 3))
+        .wave(20, 0x40, 48, "FLUTE 2     ", samplesFor(24, 4))
+        .wave(20, 0x60, 32, "PAD.        ", samplesFor(16, 5))
+        .wave(40, 0x20, 32, "flute 2     ", samplesFor(16, 6));
+    return image;
+}
+
+struct Folder {
+    ScratchDirectory root;
+    std::string image = root.pathOf("WINDS.GKH");
+    std::string out = root.pathOf("out");
+
+    Folder() {
+        clashingNames().writeTo(root, "WINDS.GKH");
+        root.makeDirectory("out");
+    }
+    std::string lines(const std::vector<std::string>& tails) const {
+        std::string text;
+        for (const std::string& tail : tails) {
+            text += image + "\t" + tail + "\n";
+        }
+        return text;
+    }
+};
+
+const std::vector<std::string> wavLines = {"1\t1\tFLUTE 2.WAV", "1\t2\tAIR_NOISE_1.WAV",
+                                           "2\t1\tORGAN 1.WAV", "2\t2\tFLUTE 2 (2).WAV",
+                                           "2\t3\tPAD_.WAV",    "3\t1\tflute 2 (3).WAV"};
+
+TEST(OutputNameStyle, SoundFilesTakeTheNamesTheSamplerShows) {
+    Folder folder;
+    const auto result = runWavecopy({"--export", folder.out, "--format", "wav", folder.image});
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(result.output, folder.lines(wavLines));
+    EXPECT_EQ(entriesOf(folder.out),
+              (std::set<std::string>{"FLUTE 2.WAV", "AIR_NOISE_1.WAV", "ORGAN 1.WAV",
+                                     "FLUTE 2 (2).WAV", "PAD_.WAV", "flute 2 (3).WAV"}));
+}
+
+TEST(OutputNameStyle, TxWaveFilesAndDosNamesKeepTheShortNames) {
+    const std::vector<std::string> shortNames = {"1\t1\tFLUTE_2", "1\t2\tAIR_NOIS",
+                                                 "2\t1\tORGAN_1", "2\t2\tFLUTE_~1",
+                                                 "2\t3\tPAD-",    "3\t1\tFLUTE_~2"};
+    struct Case {
+        std::vector<std::string> options;
+        std::string extension;
+    };
+    for (const Case& c : {Case{{}, ".W99"}, Case{{"--format=aiff", "--dos-names"}, ".AIF"},
+                          Case{{"--dos-names", "--format", "flac"}, ".FLAC"}}) {
+        Folder folder;
+        std::vector<std::string> arguments = {"--export", folder.out, folder.image};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        std::vector<std::string> expected;
+        for (const std::string& tail : shortNames) {
+            expected.push_back(tail + c.extension);
+        }
+        const auto result = runWavecopy(arguments);
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_EQ(result.output, folder.lines(expected)) << c.extension;
+    }
+}
+
+TEST(OutputNameStyle, DosNamesGoWithTheExportOnly) {
+    Folder folder;
+    const auto result = runWavecopy({"--list", folder.image, "--dos-names"});
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.errors,
+              "wavecopy: --dos-names goes with --export only\n"
+              "Try 'wavecopy --help' for more information.\n");
+}
+
+// The file column of a selection's lines is that of the same lines in the whole listing.
+TEST(OutputNameStyle, ASelectionListsTheNamesOfTheWholeListing) {
+    Folder folder;
+    const auto whole = runWavecopy({"--list", folder.image});
+    ASSERT_EQ(whole.exitStatus, 0) << whole.errors;
+    const std::string header = whole.output.substr(0, whole.output.find('\n') + 1);
+    std::vector<std::string> lines;
+    for (std::size_t at = header.size(); at < whole.output.size();) {
+        const std::size_t end = whole.output.find('\n', at);
+        lines.push_back(whole.output.substr(at, end + 1 - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_NE(lines[3].find("\tFLUTE_~1.W99\t"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[5].find("\tFLUTE_~2.W99\t"), std::string::npos) << lines[5];
+    struct Case {
+        std::vector<std::string> selection;
+        std::string expected;
+    };
+    for (const Case& c :
+         {Case{{"--instrument", "2"}, lines[2] + lines[3] + lines[4]},
+          Case{{"--instrument=2", "--wave=2"}, lines[3]}, Case{{"--instrument", "3"}, lines[5]}}) {
+        std::vector<std::string> arguments = {"--list", folder.image};
+        arguments.insert(arguments.end(), c.selection.begin(), c.selection.end());
+        const auto selected = runWavecopy(arguments);
+        EXPECT_EQ(selected.exitStatus, 0) << selected.errors;
+        EXPECT_EQ(selected.output, header + c.expected) << c.selection[0];
+    }
+}
+
+// An export of one wave names it as the whole export does, so that the whole export after it
+// finds that file already there and writes the rest, and the selection again writes nothing.
+TEST(OutputNameStyle, ASelectionAndTheWholeExportAgreeOnTheNames) {
+    Folder folder;
+    const std::vector<std::string> selection = {"--export", folder.out,   "--format",
+                                                "wav",      folder.image, "--instrument",
+                                                "2",        "--wave",     "2"};
+    const auto selected = runWavecopy(selection);
+    EXPECT_EQ(selected.exitStatus, 0) << selected.errors;
+    EXPECT_EQ(selected.output, folder.lines({wavLines[3]}));
+
+    const auto whole = runWavecopy({"--export", folder.out, "--format", "wav", folder.image});
+    EXPECT_EQ(whole.exitStatus, 0) << whole.errors;
+    EXPECT_EQ(whole.output, folder.lines(wavLines));
+    const std::string rateNote = "wavecopy: " + folder.image +
+                                 ": not a real disk, so no sample rate is recorded: its waves are "
+                                 "taken as 33333 Hz\n";
+    EXPECT_EQ(whole.errors, rateNote + "wavecopy: 5 files written, 1 already there, 0 failed\n");
+
+    const auto again = runWavecopy(selection);
+    EXPECT_EQ(again.output, folder.lines({wavLines[3]}));
+    EXPECT_EQ(again.errors, rateNote + "wavecopy: 0 files written, 1 already there, 0 failed\n");
+    EXPECT_EQ(entriesOf(folder.out).size(), 6u);
+}
+
+// A real disk: two instruments of one name in the root, one in a subdirectory of a name with a
+// colon. Instrument files and SFZ sample folders are named as waves are; --instrument 3 (the
+// second BASS 7: the subdirectory's entry comes first) is named as the whole run names it.
+TEST(OutputNameStyle, InstrumentFilesAndSampleFoldersTakeTheSamplersNames) {
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    disk.addDirectory("/KEYS:2/");
+    int seed = 1;
+    for (const std::string folder : {"/", "/", "/KEYS:2/"}) {
+        ensoniq::InstrumentPlan plan;
+        plan.name = folder == "/" ? "BASS 7" : "EP/MKII";
+        plan.waves[1].name = "LOW E";
+        plan.waves[1].samples.assign(400, static_cast<std::int16_t>(seed * 1000));
+        disk.addFile(folder, ensoniq::instrumentFile(plan));
+        ++seed;
+    }
+    ScratchDirectory root;
+    const ensoniq::Bytes image = ensoniq::plainImage(disk);
+    root.writeFile("Bass.img", std::string(image.begin(), image.end()));
+    const std::string path = root.pathOf("Bass.img");
+    struct Case {
+        std::vector<std::string> options;
+        std::set<std::string> tree;
+        std::string selectedLines;
+    };
+    const std::vector<Case> cases = {
+        {{"--format", "sf2"},
+         {"BASS 7.SF2", "BASS 7 (2).SF2", "EP_MKII.SF2"},
+         path + "\t3\t\tBASS 7 (2).SF2\n"},
+        {{"--format", "sfz", "--tree"},
+         {"Bass/", "Bass/BASS 7.SFZ", "Bass/BASS 7/", "Bass/BASS 7/LOW E.WAV",
+          "Bass/BASS 7 (2).SFZ", "Bass/BASS 7 (2)/", "Bass/BASS 7 (2)/LOW E.WAV", "Bass/KEYS_2/",
+          "Bass/KEYS_2/EP_MKII.SFZ", "Bass/KEYS_2/EP_MKII/", "Bass/KEYS_2/EP_MKII/LOW E.WAV"},
+         path + "\t3\t1\tBass/BASS 7 (2)/LOW E.WAV\n" + path + "\t3\t\tBass/BASS 7 (2).SFZ\n"},
+        {{"--format", "sf2", "--dos-names"},
+         {"BASS_7.SF2", "BASS_7~1.SF2", "EP_MKII.SF2"},
+         path + "\t3\t\tBASS_7~1.SF2\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = root.pathOf("out" + std::to_string(&c - cases.data()));
+        root.makeDirectory("out" + std::to_string(&c - cases.data()));
+        std::vector<std::string> arguments = {"--export", out, path};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        std::vector<std::string> selected = arguments;
+        selected.insert(selected.end(), {"--instrument", "3", "--dry-run"});
+        const auto dry = runWavecopy(selected);
+        EXPECT_EQ(dry.output, c.selectedLines) << c.options[1] << dry.errors;
+        const auto result = runWavecopy(arguments);
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        std::set<std::string> tree;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(out)) {
+            const std::string inside = entry.path().lexically_relative(out).string();
+            tree.insert(entry.is_directory() ? inside + "/" : inside);
+        }
+        EXPECT_EQ(tree, c.tree) << c.options[1];
+    }
+}
+
+// The names of a SoundFont's samples and their lengths, from its sample headers.
+std::vector<std::pair<std::string, std::uint32_t>> sampleHeaders(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<std::string, std::uint32_t>> samples;
+    const std::size_t chunk = bytes.find("shdr");
+    if (chunk == std::string::npos || chunk + 8 > bytes.size()) {
+        return samples;
+    }
+    constexpr std::size_t recordBytes = 46;
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + chunk + 4, 4);
+    for (std::size_t at = chunk + 8;
+         at + recordBytes <= chunk + 8 + size && at + recordBytes <= bytes.size();
+         at += recordBytes) {
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        std::memcpy(&start, bytes.data() + at + 20, 4);
+        std::memcpy(&end, bytes.data() + at + 24, 4);
+        samples.emplace_back(std::string(bytes.c_str() + at, strnlen(bytes.c_str() + at, 20)),
+                             end - start);
+    }
+    return samples;
+}
+
+// Blanks in the samples folder's name and in the samples' own: Polyphone, reading the SFZ file,
+// finds every sample.
+TEST(OutputNameStyle, PolyphoneFindsSamplesWhoseNamesHoldBlanks) {
+    WAVECOPY_REQUIRE_TOOL("polyphone", "polyphone");
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    ensoniq::InstrumentPlan plan;
+    plan.name = "EP MKII";
+    plan.waves[1].name = "LOW E";
+    plan.waves[1].samples.assign(400, 1000);
+    plan.waves[1].highKey = 60;
+    plan.waves[2].name = "HIGH A 2";
+    plan.waves[2].samples.assign(300, -1000);
+    plan.waves[2].lowKey = 61;
+    disk.addFile("/", ensoniq::instrumentFile(plan));
+    ScratchDirectory root;
+    const ensoniq::Bytes image = ensoniq::plainImage(disk);
+    root.writeFile("EP.IMG", std::string(image.begin(), image.end()));
+    root.makeDirectory("out");
+    root.makeDirectory("fonts");
+    root.makeDirectory("runtime", 0700);
+    const auto run =
+        runWavecopy({"--export", root.pathOf("out"), "--format", "sfz", root.pathOf("EP.IMG")});
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    ASSERT_TRUE(root.exists("out/EP MKII/LOW E.WAV"));
+    readback::commandOutput("XDG_RUNTIME_DIR='" + root.pathOf("runtime") +
+                            "' QT_QPA_PLATFORM=offscreen polyphone -1 -i '" +
+                            root.pathOf("out/EP MKII.SFZ") + "' -d '" + root.pathOf("fonts") +
+                            "' -o ep >/dev/null 2>&1");
+    const auto samples = sampleHeaders(root.pathOf("fonts/ep.sf2"));
+    const std::vector<std::pair<std::string, std::uint32_t>> expected = {
+        {"LOW E", 400}, {"HIGH A 2", 300}, {"EOS", 0}};
+    EXPECT_EQ(samples, expected);
+}
+
+}  // namespace
+}  // namespace wavecopy
