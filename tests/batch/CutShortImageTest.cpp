@@ -670,6 +670,36 @@ TEST(CutShortImage, ACutShortPartEndsTheJoinedInstrument) {
     for (const std::string& file : written) {
         EXPECT_EQ(root.readFile("out/" + file), root.readFile("whole/" + file)) << file;
     }
+
+    // As EFE files the parts do not join: part 1 and part 3 are written as the parts they are,
+    // part 2 fails as damaged.
+    root.makeDirectory("efe");
+    const auto efe = runWavecopy(
+        {"--export", root.pathOf("efe"), "--format", "efe", paths[0], paths[1], paths[2]});
+    EXPECT_EQ(efe.errors,
+              "wavecopy: " + paths[0] +
+                  ": file 1 STRING PAD: its part 2 is damaged: written as part 1 alone, with its "
+                  "part number\n" +
+                  partTwo + "the image ends after " + std::to_string(partTwoEnd) +
+                  " of its 1,600 blocks\n" + partTwo +
+                  "file 1 STRING PAD: damaged file: only 2 of its 11 blocks lie inside the image\n" +
+                  summary(2, 1));
+    EXPECT_EQ(efe.exitStatus, 1);
+    std::vector<Bytes> efeBlocks;
+    for (const std::string& line : split(efe.output, '\n')) {
+        const std::vector<std::string> fields = split(line, '\t');
+        if (fields.size() != 3) {
+            continue;
+        }
+        const std::string bytes = root.readFile("efe/" + fields[2]);
+        efeBlocks.emplace_back(bytes.begin() + 512, bytes.end());
+    }
+    ASSERT_EQ(efeBlocks.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        Bytes part = *parts[k * 2].bytes;
+        part.resize(parts[k * 2].blocks() * 512, 0);
+        EXPECT_EQ(efeBlocks[k], part) << "part " << k * 2 + 1;
+    }
 }
 
 // The dialogue reads a cut-short image as far as it goes: its standard output is the dialogue's,
