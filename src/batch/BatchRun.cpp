@@ -25,7 +25,6 @@
 #include "console/ByteSink.h"
 #include "console/EscapedText.h"
 #include "console/RuntimeError.h"
-#include "disk/CutShortImage.h"
 #include "disk/DiskLayout.h"
 #include "disk/MemoryFile.h"
 #include "disk/SharedFile.h"
@@ -141,7 +140,7 @@ class CollectionWalk {
     // The instruments of a real disk, one file in memory at a time. The later parts of an
     // instrument saved over several disks come with its first part.
     bool runDisk(CollectionJob& job, const std::string& path, disk::EnsoniqDisk& disk) {
-        tellImageEnd(path, disk);
+        tellImageEnd(command_, path, disk, telling_);
         bool selectionFound = false;
         bool sharingTold = false;
         for (const disk::DiskFile& file : disk.instruments()) {
@@ -192,23 +191,6 @@ class CollectionWalk {
         }
         failUnlessFound(path, selectionFound);
         return true;
-    }
-
-    // A cut-short image is told once, and each of its directories that lies past its end: an
-    // export of every instrument fails those, as it fails every wave that lies there. Where one
-    // instrument is asked for, they say why it may not be found.
-    void tellImageEnd(const std::string& path, const disk::EnsoniqDisk& disk) {
-        if (const std::string cut = disk.cutShortText(); !cut.empty()) {
-            telling_.note({path}, cut);
-        }
-        for (const std::vector<Text>& folder : disk.foldersPastImageEnd()) {
-            const std::string damage = disk::folderPastImageEndText(folderField(folder));
-            if (command_.mode == BatchCommand::Mode::exportWaves && command_.instrument == 0) {
-                telling_.failed({path}, damage);
-            } else {
-                telling_.note({path}, damage);
-            }
-        }
     }
 
     // The names of an instrument the selection leaves out are planned as the whole run plans them:

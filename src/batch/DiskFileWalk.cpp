@@ -88,6 +88,7 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
                                           "disk to write as --format efe");
             return;
         }
+        tellImageEnd(command_, path, *disk, telling_);
         bool selectionFound = false;
         for (const disk::DiskFile& file : disk->files()) {
             if (command_.instrument != 0 &&
@@ -98,6 +99,12 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
             if (host_.interrupted()) {
                 interrupted = true;
                 return;
+            }
+            // A listing reads no file, so its damage is told from the chain alone.
+            if (command_.mode == BatchCommand::Mode::list) {
+                if (const disk::FileChain chain = disk->chainOf(file); !chain.damage.empty()) {
+                    telling_.note(diskFileSubject(path, file), "damaged file: " + chain.damage);
+                }
             }
             const bool joinedIntoFirst =
                 file.part >= 2 && isPartOfMany(file) && joinsWhole(file, nullptr);

@@ -4,6 +4,9 @@
 
 #include "batch/BatchCommand.h"
 #include "batch/BatchRun.h"
+#include "batch/FieldText.h"
+#include "disk/CutShortImage.h"
+#include "disk/EnsoniqDisk.h"
 #include "disk/SharedFile.h"
 #include "dos/HostPaths.h"
 
@@ -29,6 +32,21 @@ std::shared_ptr<dos::ReadableFile> openRunImage(ImageReader& reader, const Batch
         return nullptr;
     }
     return image;
+}
+
+void tellImageEnd(const BatchCommand& command, const std::string& path,
+                  const disk::EnsoniqDisk& disk, RunTelling& telling) {
+    if (const std::string cut = disk.cutShortText(); !cut.empty()) {
+        telling.note({path}, cut);
+    }
+    for (const std::vector<Text>& folder : disk.foldersPastImageEnd()) {
+        const std::string damage = disk::folderPastImageEndText(folderField(folder));
+        if (command.mode == BatchCommand::Mode::exportWaves && command.instrument == 0) {
+            telling.failed({path}, damage);
+        } else {
+            telling.note({path}, damage);
+        }
+    }
 }
 
 }  // namespace wavecopy

@@ -14,6 +14,9 @@ struct BatchHost;
 namespace dos {
 class ReadableFile;
 }
+namespace disk {
+class EnsoniqDisk;
+}
 
 // What every walk of a run's images does alike, whatever the format.
 
@@ -29,5 +32,12 @@ OrderedWrites runWrites(const BatchCommand& command, const BatchHost& host);
 // damaged, which is told. Raises what the host raises.
 std::shared_ptr<dos::ReadableFile> openRunImage(ImageReader& reader, const BatchHost& host,
                                                 const std::string& path, RunTelling& telling);
+
+// A cut-short image told once, and each of its directories that lies past its end: an export of
+// every instrument or file fails those, as it fails every wave or file that needs a block there.
+// Where one instrument is asked for, and in a listing, they are notes that say why it may not be
+// found.
+void tellImageEnd(const BatchCommand& command, const std::string& path,
+                  const disk::EnsoniqDisk& disk, RunTelling& telling);
 
 }  // namespace wavecopy

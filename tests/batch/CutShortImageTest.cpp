@@ -58,6 +58,7 @@ struct PlacedInstrument {
     ensoniq::InstrumentPlan plan;
     ensoniq::FileRef ref;
     std::map<int, std::size_t> waveEnds;  // slot to the byte of its file after its last sample
+    Bytes bytes;                          // the file as built, before it is put on the disk
 };
 
 // A folder /KITS/ made first, so that its directory lies ahead of every file; two instruments in
@@ -76,7 +77,7 @@ struct CutDisk {
 
     void place(const std::string& path, int number, const ensoniq::InstrumentPlan& plan) {
         const ensoniq::BuiltInstrument built = ensoniq::buildInstrument(plan);
-        PlacedInstrument placed{number, plan.name, plan, {}, {}};
+        PlacedInstrument placed{number, plan.name, plan, {}, {}, built.bytes};
         placed.ref = disk.addFile(
             path, ensoniq::DiskFile::of(ensoniq::fileType::instrument, plan.name, built.bytes));
         for (const auto& [slot, offset] : built.waveOffsets) {
@@ -275,30 +276,38 @@ std::map<std::pair<int, int>, std::string> filesOf(const std::string& output) {
     return files;
 }
 
+// Writes the whole container and the container cut at `point` into `root` as WHOLE<ext> and
+// CUT<ext>; gives the disk block the cut lacks first.
+std::uint32_t writeWholeAndCut(const ScratchDirectory& root, const Container& container,
+                               const CutDisk& disk, const CutPoint& point) {
+    const Bytes whole = containerOf(container.kind, disk.disk);
+    const Cut cut = point.cut(disk);
+    const std::size_t cutAt = offsetOfBlock(container.kind, disk.disk, cut.block) + cut.bytesInto;
+    EXPECT_LT(cutAt, whole.size());
+    root.writeFile(std::string("WHOLE") + container.file, std::string(whole.begin(), whole.end()));
+    root.writeFile(std::string("CUT") + container.file,
+                   std::string(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cutAt)));
+    return cut.block;
+}
+
 class CutShortImages : public ::testing::TestWithParam<std::tuple<Container, CutPoint>> {};
 
 TEST_P(CutShortImages, AreToldAndWriteOnlyTheWavesTheyHoldWhole) {
     const auto& [container, point] = GetParam();
     const CutDisk disk(container.blocks);
-    const Bytes whole = containerOf(container.kind, disk.disk);
-    const Cut cut = point.cut(disk);
-    const std::size_t cutAt = offsetOfBlock(container.kind, disk.disk, cut.block) + cut.bytesInto;
-    ASSERT_LT(cutAt, whole.size());
     ScratchDirectory root;
+    const std::uint32_t missing = writeWholeAndCut(root, container, disk, point);
     root.makeDirectory("whole");
     root.makeDirectory("cut");
     const std::string wholePath = root.pathOf(std::string("WHOLE") + container.file);
     const std::string cutPath = root.pathOf(std::string("CUT") + container.file);
-    root.writeFile(std::string("WHOLE") + container.file, std::string(whole.begin(), whole.end()));
-    root.writeFile(std::string("CUT") + container.file,
-                   std::string(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cutAt)));
 
     const auto wholeRun =
         runWavecopy({"--export", root.pathOf("whole"), "--format", "wav", wholePath});
     ASSERT_EQ(wholeRun.errors, "wavecopy: 9 files written, 0 already there, 0 failed\n");
     const auto cutRun = runWavecopy({"--export", root.pathOf("cut"), "--format", "wav", cutPath});
 
-    const Expected expected = expectedExport(cutPath, disk, cut.block);
+    const Expected expected = expectedExport(cutPath, disk, missing);
     EXPECT_EQ(cutRun.errors, expected.errors + summary(expected.written.size(), expected.failed));
     EXPECT_EQ(cutRun.exitStatus, 1);
 
@@ -317,6 +326,133 @@ TEST_P(CutShortImages, AreToldAndWriteOnlyTheWavesTheyHoldWhole) {
     }
     EXPECT_EQ(written, expected.written);
     EXPECT_EQ(entriesOf(root.pathOf("cut")).size(), written.size());
+}
+
+// What --format efe must tell and write of the image cut before disk block `missing`, file by
+// file: an export fails each file that needs a block past the end; a listing lists it and says
+// so as a note, as it does the directories past the end. `written` holds the instruments whose
+// files are written (or listed), each as {number, 0}.
+Expected expectedEfe(const std::string& path, const CutDisk& cut, std::uint32_t missing,
+                     bool listing) {
+    Expected expected;
+    const std::string start = "wavecopy: " + path + ": ";
+    expected.errors = start + "the image ends after " + grouped(missing) + " of its " +
+                      grouped(cut.disk.blockCount()) + " blocks\n";
+    const auto damaged = [&](const std::string& line) {
+        expected.errors += start + line + "\n";
+        expected.failed += listing ? 0 : 1;
+    };
+    const auto pastEnd = [](const std::string& folder) {
+        return "damaged directory: folder " + folder +
+               " lies past the end of the image; its instruments cannot be read";
+    };
+    if (missing <= ensoniq::firstFatBlock) {
+        damaged(pastEnd("/"));
+        return expected;
+    }
+    const bool folderHeld = cut.folder.firstBlock() + 1 < missing;
+    if (!folderHeld) {
+        damaged(pastEnd("/KITS/"));
+    }
+    for (const PlacedInstrument& placed : cut.instruments) {
+        if (placed.number >= 40 && !folderHeld) {
+            continue;
+        }
+        const std::vector<std::uint32_t> blocks = placed.ref.blocks();
+        std::size_t held = 0;
+        while (held < blocks.size() && blocks[held] < missing) {
+            ++held;
+        }
+        if (held < blocks.size()) {
+            // Every file of this disk is an instrument, numbered as the files are.
+            damaged("file " + std::to_string(placed.number) + " " + placed.name +
+                    ": damaged file: " + (held == 0 ? "none" : "only " + std::to_string(held)) +
+                    " of its " + std::to_string(blocks.size()) + " blocks lie inside the image");
+        }
+        if (listing || held == blocks.size()) {
+            expected.written.insert({placed.number, 0});
+        }
+    }
+    return expected;
+}
+
+// The lines of standard output that have `fields` fields, keyed by their second (the number of
+// the file), the first (the image's path) left off.
+std::map<int, std::string> linesByFile(const std::string& output, std::size_t fields) {
+    std::map<int, std::string> lines;
+    for (const std::string& line : split(output, '\n')) {
+        const std::vector<std::string> parts = split(line, '\t');
+        if (parts.size() == fields && parts[1] != "file") {
+            lines[std::stoi(parts[1])] = line.substr(parts[0].size());
+        }
+    }
+    return lines;
+}
+
+// Each file an EFE export writes of a cut-short image is the whole file, as the whole image gives
+// it and with the blocks the instrument was built with; one that needs a block past the end
+// fails as damaged and is not written.
+TEST_P(CutShortImages, EfeExportWritesOnlyTheFilesTheyHoldWhole) {
+    const auto& [container, point] = GetParam();
+    const CutDisk disk(container.blocks);
+    ScratchDirectory root;
+    const std::uint32_t missing = writeWholeAndCut(root, container, disk, point);
+    root.makeDirectory("whole");
+    root.makeDirectory("cut");
+    const std::string cutPath = root.pathOf(std::string("CUT") + container.file);
+
+    const auto wholeRun =
+        runWavecopy({"--export", root.pathOf("whole"), "--format", "efe",
+                     root.pathOf(std::string("WHOLE") + container.file)});
+    ASSERT_EQ(wholeRun.errors, "wavecopy: 3 files written, 0 already there, 0 failed\n");
+    const auto cutRun = runWavecopy({"--export", root.pathOf("cut"), "--format", "efe", cutPath});
+
+    const Expected expected = expectedEfe(cutPath, disk, missing, false);
+    EXPECT_EQ(cutRun.errors, expected.errors + summary(expected.written.size(), expected.failed));
+    EXPECT_EQ(cutRun.exitStatus, 1);
+
+    const std::map<int, std::string> wholeFiles = linesByFile(wholeRun.output, 3);
+    const std::map<int, std::string> cutFiles = linesByFile(cutRun.output, 3);
+    std::set<std::pair<int, int>> written;
+    for (const auto& [number, line] : cutFiles) {
+        written.insert({number, 0});
+        EXPECT_EQ(line, wholeFiles.at(number));
+        const std::string file = split(line, '\t').back();
+        const std::string efe = root.readFile("cut/" + file);
+        EXPECT_EQ(efe, root.readFile("whole/" + file)) << file;
+        Bytes built = disk.instrument(number).bytes;
+        built.resize((built.size() + 511) / 512 * 512, 0);
+        ASSERT_EQ(efe.size(), 512 + built.size()) << file;
+        EXPECT_EQ(Bytes(efe.begin() + 512, efe.end()), built) << file;
+    }
+    EXPECT_EQ(written, expected.written);
+    EXPECT_EQ(entriesOf(root.pathOf("cut")).size(), written.size());
+}
+
+// An EFE listing of a cut-short image lists the files its directories held, as the whole image
+// lists them, and tells on standard error the image's end, the directories past it and each file
+// that needs a block there.
+TEST_P(CutShortImages, EfeListingTellsEachFileThatNeedsABlockPastTheEnd) {
+    const auto& [container, point] = GetParam();
+    const CutDisk disk(container.blocks);
+    ScratchDirectory root;
+    const std::uint32_t missing = writeWholeAndCut(root, container, disk, point);
+    const std::string cutPath = root.pathOf(std::string("CUT") + container.file);
+
+    const auto wholeListing = runWavecopy(
+        {"--list", "--format", "efe", root.pathOf(std::string("WHOLE") + container.file)});
+    ASSERT_EQ(wholeListing.errors, "");
+    const auto listing = runWavecopy({"--list", "--format", "efe", cutPath});
+
+    const Expected expected = expectedEfe(cutPath, disk, missing, true);
+    EXPECT_EQ(listing.errors, expected.errors);
+    EXPECT_EQ(listing.exitStatus, 0);
+    const std::map<int, std::string> wholeRows = linesByFile(wholeListing.output, 10);
+    std::map<int, std::string> expectedRows;
+    for (const auto& [number, wave] : expected.written) {
+        expectedRows[number] = wholeRows.at(number);
+    }
+    EXPECT_EQ(linesByFile(listing.output, 10), expectedRows);
 }
 
 const Container containers[] = {
@@ -533,6 +669,36 @@ TEST(CutShortImage, ACutShortPartEndsTheJoinedInstrument) {
     ASSERT_EQ(written.size(), 1u);
     for (const std::string& file : written) {
         EXPECT_EQ(root.readFile("out/" + file), root.readFile("whole/" + file)) << file;
+    }
+
+    // As EFE files the parts do not join: part 1 and part 3 are written as the parts they are,
+    // part 2 fails as damaged.
+    root.makeDirectory("efe");
+    const auto efe = runWavecopy(
+        {"--export", root.pathOf("efe"), "--format", "efe", paths[0], paths[1], paths[2]});
+    EXPECT_EQ(efe.errors,
+              "wavecopy: " + paths[0] +
+                  ": file 1 STRING PAD: its part 2 is damaged: written as part 1 alone, with its "
+                  "part number\n" +
+                  partTwo + "the image ends after " + std::to_string(partTwoEnd) +
+                  " of its 1,600 blocks\n" + partTwo +
+                  "file 1 STRING PAD: damaged file: only 2 of its 11 blocks lie inside the image\n" +
+                  summary(2, 1));
+    EXPECT_EQ(efe.exitStatus, 1);
+    std::vector<Bytes> efeBlocks;
+    for (const std::string& line : split(efe.output, '\n')) {
+        const std::vector<std::string> fields = split(line, '\t');
+        if (fields.size() != 3) {
+            continue;
+        }
+        const std::string bytes = root.readFile("efe/" + fields[2]);
+        efeBlocks.emplace_back(bytes.begin() + 512, bytes.end());
+    }
+    ASSERT_EQ(efeBlocks.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+        Bytes part = *parts[k * 2].bytes;
+        part.resize(parts[k * 2].blocks() * 512, 0);
+        EXPECT_EQ(efeBlocks[k], part) << "part " << k * 2 + 1;
     }
 }
 
