@@ -22,6 +22,12 @@ inline constexpr unsigned char formatPattern[2] = {0x6D, 0xB6};
 // Where the ID block keeps the disk's size in blocks (big-endian, 32 bits).
 inline constexpr std::size_t idBlockCountOffset = 14;
 
+// The signatures that tell a formatted disk: "ID" in the ID block, "OS" in the OS block, and "DR"
+// and "FB" closing each directory and each FAT block.
+inline constexpr std::size_t idMarkOffset = 38;
+inline constexpr std::size_t osMarkOffset = 28;
+inline constexpr std::size_t closingMarkOffset = 510;
+
 // A directory: two blocks holding 39 entries of 26 bytes, "DR" in its last two bytes.
 inline constexpr std::size_t directoryBlocks = 2;
 inline constexpr int directoryEntries = 39;

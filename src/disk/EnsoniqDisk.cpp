@@ -15,9 +15,6 @@ namespace wavecopy::disk {
 namespace {
 
 constexpr std::uint32_t systemBlocks = firstFatBlock;  // blocks 1 to 5
-constexpr std::size_t idMarkOffset = 38;
-constexpr std::size_t osMarkOffset = 28;
-constexpr std::size_t closingMarkOffset = 510;  // "DR" and "FB" close their blocks
 constexpr std::size_t instrumentBlocksOffset = 40;
 
 bool markAt(const unsigned char* block, std::size_t offset, const char* mark) {

@@ -45,7 +45,8 @@ class PlanCheck {
             const auto [named, fresh] = names.emplace(item.name, &item);
             if (!fresh) {
                 return refuse(item, "its name " + item.name + " is taken in " + folderText(path) +
-                                        " by " + named->second->source);
+                                        " by " + named->second->source +
+                                        ": put one of the two in a folder of its own");
             }
             if (item.folder) {
                 if (!take(item, disk::directoryBlocks)) {

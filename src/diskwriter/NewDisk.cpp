@@ -16,10 +16,9 @@ constexpr std::uint8_t standardVersion = 0x01;
 constexpr std::size_t labelFlagOffset = 30;
 constexpr std::size_t labelOffset = 31;
 constexpr std::size_t labelLength = 7;
-constexpr std::size_t idMarkOffset = 38;
-constexpr std::size_t osMarkOffset = 28;
-constexpr std::size_t fatMarkOffset = 510;
-constexpr std::size_t directoryMarkOffset = disk::directoryBlocks * blockSize - 2;
+// "DR" closes a directory's last block.
+constexpr std::size_t directoryMarkOffset =
+    (disk::directoryBlocks - 1) * blockSize + disk::closingMarkOffset;
 
 void putBe16(unsigned char* at, std::uint32_t value) {
     at[0] = static_cast<unsigned char>(value >> 8);
@@ -67,7 +66,7 @@ NewDisk::NewDisk(std::uint32_t blocks)
       fat_(std::size_t{disk::fatBlocksFor(blocks)} * blockSize, 0),
       freeRuns_(disk::firstDataBlock(blocks), blocks),
       freeCount_(blocks) {
-    for (std::size_t at = fatMarkOffset; at < fat_.size(); at += blockSize) {
+    for (std::size_t at = disk::closingMarkOffset; at < fat_.size(); at += blockSize) {
         putText(&fat_[at], "FB");
     }
     // The system blocks are no file's, and no chain may run into them.
@@ -195,13 +194,13 @@ void NewDisk::renderIdBlock(unsigned char* out) const {
         out[labelFlagOffset] = 0xFF;
         putText(out + labelOffset, padded(label_, labelLength));
     }
-    putText(out + idMarkOffset, "ID");
+    putText(out + disk::idMarkOffset, "ID");
 }
 
 void NewDisk::renderOsBlock(unsigned char* out) const {
     std::fill_n(out, blockSize, 0);
     putBe32(out, freeBlocks());
-    putText(out + osMarkOffset, "OS");
+    putText(out + disk::osMarkOffset, "OS");
 }
 
 bool NewDisk::renderDirectory(std::uint32_t block, unsigned char* out) const {
