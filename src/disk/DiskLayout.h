@@ -32,6 +32,16 @@ inline constexpr std::size_t closingMarkOffset = 510;
 inline constexpr std::size_t directoryBlocks = 2;
 inline constexpr int directoryEntries = 39;
 inline constexpr std::size_t directoryEntrySize = 26;
+// An entry's fields: the type, the name, the size in blocks (for a subdirectory, the files it
+// holds) and the blocks in a row from the first (big-endian, 16 bits each), the first block
+// (32 bits) and the part number of a file saved over several disks.
+inline constexpr std::size_t entryTypeOffset = 1;
+inline constexpr std::size_t entryNameOffset = 2;
+inline constexpr std::size_t entryNameBytes = 12;
+inline constexpr std::size_t entrySizeOffset = 14;
+inline constexpr std::size_t entryContiguousOffset = 16;
+inline constexpr std::size_t entryFirstBlockOffset = 18;
+inline constexpr std::size_t entryPartOffset = 22;
 
 // The FAT's entry values that are no block number.
 inline constexpr std::uint32_t fatFree = 0;

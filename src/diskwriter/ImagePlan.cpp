@@ -128,8 +128,8 @@ void layOut(NewDisk& disk, std::uint32_t directory, int firstEntry,
 }  // namespace
 
 bool isFileType(std::uint8_t type) {
-    return type != 0 && type != disk::typeSubdirectory && type != typeParentLink &&
-           type <= lastFileType;
+    return type != disk::typeFree && type != disk::typeSubdirectory &&
+           type != disk::typeParentLink && type <= lastFileType;
 }
 
 std::string nameFault(const std::string& name) {

@@ -16,6 +16,8 @@ constexpr std::uint8_t standardVersion = 0x01;
 constexpr std::size_t labelFlagOffset = 30;
 constexpr std::size_t labelOffset = 31;
 constexpr std::size_t labelLength = 7;
+// Entry bytes 24-25, the "multi size" of a file saved over several disks, kept as it is given.
+constexpr std::size_t multiSizeOffset = 24;
 // "DR" closes a directory's last block.
 constexpr std::size_t directoryMarkOffset =
     (disk::directoryBlocks - 1) * blockSize + disk::closingMarkOffset;
@@ -101,13 +103,13 @@ void NewDisk::setFatEntry(std::uint32_t block, std::uint32_t value) {
 void NewDisk::putEntry(std::uint32_t directory, int index, const EntryFields& fields) {
     Entry& entry = directories_.at(directory).entries.at(static_cast<std::size_t>(index));
     entry.fill(0);
-    entry[1] = fields.type;
-    putText(&entry[2], padded(fields.name, entryNameLength));
-    putBe16(&entry[14], fields.size);
-    putBe16(&entry[16], fields.contiguous);
-    putBe32(&entry[18], fields.first);
-    entry[22] = fields.part;
-    putBe16(&entry[24], fields.multiSize);
+    entry[disk::entryTypeOffset] = fields.type;
+    putText(&entry[disk::entryNameOffset], padded(fields.name, entryNameLength));
+    putBe16(&entry[disk::entrySizeOffset], fields.size);
+    putBe16(&entry[disk::entryContiguousOffset], fields.contiguous);
+    putBe32(&entry[disk::entryFirstBlockOffset], fields.first);
+    entry[disk::entryPartOffset] = fields.part;
+    putBe16(&entry[multiSizeOffset], fields.multiSize);
 }
 
 void NewDisk::putFile(std::uint32_t directory, int index, const EntryFields& kindNameAndPart,
@@ -138,11 +140,13 @@ void NewDisk::putSubdirectory(std::uint32_t parent, int index, const std::string
     if (parent != disk::rootDirectoryBlock) {
         const Directory& above = directories_.at(parent);
         const Entry& own = directories_.at(above.parent).entries[above.entryInParent];
-        parentName.assign(own.begin() + 2, own.begin() + 2 + entryNameLength);
+        parentName.assign(own.begin() + disk::entryNameOffset,
+                          own.begin() + disk::entryNameOffset + entryNameLength);
     }
     directories_[start] = Directory{{}, parent, index};
-    putEntry(start, 0,
-             {typeParentLink, parentName, 0, static_cast<std::uint16_t>(index), parent, 0, 0});
+    putEntry(
+        start, 0,
+        {disk::typeParentLink, parentName, 0, static_cast<std::uint16_t>(index), parent, 0, 0});
 }
 
 // Every block of a file points to the next, the last one ends the chain.
@@ -164,7 +168,7 @@ void NewDisk::countNewFile(std::uint32_t directory) {
     }
     const Directory& dir = directories_.at(directory);
     Entry& entry = directories_.at(dir.parent).entries[dir.entryInParent];
-    putBe16(&entry[14], be16(&entry[14]) + 1);
+    putBe16(&entry[disk::entrySizeOffset], be16(&entry[disk::entrySizeOffset]) + 1);
 }
 
 void NewDisk::render(std::uint32_t block, unsigned char* out) const {
