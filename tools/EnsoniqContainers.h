@@ -18,6 +18,7 @@
 
 #include "EnsoniqBytes.h"
 #include "EnsoniqDisk.h"
+#include "disk/EfeLayout.h"
 
 namespace wavecopy::ensoniq {
 
@@ -268,16 +269,22 @@ inline Bytes cdImage(const Disk& disk) {
 
 // --- EFE: one file of a disk --------------------------------------------------------------------
 
+// The header's layout is the reader's (src/disk/EfeLayout.h), under the names the fixtures use.
 namespace efe {
-inline constexpr std::size_t headerSize = 512;
-inline constexpr std::size_t nameOffset = 18;
-inline constexpr std::size_t typeTextOffset = 34;
-inline constexpr std::size_t typeTextLength = 13;
-inline constexpr std::size_t typeOffset = 0x32;
-inline constexpr std::size_t sizeOffset = 0x34;
-inline constexpr std::size_t contiguousOffset = 0x36;
-inline constexpr std::size_t startOffset = 0x38;
-inline constexpr std::size_t partOffset = 0x3A;
+inline constexpr std::size_t headerSize = disk::efeHeaderBytes;
+inline constexpr std::size_t markOffset = disk::efeMarkOffset;
+inline constexpr std::size_t markField = disk::efeMarkField;
+inline constexpr std::size_t nameOffset = disk::efeNameOffset;
+inline constexpr std::size_t nameField = disk::efeNameField;
+inline constexpr std::size_t typeTextOffset = disk::efeTypeTextOffset;
+inline constexpr std::size_t typeTextLength = disk::efeTypeTextBytes;
+inline constexpr std::size_t lineEndOffset = disk::efeLineEndOffset;
+inline constexpr std::size_t endOfTextOffset = disk::efeEndOfText;
+inline constexpr std::size_t typeOffset = disk::efeTypeOffset;
+inline constexpr std::size_t sizeOffset = disk::efeSizeOffset;
+inline constexpr std::size_t contiguousOffset = disk::efeContiguousOffset;
+inline constexpr std::size_t startOffset = disk::efeStartBlockOffset;
+inline constexpr std::size_t partOffset = disk::efePartOffset;
 }  // namespace efe
 
 // The type text the header shows: the exporting tool's own word, not read back ("Instr" in the
@@ -296,11 +303,15 @@ inline Bytes efeFile(const DiskFile& file, const EfeOptions& options = {}) {
     }
     const std::uint32_t blocks = file.blocks();
     Bytes bytes(efe::headerSize + std::size_t{blocks} * blockSize, 0);
-    putText(&bytes[0], "\r\nEps File:       ");
-    putText(&bytes[efe::nameOffset], paddedName(file.name) + "    ");
+    putText(&bytes[0], "\r\n");
+    const std::string mark = disk::efeMark;
+    putText(&bytes[efe::markOffset], mark + std::string(efe::markField - mark.size(), ' '));
+    putText(&bytes[efe::nameOffset],
+            paddedName(file.name) + std::string(efe::nameField - disk::efeNameBytes, ' '));
     putText(&bytes[efe::typeTextOffset],
             options.typeText + std::string(efe::typeTextLength - options.typeText.size(), ' '));
-    putText(&bytes[efe::typeTextOffset + efe::typeTextLength], "\r\n\x1A");
+    putText(&bytes[efe::lineEndOffset], "\r\n");
+    bytes[efe::endOfTextOffset] = disk::efeEndOfTextMark;
     bytes[efe::typeOffset] = file.type;
     putBe16(&bytes[efe::sizeOffset], blocks);
     putBe16(&bytes[efe::contiguousOffset], blocks);

@@ -52,11 +52,11 @@ inline constexpr std::uint32_t fatBadBlock = disk::fatBadBlock;
 
 // Directory entry byte 1.
 namespace fileType {
-inline constexpr std::uint8_t free = 0;
-inline constexpr std::uint8_t subdirectory = 2;
-inline constexpr std::uint8_t instrument = 3;
+inline constexpr std::uint8_t free = disk::typeFree;
+inline constexpr std::uint8_t subdirectory = disk::typeSubdirectory;
+inline constexpr std::uint8_t instrument = disk::typeInstrument;
 inline constexpr std::uint8_t song = 6;
-inline constexpr std::uint8_t parentLink = 8;
+inline constexpr std::uint8_t parentLink = disk::typeParentLink;
 }  // namespace fileType
 
 // The entry the writer picks when a call does not name one: the first free one.
@@ -276,14 +276,15 @@ class Disk {
     }
 
     std::uint32_t startOf(std::uint32_t directory, int index) const {
-        return be32(&disk_.entry(directory, index)[18]);
+        return be32(&disk_.entry(directory, index)[disk::entryFirstBlockOffset]);
     }
 
     int findSubdirectory(std::uint32_t directory, const std::string& paddedName) const {
         for (int i = 0; i < directoryEntries; ++i) {
             const auto& entry = disk_.entry(directory, i);
-            if (entry[1] == fileType::subdirectory &&
-                std::string(entry.begin() + 2, entry.begin() + 14) == paddedName) {
+            const auto name = entry.begin() + disk::entryNameOffset;
+            if (entry[disk::entryTypeOffset] == fileType::subdirectory &&
+                std::string(name, name + disk::entryNameBytes) == paddedName) {
                 return i;
             }
         }
@@ -311,14 +312,14 @@ class Disk {
     int chooseEntry(std::uint32_t directory, int entry) const {
         if (entry == firstFreeEntry) {
             for (int i = 0; i < directoryEntries; ++i) {
-                if (disk_.entry(directory, i)[1] == fileType::free) {
+                if (disk_.entry(directory, i)[disk::entryTypeOffset] == fileType::free) {
                     return i;
                 }
             }
             throw std::invalid_argument("the directory is full");
         }
         checkEntryIndex(entry);
-        if (disk_.entry(directory, entry)[1] != fileType::free) {
+        if (disk_.entry(directory, entry)[disk::entryTypeOffset] != fileType::free) {
             throw std::invalid_argument("directory entry " + std::to_string(entry) + " is taken");
         }
         return entry;

@@ -5,7 +5,6 @@
 //   make_demo_image OUTPUT [--tddf] [--variant N]
 //   make_demo_image OUTPUT --format img|gkh|ede|cd [--hd | --blocks N] [--fragment] [--subdir]
 //                   [--author] [--multidisk N] [--fill] [--variant N]
-//   make_demo_image FOLDER --format efe [--variant N]
 //
 // Without --format the image has the program's own layout (tools/EpsImageLayout.h); with --tddf
 // it carries the 58-byte "TDDF" header in front of the disk. --variant N (1 and up) makes the Nth
@@ -22,14 +21,10 @@
 // subject texts, which move the disk behind them; --fill fills the disk with copies. --multidisk N
 // splits the longest instrument over N disks written as OUTPUT with the disk number before the
 // extension (DEMO.IMG: DEMO1.IMG, DEMO2.IMG, ...; no extension: the number at the end).
-// --format efe writes each file of the real demo disk (its instruments and its song) as an EFE
-// file of its own into FOLDER, made if it is not there: SYNTH_LEAD.EFE, DEMO_SONG.EFE ...
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -48,8 +43,8 @@ using wavecopy::demo::DemoInstrument;
 using wavecopy::demo::DemoWave;
 using wavecopy::demo::sampleWord;
 
-constexpr std::size_t diskBytes = 1600 * layout::blockSize;  // an EPS double-density floppy
-constexpr std::uint8_t songType = 6;                         // listed by the EPS, not an instrument
+constexpr std::size_t diskBytes = std::size_t{ensoniq::doubleDensityBlocks} * layout::blockSize;
+constexpr std::uint8_t songType = 6;  // listed by the EPS, not an instrument
 constexpr std::uint16_t firstInstrumentBlock = 16;
 constexpr std::uint16_t firstHeaderPointer = 32;  // wave headers start 512 bytes into an instrument
 constexpr std::uint32_t cdBlocks = 4000;
@@ -135,10 +130,6 @@ bool consistent(const Arguments& a) {
     if (a.format.empty()) {
         return !(a.hd || a.blocks || a.fragment || a.subdirectories || a.author || a.disks > 1 ||
                  a.fill);
-    }
-    if (a.format == "efe") {
-        return !(a.tddf || a.hd || a.blocks || a.fragment || a.subdirectories || a.author ||
-                 a.disks > 1 || a.fill);
     }
     const bool known =
         a.format == "img" || a.format == "gkh" || a.format == "ede" || a.format == "cd";
@@ -256,41 +247,13 @@ int writeRealDisks(const Arguments& a, const std::vector<DemoInstrument>& instru
     return 0;
 }
 
-// The EFE file of each instrument and of the song, named after them.
-int writeEfeFiles(const Arguments& a, const std::vector<DemoInstrument>& instruments) {
-    std::vector<ensoniq::DiskFile> files;
-    for (const DemoInstrument& instrument : instruments) {
-        files.push_back(ensoniq::instrumentFile(wavecopy::demo::instrumentPlan(instrument)));
-    }
-    files.push_back(wavecopy::demo::demoSong());
-    std::error_code error;
-    std::filesystem::create_directories(a.output, error);
-    for (const ensoniq::DiskFile& file : files) {
-        std::string name = file.name;
-        name.erase(name.find_last_not_of(' ') + 1);
-        std::replace(name.begin(), name.end(), ' ', '_');
-        const std::string output = a.output + "/" + name + ".EFE";
-        const ensoniq::Bytes bytes = ensoniq::efeFile(
-            file, {file.type == ensoniq::fileType::song ? "Song/Seq" : "Instrument", 0});
-        std::ofstream out(output, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::cerr << "make_demo_image: cannot write " << output << '\n';
-            return 1;
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::optional<Arguments> arguments = parse(argc, argv);
     if (!arguments) {
         std::cerr
-            << "usage: make_demo_image OUTPUT [--tddf] [--variant N] [--format img|gkh|ede|cd|efe "
+            << "usage: make_demo_image OUTPUT [--tddf] [--variant N] [--format img|gkh|ede|cd "
                "[--hd | --blocks N] [--fragment] [--subdir] [--author] [--multidisk N] "
                "[--fill]]\n";
         return 2;
@@ -298,9 +261,6 @@ int main(int argc, char** argv) {
     const std::vector<DemoInstrument> instruments =
         arguments->variant == 0 ? wavecopy::demo::demoInstruments()
                                 : wavecopy::demo::variantInstruments(arguments->variant);
-    if (arguments->format == "efe") {
-        return writeEfeFiles(*arguments, instruments);
-    }
     return arguments->format.empty()
                ? writeOwnLayout(arguments->output, arguments->tddf, instruments)
                : writeRealDisks(*arguments, instruments);

@@ -8,6 +8,7 @@
 #include "batch/BatchReport.h"
 #include "console/RuntimeError.h"
 #include "disk/DiskLayout.h"
+#include "disk/EfeLayout.h"
 #include "disk/FileKinds.h"
 #include "dos/HostPaths.h"
 
@@ -17,15 +18,7 @@ namespace {
 
 using diskwriter::DiskItem;
 
-// The EFE file: a 512-byte header (CR LF, "Eps File:", the name at 18, a type text, CR LF, 1A
-// at 49, the type at 50, the size in blocks at 52-53, the part number at 58), then the blocks.
-constexpr std::size_t headerSize = 512;
-constexpr std::size_t endOfTextOffset = 49;
-constexpr std::size_t nameOffset = 18;
-constexpr std::size_t typeOffset = 50;
-constexpr std::size_t sizeOffset = 52;
-constexpr std::size_t partOffset = 58;
-constexpr unsigned char endOfText = 0x1A;
+using disk::efeHeaderBytes;
 
 // A file's blocks read from its EFE file when the image is written: opened at its first block,
 // closed behind its last, so that a hard disk of files holds one open at a time.
@@ -41,7 +34,7 @@ class EfeBlocks final : public diskwriter::FileContent {
         std::size_t done = 0;
         while (done < count) {
             const std::size_t got =
-                file_->readAt(headerSize + offset + done, into + done, count - done);
+                file_->readAt(efeHeaderBytes + offset + done, into + done, count - done);
             if (got == 0) {
                 throw RuntimeError{ErrorCode::inputPastEndOfFile, 0, 0,
                                    "an EFE file grew shorter while the image was written"};
@@ -92,7 +85,7 @@ class InputReader {
 
   private:
     bool readEfe(const std::string& path, dos::ReadableFile& file, std::vector<DiskItem>& into) {
-        std::array<unsigned char, headerSize> header{};
+        std::array<unsigned char, efeHeaderBytes> header{};
         const std::uint64_t size = file.size();
         std::size_t got = 0;
         while (got < header.size()) {
@@ -102,21 +95,21 @@ class InputReader {
             }
             got += more;
         }
-        if (got <= endOfTextOffset || header[0] != '\r' || header[1] != '\n' ||
-            header[endOfTextOffset] != endOfText) {
+        if (got <= disk::efeEndOfText || !disk::hasEfeMarks(header.data())) {
             return refuse(path, "not an EFE file: no EFE header at its start");
         }
-        if (got < headerSize) {
+        if (got < efeHeaderBytes) {
             return refuse(path, "an EFE file cut short: its header ends after " +
                                     std::to_string(got) + " of 512 bytes");
         }
-        const std::uint8_t type = header[typeOffset];
+        const std::uint8_t type = header[disk::efeTypeOffset];
         if (!diskwriter::isFileType(type)) {
             return refuse(path, "its EFE header gives type " + std::to_string(type) + " (" +
                                     disk::fileKindName(type) + "), which is no kind of file");
         }
-        const std::uint64_t wholeBlocks = (size - headerSize) / disk::blockSize;
-        std::uint32_t blocks = std::uint32_t{header[sizeOffset]} << 8 | header[sizeOffset + 1];
+        const std::uint64_t wholeBlocks = (size - efeHeaderBytes) / disk::blockSize;
+        std::uint32_t blocks =
+            std::uint32_t{header[disk::efeSizeOffset]} << 8 | header[disk::efeSizeOffset + 1];
         if (blocks == 0) {
             // As the reader takes such a file: every whole block behind the header.
             if (wholeBlocks == 0 || wholeBlocks > disk::largestFileBlocks) {
@@ -131,14 +124,14 @@ class InputReader {
                                     std::to_string(wholeBlocks) + " of its " +
                                     std::to_string(blocks) + " blocks");
         }
-        std::string name(header.begin() + nameOffset,
-                         header.begin() + nameOffset + diskwriter::entryNameLength);
+        std::string name(header.begin() + disk::efeNameOffset,
+                         header.begin() + disk::efeNameOffset + disk::efeNameBytes);
         name.erase(name.find_last_not_of(std::string(" \0", 2)) + 1);
         DiskItem item;
         item.source = path;
         item.name = name;
         item.type = type;
-        item.part = header[partOffset];
+        item.part = header[disk::efePartOffset];
         item.blocks = blocks;
         item.content =
             std::make_shared<EfeBlocks>(paths_, path, std::uint64_t{blocks} * disk::blockSize);

@@ -91,9 +91,7 @@ ContainerReading readGkh(dos::ReadableFile& file, const Header& header, std::uin
 }
 
 bool isEfe(const Header& header) {
-    return lineEndAt(header, 0) &&
-           std::memcmp(&header[efeMarkOffset], efeMark, std::strlen(efeMark)) == 0 &&
-           header[efeEndOfText] == 0x1A;
+    return hasEfeMarks(header.data());
 }
 
 // The file is the blocks behind the header, as many as the header gives (all the file holds when
@@ -136,7 +134,7 @@ struct GieblerHeader {
 
 GieblerHeader gieblerHeaderOf(const Header& header) {
     if (!lineEndAt(header, 0) || !lineEndAt(header, gieblerSecondLineEnd) ||
-        header[efeEndOfText] == 0x1A) {
+        header[efeEndOfText] == efeEndOfTextMark) {
         return {};
     }
     const auto leadsIn = [&header](const GieblerLayout& layout) {

@@ -22,10 +22,26 @@ inline constexpr unsigned char formatPattern[2] = {0x6D, 0xB6};
 // Where the ID block keeps the disk's size in blocks (big-endian, 32 bits).
 inline constexpr std::size_t idBlockCountOffset = 14;
 
+// The signatures that tell a formatted disk: "ID" in the ID block, "OS" in the OS block, and "DR"
+// and "FB" closing each directory and each FAT block.
+inline constexpr std::size_t idMarkOffset = 38;
+inline constexpr std::size_t osMarkOffset = 28;
+inline constexpr std::size_t closingMarkOffset = 510;
+
 // A directory: two blocks holding 39 entries of 26 bytes, "DR" in its last two bytes.
 inline constexpr std::size_t directoryBlocks = 2;
 inline constexpr int directoryEntries = 39;
 inline constexpr std::size_t directoryEntrySize = 26;
+// An entry's fields: the type, the name, the size in blocks (for a subdirectory, the files it
+// holds) and the blocks in a row from the first (big-endian, 16 bits each), the first block
+// (32 bits) and the part number of a file saved over several disks.
+inline constexpr std::size_t entryTypeOffset = 1;
+inline constexpr std::size_t entryNameOffset = 2;
+inline constexpr std::size_t entryNameBytes = 12;
+inline constexpr std::size_t entrySizeOffset = 14;
+inline constexpr std::size_t entryContiguousOffset = 16;
+inline constexpr std::size_t entryFirstBlockOffset = 18;
+inline constexpr std::size_t entryPartOffset = 22;
 
 // The FAT's entry values that are no block number.
 inline constexpr std::uint32_t fatFree = 0;

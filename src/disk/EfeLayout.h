@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
 namespace wavecopy::disk {
 
@@ -27,5 +28,13 @@ inline constexpr std::size_t efeSizeOffset = 0x34;
 inline constexpr std::size_t efeContiguousOffset = 0x36;
 inline constexpr std::size_t efeStartBlockOffset = 0x38;
 inline constexpr std::size_t efePartOffset = 0x3A;
+
+// Whether the first 50 bytes of a file (at least) are an EFE header's: CR LF, the mark, and the
+// end-of-text mark where the text ends.
+inline bool hasEfeMarks(const unsigned char* header) {
+    return header[0] == '\r' && header[1] == '\n' &&
+           std::memcmp(header + efeMarkOffset, efeMark, sizeof efeMark - 1) == 0 &&
+           header[efeEndOfText] == efeEndOfTextMark;
+}
 
 }  // namespace wavecopy::disk

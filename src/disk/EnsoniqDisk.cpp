@@ -15,9 +15,6 @@ namespace wavecopy::disk {
 namespace {
 
 constexpr std::uint32_t systemBlocks = firstFatBlock;  // blocks 1 to 5
-constexpr std::size_t idMarkOffset = 38;
-constexpr std::size_t osMarkOffset = 28;
-constexpr std::size_t closingMarkOffset = 510;  // "DR" and "FB" close their blocks
 constexpr std::size_t instrumentBlocksOffset = 40;
 
 bool markAt(const unsigned char* block, std::size_t offset, const char* mark) {
@@ -153,12 +150,13 @@ void EnsoniqDisk::listEntries(const unsigned char* directory, const std::vector<
         DiskFile file;
         file.folder = folder;
         file.entry = index;
-        file.type = entry[1];
-        file.name = Text(reinterpret_cast<const char*>(entry + 2), 12);
-        file.sizeBlocks = static_cast<std::uint16_t>(bigEndian16(entry + 14));
-        file.contiguousBlocks = static_cast<std::uint16_t>(bigEndian16(entry + 16));
-        file.firstBlock = bigEndian32(entry + 18);
-        file.part = entry[22];
+        file.type = entry[entryTypeOffset];
+        file.name = Text(reinterpret_cast<const char*>(entry + entryNameOffset), entryNameBytes);
+        file.sizeBlocks = static_cast<std::uint16_t>(bigEndian16(entry + entrySizeOffset));
+        file.contiguousBlocks =
+            static_cast<std::uint16_t>(bigEndian16(entry + entryContiguousOffset));
+        file.firstBlock = bigEndian32(entry + entryFirstBlockOffset);
+        file.part = entry[entryPartOffset];
 
         if (file.type != typeFree && file.type != typeSubdirectory && file.type != typeParentLink) {
             file.fileNumber = folder.empty() ? index + 1 : nextFolderFileNumber_++;

@@ -45,7 +45,8 @@ class PlanCheck {
             const auto [named, fresh] = names.emplace(item.name, &item);
             if (!fresh) {
                 return refuse(item, "its name " + item.name + " is taken in " + folderText(path) +
-                                        " by " + named->second->source);
+                                        " by " + named->second->source +
+                                        ": put one of the two in a folder of its own");
             }
             if (item.folder) {
                 if (!take(item, disk::directoryBlocks)) {
@@ -127,8 +128,8 @@ void layOut(NewDisk& disk, std::uint32_t directory, int firstEntry,
 }  // namespace
 
 bool isFileType(std::uint8_t type) {
-    return type != 0 && type != disk::typeSubdirectory && type != typeParentLink &&
-           type <= lastFileType;
+    return type != disk::typeFree && type != disk::typeSubdirectory &&
+           type != disk::typeParentLink && type <= lastFileType;
 }
 
 std::string nameFault(const std::string& name) {

@@ -16,10 +16,11 @@ constexpr std::uint8_t standardVersion = 0x01;
 constexpr std::size_t labelFlagOffset = 30;
 constexpr std::size_t labelOffset = 31;
 constexpr std::size_t labelLength = 7;
-constexpr std::size_t idMarkOffset = 38;
-constexpr std::size_t osMarkOffset = 28;
-constexpr std::size_t fatMarkOffset = 510;
-constexpr std::size_t directoryMarkOffset = disk::directoryBlocks * blockSize - 2;
+// Entry bytes 24-25, the "multi size" of a file saved over several disks, kept as it is given.
+constexpr std::size_t multiSizeOffset = 24;
+// "DR" closes a directory's last block.
+constexpr std::size_t directoryMarkOffset =
+    (disk::directoryBlocks - 1) * blockSize + disk::closingMarkOffset;
 
 void putBe16(unsigned char* at, std::uint32_t value) {
     at[0] = static_cast<unsigned char>(value >> 8);
@@ -67,7 +68,7 @@ NewDisk::NewDisk(std::uint32_t blocks)
       fat_(std::size_t{disk::fatBlocksFor(blocks)} * blockSize, 0),
       freeRuns_(disk::firstDataBlock(blocks), blocks),
       freeCount_(blocks) {
-    for (std::size_t at = fatMarkOffset; at < fat_.size(); at += blockSize) {
+    for (std::size_t at = disk::closingMarkOffset; at < fat_.size(); at += blockSize) {
         putText(&fat_[at], "FB");
     }
     // The system blocks are no file's, and no chain may run into them.
@@ -102,13 +103,13 @@ void NewDisk::setFatEntry(std::uint32_t block, std::uint32_t value) {
 void NewDisk::putEntry(std::uint32_t directory, int index, const EntryFields& fields) {
     Entry& entry = directories_.at(directory).entries.at(static_cast<std::size_t>(index));
     entry.fill(0);
-    entry[1] = fields.type;
-    putText(&entry[2], padded(fields.name, entryNameLength));
-    putBe16(&entry[14], fields.size);
-    putBe16(&entry[16], fields.contiguous);
-    putBe32(&entry[18], fields.first);
-    entry[22] = fields.part;
-    putBe16(&entry[24], fields.multiSize);
+    entry[disk::entryTypeOffset] = fields.type;
+    putText(&entry[disk::entryNameOffset], padded(fields.name, entryNameLength));
+    putBe16(&entry[disk::entrySizeOffset], fields.size);
+    putBe16(&entry[disk::entryContiguousOffset], fields.contiguous);
+    putBe32(&entry[disk::entryFirstBlockOffset], fields.first);
+    entry[disk::entryPartOffset] = fields.part;
+    putBe16(&entry[multiSizeOffset], fields.multiSize);
 }
 
 void NewDisk::putFile(std::uint32_t directory, int index, const EntryFields& kindNameAndPart,
@@ -139,11 +140,13 @@ void NewDisk::putSubdirectory(std::uint32_t parent, int index, const std::string
     if (parent != disk::rootDirectoryBlock) {
         const Directory& above = directories_.at(parent);
         const Entry& own = directories_.at(above.parent).entries[above.entryInParent];
-        parentName.assign(own.begin() + 2, own.begin() + 2 + entryNameLength);
+        parentName.assign(own.begin() + disk::entryNameOffset,
+                          own.begin() + disk::entryNameOffset + entryNameLength);
     }
     directories_[start] = Directory{{}, parent, index};
-    putEntry(start, 0,
-             {typeParentLink, parentName, 0, static_cast<std::uint16_t>(index), parent, 0, 0});
+    putEntry(
+        start, 0,
+        {disk::typeParentLink, parentName, 0, static_cast<std::uint16_t>(index), parent, 0, 0});
 }
 
 // Every block of a file points to the next, the last one ends the chain.
@@ -165,7 +168,7 @@ void NewDisk::countNewFile(std::uint32_t directory) {
     }
     const Directory& dir = directories_.at(directory);
     Entry& entry = directories_.at(dir.parent).entries[dir.entryInParent];
-    putBe16(&entry[14], be16(&entry[14]) + 1);
+    putBe16(&entry[disk::entrySizeOffset], be16(&entry[disk::entrySizeOffset]) + 1);
 }
 
 void NewDisk::render(std::uint32_t block, unsigned char* out) const {
@@ -195,13 +198,13 @@ void NewDisk::renderIdBlock(unsigned char* out) const {
         out[labelFlagOffset] = 0xFF;
         putText(out + labelOffset, padded(label_, labelLength));
     }
-    putText(out + idMarkOffset, "ID");
+    putText(out + disk::idMarkOffset, "ID");
 }
 
 void NewDisk::renderOsBlock(unsigned char* out) const {
     std::fill_n(out, blockSize, 0);
     putBe32(out, freeBlocks());
-    putText(out + osMarkOffset, "OS");
+    putText(out + disk::osMarkOffset, "OS");
 }
 
 bool NewDisk::renderDirectory(std::uint32_t block, unsigned char* out) const {

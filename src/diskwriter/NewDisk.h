@@ -15,10 +15,8 @@
 
 namespace wavecopy::diskwriter {
 
-// Directory entry types the writer makes itself.
-inline constexpr std::uint8_t typeParentLink = 8;
 // A name in a directory entry: 12 bytes, padded with spaces.
-inline constexpr std::size_t entryNameLength = 12;
+inline constexpr std::size_t entryNameLength = disk::entryNameBytes;
 
 // Consecutive blocks of one file.
 struct BlockRun {

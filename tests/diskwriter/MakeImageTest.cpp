@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,9 +171,39 @@ TEST(MakeImage, TheReaderGivesBackEveryInstrumentAndTheCheckEveryFileOnEverySize
     }
 }
 
-// A disk's files as EFE files (formats.md C5) in folders as its subdirectories, named so that
-// their order is the order of the entries, made into a new disk of the same size.
-TEST(MakeImage, ADiskMadeIntoEfeFilesMakesADiskOfTheSameFiles) {
+// The files below `root`, by their paths relative to it, and their bytes.
+std::map<std::string, std::string> filesBelow(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[std::filesystem::relative(entry.path(), root).string()] =
+                std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return files;
+}
+
+// The entries of `folder`, files and folders, as inputs in the order of their names.
+std::vector<std::string> inputsIn(const std::string& folder) {
+    std::vector<std::string> inputs;
+    for (const std::string& name : entriesOf(folder)) {
+        inputs.push_back(folder + "/" + name);
+    }
+    return inputs;
+}
+
+// Every file of `image` exported as EFE files with --tree into `root`.
+void exportEfe(const std::string& root, const std::string& image) {
+    std::filesystem::create_directories(root);
+    const testing::ProgramResult exported =
+        run({"--export", root, "--format", "efe", "--tree", image});
+    ASSERT_EQ(exported.exitStatus, 0) << exported.errors;
+}
+
+// A disk of every kind of file: fragmented files, one of them laid by hand around the others,
+// files in an entry other than the first free one, folders in folders.
+void writeFixtureDisk(const ScratchDirectory& dir, const std::string& image) {
     ens::Disk original(ens::doubleDensityBlocks);
     original.addFile("/", ens::DiskFile::of(3, "SPREAD", instrumentBytes("SPREAD", 2000, 5)),
                      ens::Placement::fragmented(2, 3));
@@ -180,54 +213,122 @@ TEST(MakeImage, ADiskMadeIntoEfeFilesMakesADiskOfTheSameFiles) {
     original.addFile("/SEQS/", ens::DiskFile::of(24, "HALL", patterned(700, 5)), {}, 9);
     original.addDirectory("/SEQS/DEEP/");
     original.addFile("/SEQS/DEEP/", ens::DiskFile::of(34, "MACRO", patterned(512, 6)));
+    original.addFile("/SEQS/DEEP/", ens::DiskFile::of(3, "LOW", instrumentBytes("LOW", 700, -9)),
+                     ens::Placement::fragmented(1, 2));
     original.addFile("/", ens::DiskFile::of(23, "BANK", patterned(1536, 7)),
                      ens::Placement::at({{900, 1}, {300, 2}}));
-    const DiskStructure before = testing::checkDiskStructure(asText(ens::plainImage(original)));
-    ASSERT_EQ(before.faults, std::vector<std::string>{});
-    ASSERT_EQ(before.files.size(), 6u);
+    original.addFile("/", ens::DiskFile::of(32, "ASR OS", patterned(30 * 512, 8)));
+    dir.writeFile(image, asText(ens::plainImage(original)));
+}
 
-    ScratchDirectory dir;
-    std::vector<std::string> arguments = {"--make-image", dir.pathOf("COPY.IMG")};
-    int n = 0;
-    for (const CheckedFile& file : before.files) {
-        const std::string folder = file.folder.substr(1);
-        if (!folder.empty() && !std::filesystem::exists(dir.pathOf(folder))) {
-            dir.makeDirectory(folder);
+void writeDemoDisk(const ScratchDirectory& dir, const std::string& image) {
+    const std::string tool = std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image";
+    ASSERT_EQ(testing::runProgram(
+                  tool, {dir.pathOf(image), "--format", "img", "--subdir", "--fragment"}, {}, "")
+                  .exitStatus,
+              0);
+}
+
+struct RoundTripCase {
+    const char* what;
+    void (*write)(const ScratchDirectory&, const std::string&);
+    std::size_t files;
+    std::vector<std::string> folders;
+};
+
+// A disk's files exported as EFE files (folders as folders), made into a new disk, and exported
+// again: every file's blocks and header the same but for where it lies on the disk, each now in
+// one run, and the same waves from both disks.
+TEST(MakeImage, ADiskExportedAsEfeFilesAndMadeIntoADiskAgainHoldsTheSameFiles) {
+    const std::vector<RoundTripCase> disks = {
+        {"every kind of file", writeFixtureDisk, 8, {"/SEQS/", "/SEQS/DEEP/"}},
+        {"the demo tool's disk", writeDemoDisk, 4, {"/DRUMS/", "/DRUMS/KITS/"}},
+    };
+    for (const RoundTripCase& c : disks) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        c.write(dir, "OLD.IMG");
+        exportEfe(dir.pathOf("efe"), dir.pathOf("OLD.IMG"));
+        std::vector<std::string> arguments = {"--make-image", dir.pathOf("NEW.IMG")};
+        const std::vector<std::string> inputs = inputsIn(dir.pathOf("efe/OLD"));
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        const testing::ProgramResult made = run(arguments);
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const DiskStructure structure = testing::checkDiskStructure(dir.readFile("NEW.IMG"));
+        EXPECT_EQ(structure.faults, std::vector<std::string>{});
+        EXPECT_EQ(structure.folders, c.folders);
+        exportEfe(dir.pathOf("again"), dir.pathOf("NEW.IMG"));
+
+        const std::map<std::string, std::string> was = filesBelow(dir.pathOf("efe/OLD"));
+        const std::map<std::string, std::string> is = filesBelow(dir.pathOf("again/NEW"));
+        ASSERT_EQ(was.size(), c.files);
+        ASSERT_EQ(is.size(), was.size());
+        bool fragmented = false;
+        for (auto old = was.begin(), now = is.begin(); old != was.end(); ++old, ++now) {
+            ASSERT_EQ(now->first, old->first);
+            const std::string& before = old->second;
+            const std::string& after = now->second;
+            ASSERT_EQ(after.size(), before.size()) << old->first;
+            // The header up to the contiguous count, and from the part number on, blocks and all.
+            EXPECT_EQ(after.substr(0, 54), before.substr(0, 54)) << old->first;
+            EXPECT_TRUE(after.substr(58) == before.substr(58)) << old->first;
+            // The new disk lays each file in one run: its contiguous count is its size.
+            EXPECT_EQ(after.substr(54, 2), after.substr(52, 2)) << old->first;
+            fragmented = fragmented || before.substr(54, 2) != before.substr(52, 2);
         }
-        std::string name = file.name;
-        name.erase(name.find_last_not_of(' ') + 1);
-        const std::string relative = folder + std::to_string(10 + n++) + ".EFE";
-        writeEfe(dir, relative,
-                 {file.folder, name, file.type, ens::Bytes(file.bytes.begin(), file.bytes.end())});
-        if (folder.empty()) {
-            arguments.push_back(dir.pathOf(relative));
-        } else if (std::count(folder.begin(), folder.end(), '/') == 1 &&
-                   std::find(arguments.begin(), arguments.end(), dir.pathOf("SEQS")) ==
-                       arguments.end()) {
-            arguments.push_back(dir.pathOf("SEQS"));
+        EXPECT_TRUE(fragmented) << "no file of the old disk was in more than one run";
+
+        for (const char* image : {"OLD", "NEW"}) {
+            std::filesystem::create_directories(dir.pathOf(std::string("wav/") + image));
+            const testing::ProgramResult waves =
+                run({"--export", dir.pathOf(std::string("wav/") + image), "--format", "wav",
+                     "--tree", dir.pathOf(std::string(image) + ".IMG")});
+            ASSERT_EQ(waves.exitStatus, 0) << waves.errors;
         }
+        const std::map<std::string, std::string> oldWaves = filesBelow(dir.pathOf("wav/OLD/OLD"));
+        EXPECT_FALSE(oldWaves.empty());
+        EXPECT_EQ(filesBelow(dir.pathOf("wav/NEW/NEW")), oldWaves);
     }
+}
+
+// Two files of one name in one folder of a disk (the demo collection's disk 7 holds two BASS 7)
+// become two EFE files; a new disk takes only one of the name in a folder, so the image is
+// refused naming both and saying what to do, and made once one of them has a folder of its own.
+TEST(MakeImage, TwoFilesOfOneNameFromADiskAreRefusedNamingBothUntilOneHasAFolder) {
+    ScratchDirectory dir;
+    const std::string tool = std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image";
+    ASSERT_EQ(testing::runProgram(tool, {dir.pathOf("D7.IMG"), "--format", "img", "--variant", "7"},
+                                  {}, "")
+                  .exitStatus,
+              0);
+    exportEfe(dir.pathOf("efe"), dir.pathOf("D7.IMG"));
+    std::vector<std::string> arguments = {"--make-image", dir.pathOf("NEW.IMG")};
+    std::vector<std::string> inputs = inputsIn(dir.pathOf("efe/D7"));
+    arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+    const testing::ProgramResult refused = run(arguments);
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(refused.errors,
+              "wavecopy: " + dir.pathOf("efe/D7/BASS_7~1.EFE") +
+                  ": its name BASS 7 is taken in / by " + dir.pathOf("efe/D7/BASS_7.EFE") +
+                  ": put one of the two in a folder of its own; no image written\n");
+    EXPECT_FALSE(dir.exists("NEW.IMG"));
+
+    dir.makeDirectory("efe/D7/MORE");
+    std::filesystem::rename(dir.pathOf("efe/D7/BASS_7~1.EFE"), dir.pathOf("efe/D7/MORE/BASS.EFE"));
+    arguments.resize(2);
+    inputs = inputsIn(dir.pathOf("efe/D7"));
+    arguments.insert(arguments.end(), inputs.begin(), inputs.end());
     const testing::ProgramResult made = run(arguments);
     ASSERT_EQ(made.exitStatus, 0) << made.errors;
-    const DiskStructure after = testing::checkDiskStructure(dir.readFile("COPY.IMG"));
-    EXPECT_EQ(after.faults, std::vector<std::string>{});
-    EXPECT_EQ(after.folders, before.folders);
-    // The same files in the same folders; their entries are the first free ones now.
-    const auto sorted = [](std::vector<CheckedFile> files) {
-        std::sort(files.begin(), files.end(), [](const CheckedFile& a, const CheckedFile& b) {
-            return a.folder + a.name < b.folder + b.name;
-        });
-        return files;
-    };
-    const std::vector<CheckedFile> was = sorted(before.files);
-    const std::vector<CheckedFile> is = sorted(after.files);
-    ASSERT_EQ(is.size(), was.size());
-    for (std::size_t i = 0; i < is.size(); ++i) {
-        EXPECT_EQ(is[i].folder, was[i].folder);
-        EXPECT_EQ(is[i].name, was[i].name);
-        EXPECT_EQ(is[i].type, was[i].type);
-        EXPECT_TRUE(is[i].bytes == was[i].bytes) << was[i].name;
-    }
+    const DiskStructure structure = testing::checkDiskStructure(dir.readFile("NEW.IMG"));
+    EXPECT_EQ(structure.faults, std::vector<std::string>{});
+    EXPECT_EQ(structure.folders, std::vector<std::string>{"/MORE/"});
+    ASSERT_EQ(structure.files.size(), 5u);
+    const auto moved = std::find_if(structure.files.begin(), structure.files.end(),
+                                    [](const CheckedFile& f) { return f.folder == "/MORE/"; });
+    ASSERT_NE(moved, structure.files.end());
+    EXPECT_EQ(moved->name, "BASS 7      ");
+    EXPECT_EQ(moved->bytes, dir.readFile("efe/D7/MORE/BASS.EFE").substr(512));
 }
 
 // Every kind of file the sampler saves, and a few the synthesizers sharing the disk do.
@@ -324,33 +425,6 @@ TEST(MakeImage, RandomSetsOfEveryKindAndSizeFillADiskToItsLastBlock) {
             << refused.errors;
         EXPECT_FALSE(std::filesystem::exists(dir.pathOf("FULLER.IMG")));
     }
-}
-
-// The demo tool's EFE files, one per file of its disk, made into a disk that holds them all.
-TEST(MakeImage, TheDemoDisksFilesAsEfeFilesMakeADiskThatListsAsTheDemo) {
-    ScratchDirectory dir;
-    const std::string tool = std::string(WAVECOPY_BUILD_DIR) + "/make_demo_image";
-    ASSERT_EQ(testing::runProgram(tool, {dir.pathOf("efe"), "--format", "efe"}, {}, "").exitStatus,
-              0);
-    EXPECT_EQ(entriesOf(dir.pathOf("efe")),
-              (std::vector<std::string>{"BELL.EFE", "DEMO_SONG.EFE", "STRING_PAD.EFE",
-                                        "SYNTH_LEAD.EFE"}));
-    const testing::ProgramResult made = run({"--make-image", dir.pathOf("BANK.IMG"), "--disk", "hd",
-                                             dir.pathOf("efe/SYNTH_LEAD.EFE"), dir.pathOf("efe")});
-    ASSERT_EQ(made.exitStatus, 0) << made.errors;
-    const DiskStructure structure = testing::checkDiskStructure(dir.readFile("BANK.IMG"));
-    EXPECT_EQ(structure.faults, std::vector<std::string>{});
-    ASSERT_EQ(structure.files.size(), 5u);
-    EXPECT_EQ(structure.files[0].name, "SYNTH LEAD  ");
-    EXPECT_EQ(structure.files[2].name, "DEMO SONG   ");
-    EXPECT_EQ(int{structure.files[2].type}, 6);
-    EXPECT_EQ(structure.files[0].bytes, dir.readFile("efe/SYNTH_LEAD.EFE").substr(512));
-    const testing::ProgramResult listed = run({"--list", dir.pathOf("BANK.IMG")});
-    EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
-    EXPECT_NE(listed.output.find("\t1\tSYNTH LEAD\t1\tSINE 440\t"), std::string::npos)
-        << listed.output;
-    EXPECT_NE(listed.output.find("\t42\tSYNTH LEAD\t1\tSINE 440\t"), std::string::npos)
-        << listed.output;
 }
 
 // The demo tool's real disks are laid out by the same writer, fragments, folders, parts and

@@ -65,14 +65,14 @@ INSTANTIATE_TEST_SUITE_P(Header, DemoImage, ::testing::Bool());
 // written for it.
 TEST(DemoImageTool, RefusesAMissingOrUnknownArgument) {
     const std::string usage =
-        "usage: make_demo_image OUTPUT [--tddf] [--variant N] [--format img|gkh|ede|cd|efe [--hd | "
+        "usage: make_demo_image OUTPUT [--tddf] [--variant N] [--format img|gkh|ede|cd [--hd | "
         "--blocks N] [--fragment] [--subdir] [--author] [--multidisk N] [--fill]]\n";
     for (const std::string arguments :
          {"", "--help", "-h", "OUT.GKH --tdf", "OUT.GKH --tddf more", "--tddf", "OUT.GKH --hd",
           "OUT.GKH --format zip", "OUT.GKH --format gkh --tddf", "OUT.GKH --format img --author",
           "OUT.GKH --format ede --blocks 5000", "OUT.GKH --format cd --hd --blocks 5000",
           "OUT.GKH --format cd --blocks 1331201", "OUT.GKH --format img --multidisk 1",
-          "OUT --format efe --hd"}) {
+          "OUT --format efe"}) {
         scratch::ScratchDirectory directory;
         scratch::ScratchDirectory log;
         const std::string command = "cd '" + directory.path() + "' && '" + WAVECOPY_BUILD_DIR +
