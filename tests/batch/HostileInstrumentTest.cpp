@@ -393,13 +393,15 @@ TEST(HostileInstrumentTest, ACutFileNamesEachWavePastItsEnd) {
 }
 
 // The memory of a run does not grow with what its instruments claim: three instruments of twenty
-// bidirectional waves on three layers delayed by about 5 seconds each (one claims 65), exported on
-// four jobs, write more than 64 MB of SoundFonts while the program's peak of memory stays below
-// it.
+// bidirectional waves on three layers delayed by about 5 seconds each (one claims 65) write more
+// than 64 MB of SoundFonts, on one job within 100 MB of address space (the program, its libraries
+// and its heap), on four jobs with a peak of memory below 64 MB. (Threads reserve address space of
+// their own, so a limit of it measures no run of several jobs.)
 TEST(HostileInstrumentTest, DelayedLayersOfManyWavesStayWithinTheRunsMemory) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizers' own memory is no measure of the program's";
 #endif
+    WAVECOPY_REQUIRE_TOOL("prlimit", "util-linux");
     ScratchDirectory folder;
     std::vector<std::string> images;
     for (int i = 0; i < 3; ++i) {
@@ -422,18 +424,23 @@ TEST(HostileInstrumentTest, DelayedLayersOfManyWavesStayWithinTheRunsMemory) {
         folder.writeFile(name, textOf(instrument.efeFile()));
         images.push_back(folder.pathOf(name));
     }
-    folder.makeDirectory("out");
-    std::vector<std::string> arguments{"--export", folder.pathOf("out"), "--format", "sf2",
-                                       "--jobs", "4"};
-    arguments.insert(arguments.end(), images.begin(), images.end());
-    const testing::ProgramResult run = batchtest::runWavecopy(arguments);
-    EXPECT_EQ(run.exitStatus, 0) << run.errors;
-
-    std::uint64_t written = 0;
-    for (const std::string& name : batchtest::entriesOf(folder.pathOf("out"))) {
-        written += folder.readFile("out/" + name).size();
-    }
-    EXPECT_GT(written, 64u << 20);
+    const auto exportOn = [&](const std::string& jobs, std::vector<std::string> before) {
+        folder.makeDirectory("out" + jobs);
+        before.insert(before.end(), {"--export", folder.pathOf("out" + jobs), "--format", "sf2",
+                                     "--jobs", jobs});
+        before.insert(before.end(), images.begin(), images.end());
+        const std::string program = before.front();
+        before.erase(before.begin());
+        const testing::ProgramResult run = testing::runProgram(program, before, {}, "");
+        EXPECT_EQ(run.exitStatus, 0) << jobs << " jobs: " << run.errors;
+        std::uint64_t written = 0;
+        for (const std::string& name : batchtest::entriesOf(folder.pathOf("out" + jobs))) {
+            written += folder.readFile("out" + jobs + "/" + name).size();
+        }
+        EXPECT_GT(written, 64u << 20) << jobs << " jobs";
+    };
+    exportOn("1", {"/usr/bin/prlimit", "--as=100000000", WAVECOPY_BINARY});
+    exportOn("4", {WAVECOPY_BINARY});
     rusage children{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
     EXPECT_LT(children.ru_maxrss, 64 * 1024) << "peak kB";
