@@ -331,23 +331,36 @@ TEST(HostileInstrumentTest, UnknownRatesAndOverlongDelaysAreToldInEveryFormat) {
     EXPECT_NE(sfz.find("delay=5"), std::string::npos) << sfz;
 }
 
-// One judgement of each wavesample for every format: a header of no samples and copies that lead
-// round in a circle are what --list and the wave export leave out or fail, and so do SFZ and
-// SoundFont 2; no sample file of no frames is written.
+// One judgement of each wavesample for every format: a header of no samples and copies (a circle
+// of them, one claiming 16 MB of its own) hold no samples of their own: --list and the wave export
+// leave them out, SFZ and SoundFont 2 play a copy's source and fail the circle as damage; no
+// sample file of no frames is written.
 TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJudgesThem) {
     test::InstrumentBuilder instrument("JUDGED");
     test::WavesamplePlan a;
     a.copyOf = 3;
     test::WavesamplePlan b;
     b.copyOf = 2;
+    test::WavesamplePlan claiming;
+    claiming.copyOf = 1;
     instrument.wavesample(1, tone()).wavesample(2, a).wavesample(3, b).wavesample(4, tone(0));
-    instrument.layer(1, test::LayerPlan{}.map(21, 40, 1).map(41, 60, 2).map(61, 80, 3).map(81,
-                                                                                           108, 4));
+    instrument.wavesample(5, claiming);
+    instrument.layer(1, test::LayerPlan{}
+                            .map(21, 40, 1)
+                            .map(41, 60, 2)
+                            .map(61, 80, 3)
+                            .map(81, 100, 4)
+                            .map(101, 108, 5));
+    std::vector<unsigned char> efe = instrument.efeFile();
+    efe[512 + instrument.wavesampleOffset(5) + 2] = 0xFF;  // 16 MB and more
     ScratchDirectory folder;
-    folder.writeFile("I.IMG", textOf(instrument.diskImage()));
+    folder.writeFile("JUDGED.EFE", textOf(efe));
+    const std::vector<batchtest::ListedWave> listed = batchtest::listedWaves({folder.pathOf("JUDGED.EFE")});
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].wave(), "1");
     for (const char* format : {"sf2", "sfz"}) {
         SCOPED_TRACE(format);
-        const Export done = exportAs(folder, "I.IMG", format);
+        const Export done = exportAs(folder, "JUDGED.EFE", format);
         EXPECT_EQ(done.run.exitStatus, 1) << done.run.errors;
         for (const int circling : {2, 3}) {
             EXPECT_NE(done.run.errors.find("instrument 1 wave " + std::to_string(circling) +
@@ -360,9 +373,12 @@ TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJ
                   std::string::npos)
             << done.run.errors;
     }
-    // The SFZ export's one sample file, of wavesample 1.
+    // The SFZ export's one sample file, of wavesample 1 and its copy 5.
     const std::set<std::string> samples = batchtest::entriesOf(folder.pathOf("out-sfz/JUDGED"));
     ASSERT_EQ(samples.size(), 1u);
+    const test::SfzFile sfz = test::readSfz(folder.readFile("out-sfz/JUDGED.SFZ"));
+    ASSERT_EQ(sfz.regions.size(), 2u);
+    EXPECT_EQ(sfz.regions[0].text("sample"), sfz.regions[1].text("sample"));
     const readback::LibsndfileView wav =
         readback::readWithLibsndfile(folder.pathOf("out-sfz/JUDGED/" + *samples.begin()));
     EXPECT_EQ(wav.samples.size(), 4000u);
