@@ -336,6 +336,7 @@ TEST(HostileInstrumentTest, UnknownRatesAndOverlongDelaysAreToldInEveryFormat) {
 // leave them out, SFZ and SoundFont 2 play a copy's source and fail the circle as damage; no
 // sample file of no frames is written.
 TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJudgesThem) {
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     test::InstrumentBuilder instrument("JUDGED");
     test::WavesamplePlan a;
     a.copyOf = 3;
@@ -373,6 +374,16 @@ TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJ
                   std::string::npos)
             << done.run.errors;
     }
+    {
+        // Key 30 plays wavesample 1, key 104 its copy; key 70 the circle, which sounds nothing.
+        const test::Rendering heard = played(folder, folder.pathOf("out-sf2/JUDGED.SF2"),
+                                             {{0.0, 0.5, 30, 100, 0},
+                                              {1.0, 1.5, 70, 100, 0},
+                                              {2.0, 2.5, 104, 100, 0}});
+        EXPECT_GT(rmsOf(heard, 0.0, 0.05), 0.01);
+        EXPECT_LT(rmsOf(heard, 1.0, 0.5), 1e-4);
+        EXPECT_GT(rmsOf(heard, 2.0, 0.05), 0.01);
+    }
     // The SFZ export's one sample file, of wavesample 1 and its copy 5.
     const std::set<std::string> samples = batchtest::entriesOf(folder.pathOf("out-sfz/JUDGED"));
     ASSERT_EQ(samples.size(), 1u);
@@ -387,6 +398,7 @@ TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJ
 // An EFE cut short names, in the instrument formats as in the wave export, each wave that lies
 // past its end, and the waves it holds whole are written.
 TEST(HostileInstrumentTest, ACutFileNamesEachWavePastItsEnd) {
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     test::InstrumentBuilder instrument("CUT");
     instrument.wavesample(1, tone(1000)).wavesample(2, tone(20000));
     instrument.layer(1, test::LayerPlan{}.map(21, 60, 1).map(61, 108, 2));
@@ -404,6 +416,13 @@ TEST(HostileInstrumentTest, ACutFileNamesEachWavePastItsEnd) {
         EXPECT_EQ(done.run.errors.find("wave 1: "), std::string::npos) << done.run.errors;
         EXPECT_FALSE(done.files.empty());
     }
+    {
+        // Key 40 plays the whole wavesample 1; key 80 the one past the end, which is not there.
+        const test::Rendering heard = played(folder, folder.pathOf("out-sf2/CUT.SF2"),
+                                             {{0.0, 0.5, 40, 100, 0}, {1.0, 1.5, 80, 100, 0}});
+        EXPECT_GT(rmsOf(heard, 0.0, 0.01), 0.01);
+        EXPECT_LT(rmsOf(heard, 1.0, 0.5), 1e-4);
+    }
     EXPECT_NE(wav.run.errors.find("CUT.EFE: instrument 1 wave 2: "), std::string::npos)
         << wav.run.errors;
 }
@@ -418,6 +437,7 @@ TEST(HostileInstrumentTest, DelayedLayersOfManyWavesStayWithinTheRunsMemory) {
     GTEST_SKIP() << "the sanitizers' own memory is no measure of the program's";
 #endif
     WAVECOPY_REQUIRE_TOOL("prlimit", "util-linux");
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     ScratchDirectory folder;
     std::vector<std::string> images;
     for (int i = 0; i < 3; ++i) {
@@ -457,9 +477,20 @@ TEST(HostileInstrumentTest, DelayedLayersOfManyWavesStayWithinTheRunsMemory) {
     };
     exportOn("1", {"/usr/bin/prlimit", "--as=100000000", WAVECOPY_BINARY});
     exportOn("4", {WAVECOPY_BINARY});
+    // Before FluidSynth, whose memory would count too.
     rusage children{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
     EXPECT_LT(children.ru_maxrss, 64 * 1024) << "peak kB";
+
+    // After its layers' five seconds of silence (at the root key, where the silence lasts as
+    // long as the delay), a note sounds.
+    for (const char* jobs : {"1", "4"}) {
+        const test::Rendering heard =
+            played(folder, folder.pathOf(std::string("out") + jobs + "/DELAY0.SF2"),
+                   {{0.0, 5.5, 69, 100, 0}});
+        EXPECT_LT(rmsOf(heard, 0.0, 4.9), 1e-4);
+        EXPECT_GT(rmsOf(heard, 5.05, 0.1), 0.01);
+    }
 }
 
 }  // namespace
