@@ -79,11 +79,20 @@ void SfzWriter::prepare(const InstrumentModel& model, const WavesampleSamples& s
     model_ = std::make_shared<const InstrumentModel>(model);
     samples_ = samples;
     renderings_ = planRenderings(model);
-    notes_.clear();
     for (const PlannedRendering& planned : renderings_) {
         const RenderedSample rendering = renderPlanned(model, planned, samples);
         measured_.push_back({rendering.loop, rendering.loopStart, rendering.loopEnd,
                              sampleFileOf(model, rendering).size()});
+        const std::vector<int>& playedBy = planned.playedBy;
+        for (const int number : playedBy) {
+            if (tuningOf(model.transpose, model.wavesample(number)->fineTune, widestTranspose)
+                    .held) {
+                notes_.push_back("wavesample " + std::to_string(number) +
+                                 " plays more than 127 semitones from its root key with the "
+                                 "instrument's transpose, beyond SFZ's transpose: it is held to "
+                                 "127 semitones either way");
+            }
+        }
     }
 }
 
@@ -122,11 +131,6 @@ std::vector<InstrumentMainFile> SfzWriter::mainFiles(const Text& samplesFolder,
             files.push_back({std::string(select.suffix()),
                              FileContent::held({text.begin(), text.end()})});
         }
-    }
-    for (const int number : pitchesHeld_) {
-        notes_.push_back("wavesample " + std::to_string(number) +
-                         " plays more than 127 semitones from its root key with the "
-                         "instrument's transpose, beyond SFZ's transpose: it is held to 127");
     }
     return files;
 }
@@ -188,10 +192,6 @@ void SfzWriter::appendLayer(std::string& text, const ModelLayer& layer, bool rel
                 opcode("pitch_keycenter", wavesample->rootKey);
         // A fine tune past +-99 cents is carried into the region's own transpose.
         const Tuning tuning = tuningOf(model_->transpose, wavesample->fineTune, widestTranspose);
-        if (tuning.held && std::find(pitchesHeld_.begin(), pitchesHeld_.end(),
-                                     wavesample->number) == pitchesHeld_.end()) {
-            pitchesHeld_.push_back(wavesample->number);
-        }
         if (tuning.semitones != std::clamp(model_->transpose, -widestTranspose, widestTranspose)) {
             text += opcode("transpose", tuning.semitones);
         }

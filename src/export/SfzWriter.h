@@ -48,7 +48,6 @@ class SfzWriter final : public InstrumentWriter {
     WavesampleSamples samples_;
     std::vector<PlannedRendering> renderings_;
     std::vector<Measured> measured_;  // by rendering
-    std::vector<int> pitchesHeld_;
     std::vector<std::string> notes_;
 };
 

@@ -203,7 +203,7 @@ void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {
         notes_.push_back("wavesample " + std::to_string(number) +
                          " plays more than 120 semitones from its root key with the "
                          "instrument's transpose, beyond SoundFont 2's coarse tune: it is held "
-                         "to 120");
+                         "to 120 semitones either way");
     }
 }
 

@@ -288,15 +288,24 @@ TEST(HostileInstrumentTest, TuningsBeyondTheFormatsRangesAreCarriedOrTold) {
         EXPECT_EQ(100 * region.number("transpose") + region.number("tune"), cents);
     }
 
-    test::InstrumentBuilder high = single("HIGH", tone());
-    high.transpose(127);
+    test::WavesamplePlan sharp = tone();
+    sharp.fineTune = -128;
+    test::InstrumentBuilder high = single("HIGH", sharp);
+    high.transpose(-128);
     ScratchDirectory folder;
     folder.writeFile("I.IMG", textOf(high.diskImage()));
-    const Export done = exportAs(folder, "I.IMG", "sf2");
-    EXPECT_EQ(done.run.exitStatus, 0);
-    EXPECT_NE(done.run.errors.find("wavesample 1 plays more than 120 semitones from its root key"),
-              std::string::npos)
-        << done.run.errors;
+    for (const auto& [format, widest] : {std::pair{"sf2", "120"}, std::pair{"sfz", "127"}}) {
+        const Export done = exportAs(folder, "I.IMG", format);
+        EXPECT_EQ(done.run.exitStatus, 0);
+        EXPECT_NE(done.run.errors.find(std::string("wavesample 1 plays more than ") + widest +
+                                       " semitones from its root key"),
+                  std::string::npos)
+            << done.run.errors;
+    }
+    const test::SfzFile file = test::readSfz(folder.readFile("out-sfz/HIGH.SFZ"));
+    ASSERT_EQ(file.regions.size(), 1u);
+    EXPECT_EQ(file.regions[0].number("transpose"), -127);
+    EXPECT_EQ(file.regions[0].number("tune"), -28);
 }
 
 // A rate code the EPS does not write, a delay longer than it sets: told in both formats as the
