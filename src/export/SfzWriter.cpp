@@ -58,9 +58,9 @@ std::string_view loopModeName(RenderedLoop loop) {
     return "no_loop";
 }
 
-
 // The rendering's WAV file, as the sample folder holds it.
-std::vector<unsigned char> sampleFileOf(const InstrumentModel& model, const RenderedSample& rendering) {
+std::vector<unsigned char> sampleFileOf(const InstrumentModel& model,
+                                        const RenderedSample& rendering) {
     WaveFacts facts;
     facts.count = static_cast<std::int64_t>(rendering.samples.size());
     facts.rateHz = rendering.rateHz;
@@ -106,15 +106,17 @@ std::vector<InstrumentSampleFile> SfzWriter::sampleFiles() {
     files.reserve(renderings_.size());
     for (std::size_t i = 0; i < renderings_.size(); ++i) {
         const PlannedRendering& planned = renderings_[i];
-        const auto make = [model = model_, planned, samples = samples_](
-                              const FileContent::Piece& piece) {
+        const auto make = [model = model_, planned,
+                           samples = samples_](const FileContent::Piece& piece) {
             const std::vector<unsigned char> bytes =
                 sampleFileOf(*model, renderPlanned(*model, planned, samples));
             piece(bytes.data(), bytes.size());
         };
         const std::uint64_t size = measured_[i].fileBytes;
         // The rendering, its words and the file's bytes at once.
-        files.push_back({planned.namedAfter, planned.playedBy, ".WAV",
+        files.push_back({planned.namedAfter,
+                         planned.playedBy,
+                         ".WAV",
                          {size, make, static_cast<std::size_t>(3 * size)}});
     }
     return files;
@@ -128,8 +130,8 @@ std::vector<InstrumentMainFile> SfzWriter::mainFiles(const Text& samplesFolder,
         // Every layer the model lets sound plays a key; a file of no region is none the less
         // never written.
         if (text.find("<region>") != std::string::npos) {
-            files.push_back({std::string(select.suffix()),
-                             FileContent::held({text.begin(), text.end()})});
+            files.push_back(
+                {std::string(select.suffix()), FileContent::held({text.begin(), text.end()})});
         }
     }
     return files;

@@ -152,8 +152,7 @@ std::size_t SoundFont2Writer::sampleFor(const ModelWavesample& wavesample,
     return bank_.samples.size() - 1;
 }
 
-void SoundFont2Writer::planSamples(const InstrumentModel& model,
-                                   const WavesampleSamples& samples) {
+void SoundFont2Writer::planSamples(const InstrumentModel& model, const WavesampleSamples& samples) {
     for (std::size_t i = 0; i < soundKeys_.size(); ++i) {
         const Sf2SampleSound sound = soundOf(model, soundKeys_[i], samples);
         Sf2Sample& sample = bank_.samples[i];

@@ -4,9 +4,7 @@
 // frames; what cannot be written is told, and an instrument that sounds nothing fails.
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,8 +72,8 @@ Export exportAs(const ScratchDirectory& folder, const std::string& image,
         out = "out-" + format + std::to_string(again);
     }
     folder.makeDirectory(out);
-    Export result{batchtest::runWavecopy({"--export", folder.pathOf(out), "--format", format,
-                                          folder.pathOf(image)}),
+    Export result{batchtest::runWavecopy(
+                      {"--export", folder.pathOf(out), "--format", format, folder.pathOf(image)}),
                   {},
                   folder.pathOf(out)};
     result.files = batchtest::entriesOf(result.out);
@@ -176,9 +174,11 @@ TEST(HostileInstrumentTest, SamplesAndLoopsBelowTheFormatsLeastSizesAreMadeLongE
         EXPECT_EQ(done.run.exitStatus, 0) << done.run.errors;
         ASSERT_EQ(done.files.size(), 1u);
         const std::string font = done.out + "/" + *done.files.begin();
-        const test::Rendering heard =
-            played(folder, font, {{0.0, 1.0, 84, 100, 0}, {1.2, 2.2, 90, 100, 0},
-                                  {2.4, 3.4, 96, 100, 0}, {3.6, 4.6, 69, 100, 0}});
+        const test::Rendering heard = played(folder, font,
+                                             {{0.0, 1.0, 84, 100, 0},
+                                              {1.2, 2.2, 90, 100, 0},
+                                              {2.4, 3.4, 96, 100, 0},
+                                              {3.6, 4.6, 69, 100, 0}});
         EXPECT_FALSE(heard.samples.empty());
         expectSoundFont204Sizes(folder, font);
     }
@@ -276,9 +276,9 @@ TEST(HostileInstrumentTest, TuningsBeyondTheFormatsRangesAreCarriedOrTold) {
         const test::Rendering heard =
             played(folder, done.out + "/" + *done.files.begin(), {{0.0, 2.0, 69, 100, 0}});
         const double expected = toneHz * std::pow(2.0, cents / 1200.0);
-        EXPECT_LT(std::abs(test::centsBetween(test::measuredPitch(heard, 0.3, 1.8, expected),
-                                              expected)),
-                  0.5);
+        EXPECT_LT(
+            std::abs(test::centsBetween(test::measuredPitch(heard, 0.3, 1.8, expected), expected)),
+            0.5);
 
         const Export sfz = exportAs(folder, "I.IMG", "sfz");
         const test::SfzFile file = test::readSfz(folder.readFile("out-sfz/TUNED.SFZ"));
@@ -365,7 +365,8 @@ TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJ
     efe[512 + instrument.wavesampleOffset(5) + 2] = 0xFF;  // 16 MB and more
     ScratchDirectory folder;
     folder.writeFile("JUDGED.EFE", textOf(efe));
-    const std::vector<batchtest::ListedWave> listed = batchtest::listedWaves({folder.pathOf("JUDGED.EFE")});
+    const std::vector<batchtest::ListedWave> listed =
+        batchtest::listedWaves({folder.pathOf("JUDGED.EFE")});
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].wave(), "1");
     for (const char* format : {"sf2", "sfz"}) {
@@ -385,10 +386,9 @@ TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJ
     }
     {
         // Key 30 plays wavesample 1, key 104 its copy; key 70 the circle, which sounds nothing.
-        const test::Rendering heard = played(folder, folder.pathOf("out-sf2/JUDGED.SF2"),
-                                             {{0.0, 0.5, 30, 100, 0},
-                                              {1.0, 1.5, 70, 100, 0},
-                                              {2.0, 2.5, 104, 100, 0}});
+        const test::Rendering heard =
+            played(folder, folder.pathOf("out-sf2/JUDGED.SF2"),
+                   {{0.0, 0.5, 30, 100, 0}, {1.0, 1.5, 70, 100, 0}, {2.0, 2.5, 104, 100, 0}});
         EXPECT_GT(rmsOf(heard, 0.0, 0.05), 0.01);
         EXPECT_LT(rmsOf(heard, 1.0, 0.5), 1e-4);
         EXPECT_GT(rmsOf(heard, 2.0, 0.05), 0.01);
@@ -471,8 +471,8 @@ TEST(HostileInstrumentTest, DelayedLayersOfManyWavesStayWithinTheRunsMemory) {
     }
     const auto exportOn = [&](const std::string& jobs, std::vector<std::string> before) {
         folder.makeDirectory("out" + jobs);
-        before.insert(before.end(), {"--export", folder.pathOf("out" + jobs), "--format", "sf2",
-                                     "--jobs", jobs});
+        before.insert(before.end(),
+                      {"--export", folder.pathOf("out" + jobs), "--format", "sf2", "--jobs", jobs});
         before.insert(before.end(), images.begin(), images.end());
         const std::string program = before.front();
         before.erase(before.begin());
@@ -486,6 +486,13 @@ TEST(HostileInstrumentTest, DelayedLayersOfManyWavesStayWithinTheRunsMemory) {
     };
     exportOn("1", {"/usr/bin/prlimit", "--as=100000000", WAVECOPY_BINARY});
     exportOn("4", {WAVECOPY_BINARY});
+    // The same fonts, byte for byte, whatever the jobs.
+    for (const std::string& name : batchtest::entriesOf(folder.pathOf("out1"))) {
+        EXPECT_TRUE(folder.readFile("out1/" + name) == folder.readFile("out4/" + name)) << name;
+    }
+    EXPECT_EQ(batchtest::entriesOf(folder.pathOf("out1")),
+              batchtest::entriesOf(folder.pathOf("out4")));
+
     // Before FluidSynth, whose memory would count too.
     rusage children{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
