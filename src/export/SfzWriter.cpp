@@ -79,10 +79,16 @@ void SfzWriter::prepare(const InstrumentModel& model, const WavesampleSamples& s
     model_ = std::make_shared<const InstrumentModel>(model);
     samples_ = samples;
     renderings_ = planRenderings(model);
+    std::size_t keptBytes = 0;
     for (const PlannedRendering& planned : renderings_) {
         const RenderedSample rendering = renderPlanned(model, planned, samples);
-        measured_.push_back({rendering.loop, rendering.loopStart, rendering.loopEnd,
-                             sampleFileOf(model, rendering).size()});
+        std::vector<unsigned char> file = sampleFileOf(model, rendering);
+        measured_.push_back({rendering.loop, rendering.loopStart, rendering.loopEnd, file.size()});
+        kept_.emplace_back();
+        if (keptBytes + file.size() <= renderingBytesKept) {
+            keptBytes += file.size();
+            kept_.back() = std::move(file);
+        }
         const std::vector<int>& playedBy = planned.playedBy;
         for (const int number : playedBy) {
             if (tuningOf(model.transpose, model.wavesample(number)->fineTune, widestTranspose)
@@ -106,13 +112,18 @@ std::vector<InstrumentSampleFile> SfzWriter::sampleFiles() {
     files.reserve(renderings_.size());
     for (std::size_t i = 0; i < renderings_.size(); ++i) {
         const PlannedRendering& planned = renderings_[i];
+        const std::uint64_t size = measured_[i].fileBytes;
+        if (!kept_[i].empty()) {
+            files.push_back({planned.namedAfter, planned.playedBy, ".WAV",
+                             FileContent::held(std::move(kept_[i]))});
+            continue;
+        }
         const auto make = [model = model_, planned,
                            samples = samples_](const FileContent::Piece& piece) {
             const std::vector<unsigned char> bytes =
                 sampleFileOf(*model, renderPlanned(*model, planned, samples));
             piece(bytes.data(), bytes.size());
         };
-        const std::uint64_t size = measured_[i].fileBytes;
         // The rendering, its words and the file's bytes at once.
         files.push_back({planned.namedAfter,
                          planned.playedBy,
