@@ -33,4 +33,9 @@ inline const std::string pastDamagedFileText = "lies past the end of its damaged
 // Why a wave that needs a block past the end of a cut-short image fails.
 inline const std::string pastImageEndText = "runs past the end of the image";
 
+// Why a whole instrument of a cut-short file is not written: half of it would sound otherwise
+// than the sampler played it.
+inline const std::string instrumentCutShortText =
+    "not written without the waves past the end of its file";
+
 }  // namespace wavecopy

@@ -1,8 +1,10 @@
 #include "batch/InstrumentExport.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
+#include "batch/DiskDamageText.h"
 #include "batch/FieldText.h"
 #include "batch/OutputNames.h"
 #include "console/EscapedText.h"
@@ -74,9 +76,18 @@ bool InstrumentExport::instrument(const WalkedInstrument& walked) {
                         walked.cutShort.empty() ? failureReason(failure) : walked.cutShort);
         return true;
     }
+    tellDamaged(walked, *model);
+    // An instrument whose file the image cuts short is not written without the waves it lost: a
+    // bad copy of the image is told as one, not turned into an instrument that sounds otherwise.
+    if (!walked.cutShort.empty() &&
+        std::any_of(model->damaged.begin(), model->damaged.end(),
+                    [](const DamagedWavesample& damaged) { return damaged.pastEnd; })) {
+        telling_.failed(subject, instrumentCutShortText);
+        return true;
+    }
     if (model->validPatchSelects().empty()) {
         tellNotes(subject, *model, {});
-        telling_.note(subject, "no patch select sounds a layer: nothing to write");
+        telling_.failed(subject, "no patch select sounds a layer: nothing to write");
         return true;
     }
     ExportFolder* const folder = folders_.folderFor(walked.imagePath, walked.instrument.folder);
@@ -85,29 +96,22 @@ bool InstrumentExport::instrument(const WalkedInstrument& walked) {
                   model,
                   folder,
                   folder == nullptr ? folders_.failureOf(walked.instrument.folder) : std::string{},
-                  walked.waveSourceBytes,
+                  walked.waveSourceBytes + renderingBytesKept,
                   {},
                   plannedNumber};
-    if (walked.waveSource) {
-        // The samples are read from the instrument's file in memory, which the rendering holds
-        // on to while the walk goes on to the next one.
-        std::packaged_task<Rendered()> rendering(
-            [writer = std::move(writer), model, source = walked.waveSource]() mutable {
+    // The samples are read from the instrument's file in memory, which the rendering and the
+    // files' contents hold on to while the walk goes on to the next one; each reading has a
+    // reader of its own, as the contents are made on the writers' threads.
+    std::packaged_task<Rendered()> rendering(
+        [writer = std::move(writer), model, source = walked.waveSource]() mutable {
+            return render(std::move(writer), *model, [source](const ModelWavesample& wave) {
                 ImageReader reader;
                 reader.selectFile(std::make_unique<disk::SharedFile>(source));
-                return render(std::move(writer), *model, reader);
+                return readWavesampleSamples(reader, wave);
             });
-        held.rendered = rendering.get_future();
-        renderers_.run(std::packaged_task<void()>(std::move(rendering)));
-    } else {
-        std::promise<Rendered> rendering;
-        try {
-            rendering.set_value(render(std::move(writer), *model, walked.reader));
-        } catch (...) {
-            rendering.set_exception(std::current_exception());
-        }
-        held.rendered = rendering.get_future();
-    }
+        });
+    held.rendered = rendering.get_future();
+    renderers_.run(std::packaged_task<void()>(std::move(rendering)));
     heldBackBytes_ += held.sourceBytes;
     heldBack_.push_back(std::move(held));
     const std::size_t ahead = command_.jobs - 1;
@@ -128,12 +132,13 @@ void InstrumentExport::runEnded() {
 
 InstrumentExport::Rendered InstrumentExport::render(std::unique_ptr<InstrumentWriter> writer,
                                                     const InstrumentModel& model,
-                                                    ImageReader& reader) {
-    writer->prepare(model, [&reader](const ModelWavesample& wavesample) {
-        return readWavesampleSamples(reader, wavesample);
-    });
+                                                    const WavesampleSamples& samples) {
+    writer->prepare(model, samples);
     Rendered rendered;
-    rendered.sampleFiles = writer->sampleFiles();
+    rendered.nothingToWrite = writer->nothingToWrite();
+    if (rendered.nothingToWrite.empty()) {
+        rendered.sampleFiles = writer->sampleFiles();
+    }
     rendered.notes = writer->notes();
     rendered.writer = std::move(writer);
     return rendered;
@@ -166,6 +171,10 @@ void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subj
     const InstrumentFormat format = *command_.instrumentFormat;
     const InstrumentModel& model = *held.model;
     tellNotes(subject, model, rendered.notes);
+    if (!rendered.nothingToWrite.empty()) {
+        telling_.failed(subject, rendered.nothingToWrite);
+        return;
+    }
     if (held.folder == nullptr) {
         telling_.failed(subject, held.folderFailure);
         return;
@@ -192,7 +201,7 @@ void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subj
             files.push_back({waveSubject(*held.imagePath, instrument.number, file.wavesample),
                              joinedFields({path, number, std::to_string(file.wavesample)}),
                              named != nullptr ? named->name : Text{}, false, file.extension,
-                             std::move(file.bytes)});
+                             std::move(file.content)});
         }
         std::optional<std::vector<Text>> names =
             putAll(*samples, instrument.name, std::move(files));
@@ -205,10 +214,19 @@ void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subj
     for (InstrumentMainFile& file : rendered.writer->mainFiles(samplesFolder, sampleNames)) {
         // Beside a samples folder the stem is the folder's name, numbered already.
         files.push_back({subject, joinedFields({path, number, ""}), stem + Text(file.suffix), true,
-                         std::string(extensionOf(format)), std::move(file.bytes),
+                         std::string(extensionOf(format)), std::move(file.content),
                          samplesFolder.empty() && file.suffix.empty() ? held.plannedNumber : 0});
     }
     putAll(folder, instrument.name, std::move(files));
+}
+
+void InstrumentExport::tellDamaged(const WalkedInstrument& walked, const InstrumentModel& model) {
+    for (const DamagedWavesample& damaged : model.damaged) {
+        // Where the file is cut short, that is what is wrong, as the wave export tells it.
+        const bool cut = damaged.pastEnd && !walked.cutShort.empty();
+        telling_.failed(waveSubject(walked.imagePath, walked.instrument.number, damaged.number),
+                        cut ? walked.cutShort : damaged.reason);
+    }
 }
 
 void InstrumentExport::tellNotes(const BatchSubject& subject, const InstrumentModel& model,
@@ -239,12 +257,11 @@ std::optional<std::vector<Text>> InstrumentExport::putAll(ExportFolder& folder,
     std::vector<ExportFolder::NewFile> written;
     const FileToPut* unnamed = nullptr;
     for (FileToPut& file : files) {
-        const auto held = [&file]() -> const std::vector<unsigned char>& { return file.bytes; };
         const std::optional<OutputNames::Claim> claim =
-            file.exactBase ? folder.claimNamed(file.base, file.extension, file.bytes.size(), held,
-                                               file.plannedNumber)
-                           : folder.claimFile(file.base, instrumentName, file.extension,
-                                              file.bytes.size(), held, file.plannedNumber);
+            file.exactBase
+                ? folder.claimNamed(file.base, file.extension, file.content, file.plannedNumber)
+                : folder.claimFile(file.base, instrumentName, file.extension, file.content,
+                                   file.plannedNumber);
         if (!claim) {
             unnamed = &file;
             break;
@@ -257,7 +274,7 @@ std::optional<std::vector<Text>> InstrumentExport::putAll(ExportFolder& folder,
         } else if (command_.dryRun) {
             line.kind = Line::toWrite;
         } else {
-            written.push_back({claim->name, std::move(file.bytes)});
+            written.push_back({claim->name, std::move(file.content)});
         }
         lines.push_back(std::move(line));
     }
@@ -293,9 +310,10 @@ void InstrumentExport::tellLines(ExportFolder& folder, std::vector<Line> lines,
     // The files of one folder are written together by a worker, the folder synced once after
     // them. The other files of the instrument name them, so a name taken meanwhile by another
     // process fails its file rather than moving it.
+    // What they hold as they wait and as they are made.
     std::size_t size = 0;
     for (const ExportFolder::NewFile& file : written) {
-        size += file.bytes.size();
+        size += file.content.heldBytes;
     }
     OrderedWrites& writes = telling_.writes();
     writes.awaitRoom(size);

@@ -68,7 +68,7 @@ class InstrumentExport final : public CollectionJob {
         Text base;
         bool exactBase;
         std::string extension;
-        std::vector<unsigned char> bytes;
+        FileContent content;
         unsigned plannedNumber = 0;  // where the claim starts (NamePlan)
     };
 
@@ -84,6 +84,7 @@ class InstrumentExport final : public CollectionJob {
     // What a writer made of an instrument on a thread of its own.
     struct Rendered {
         std::unique_ptr<InstrumentWriter> writer;
+        std::string nothingToWrite;  // why the instrument sounds nothing in the format
         std::vector<InstrumentSampleFile> sampleFiles;
         std::vector<std::string> notes;
     };
@@ -95,13 +96,15 @@ class InstrumentExport final : public CollectionJob {
         std::shared_ptr<const InstrumentModel> model;
         ExportFolder* folder;  // null where it could not be made: then folderFailure says why
         std::string folderFailure;
-        std::size_t sourceBytes;
+        std::size_t sourceBytes;  // the instrument's file and the renderings its writer keeps
         std::future<Rendered> rendered;
         unsigned plannedNumber = 0;  // of its samples folder, or its file where it has none
     };
 
     static Rendered render(std::unique_ptr<InstrumentWriter> writer, const InstrumentModel& model,
-                           ImageReader& reader);
+                           const WavesampleSamples& samples);
+    // Fails each wavesample the model found damaged, as the wave export fails a damaged wave.
+    void tellDamaged(const WalkedInstrument& walked, const InstrumentModel& model);
     void tellFirstHeldBack();
     void tellHeldBack();
     void claimFiles(const HeldBack& held, const BatchSubject& subject, Rendered& rendered);

@@ -401,9 +401,8 @@ TEST_P(CutShortImages, EfeExportWritesOnlyTheFilesTheyHoldWhole) {
     root.makeDirectory("cut");
     const std::string cutPath = root.pathOf(std::string("CUT") + container.file);
 
-    const auto wholeRun =
-        runWavecopy({"--export", root.pathOf("whole"), "--format", "efe",
-                     root.pathOf(std::string("WHOLE") + container.file)});
+    const auto wholeRun = runWavecopy({"--export", root.pathOf("whole"), "--format", "efe",
+                                       root.pathOf(std::string("WHOLE") + container.file)});
     ASSERT_EQ(wholeRun.errors, "wavecopy: 3 files written, 0 already there, 0 failed\n");
     const auto cutRun = runWavecopy({"--export", root.pathOf("cut"), "--format", "efe", cutPath});
 
@@ -600,10 +599,12 @@ TEST(CutShortImage, AnInstrumentFormatFailsTheInstrumentPastTheEnd) {
                       std::to_string(cut.block - disk.instrument(3).ref.firstBlock()) + " of its " +
                       std::to_string(disk.instrument(3).ref.blocks().size()) +
                       " blocks lie inside the image\n" + start +
-                      "instrument 3: runs past the end of the image\n" + start +
-                      "instrument 40 KICK: damaged file: none of its " +
+                      "instrument 3 wave 2: runs past the end of the image\n" + start +
+                      "instrument 3 wave 3: runs past the end of the image\n" + start +
+                      "instrument 3: not written without the waves past the end of its file\n" +
+                      start + "instrument 40 KICK: damaged file: none of its " +
                       std::to_string(disk.instrument(40).ref.blocks().size()) +
-                      " blocks lie inside the image\n" + written + ", 2 failed\n")
+                      " blocks lie inside the image\n" + written + ", 4 failed\n")
             << format;
         EXPECT_EQ(result.exitStatus, 1) << format;
         EXPECT_EQ(entriesOf(root.pathOf(out)), entriesOf(root.pathOf(wholeOut))) << format;
@@ -676,14 +677,15 @@ TEST(CutShortImage, ACutShortPartEndsTheJoinedInstrument) {
     root.makeDirectory("efe");
     const auto efe = runWavecopy(
         {"--export", root.pathOf("efe"), "--format", "efe", paths[0], paths[1], paths[2]});
-    EXPECT_EQ(efe.errors,
-              "wavecopy: " + paths[0] +
-                  ": file 1 STRING PAD: its part 2 is damaged: written as part 1 alone, with its "
-                  "part number\n" +
-                  partTwo + "the image ends after " + std::to_string(partTwoEnd) +
-                  " of its 1,600 blocks\n" + partTwo +
-                  "file 1 STRING PAD: damaged file: only 2 of its 11 blocks lie inside the image\n" +
-                  summary(2, 1));
+    EXPECT_EQ(
+        efe.errors,
+        "wavecopy: " + paths[0] +
+            ": file 1 STRING PAD: its part 2 is damaged: written as part 1 alone, with its "
+            "part number\n" +
+            partTwo + "the image ends after " + std::to_string(partTwoEnd) +
+            " of its 1,600 blocks\n" + partTwo +
+            "file 1 STRING PAD: damaged file: only 2 of its 11 blocks lie inside the image\n" +
+            summary(2, 1));
     EXPECT_EQ(efe.exitStatus, 1);
     std::vector<Bytes> efeBlocks;
     for (const std::string& line : split(efe.output, '\n')) {
