@@ -90,9 +90,8 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
         }
         bool selectionFound = false;
         for (const disk::DiskFile& file : disk->files()) {
-            const bool selected =
-                command_.instrument == 0 ||
-                (file.type == disk::typeInstrument && file.number == command_.instrument);
+            const bool selected = command_.instrument == 0 || (file.type == disk::typeInstrument &&
+                                                               file.number == command_.instrument);
             if (selected && host_.interrupted()) {
                 interrupted = true;
                 return;

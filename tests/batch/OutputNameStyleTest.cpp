@@ -274,10 +274,10 @@ TEST(OutputNameStyle, EfeListingAndSelectionsNameTheFilesAsTheWholeExportWrites)
         }
     }
     EXPECT_EQ(listed, (std::map<std::string, std::string>{{"1", "BASS 7.EFE"},
-                                                           {"2", "BASS 7 (2).EFE"},
-                                                           {"3", "PAD_.EFE"},
-                                                           {"4", "BASS 7 (3).EFE"},
-                                                           {"5", "bass 7 (4).EFE"}}))
+                                                          {"2", "BASS 7 (2).EFE"},
+                                                          {"3", "PAD_.EFE"},
+                                                          {"4", "BASS 7 (3).EFE"},
+                                                          {"5", "bass 7 (4).EFE"}}))
         << listing.output;
     const std::string lastBassFile = lastBass.substr(0, lastBass.find('\t'));
     const std::string lastBassInstrument = lastBass.substr(lastBass.find('\t') + 1);
