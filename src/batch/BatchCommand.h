@@ -46,10 +46,10 @@ struct BatchCommand {
     // --dos-names: 8.3 names in every format, for FAT floppies.
     bool dosNames = false;
 
-    // TX16W files keep the 8.3 names of the TX16W's MS-DOS disks; the others the names the
-    // sampler shows, unless --dos-names.
+    // TX16W files keep the 8.3 names of the TX16W's MS-DOS disks; the others (EFE files too) the
+    // names the sampler shows, unless --dos-names.
     OutputNames::Style nameStyle() const {
-        return dosNames || (!instrumentFormat && format == SoundFormat::w99)
+        return dosNames || (!instrumentFormat && !efeFiles && format == SoundFormat::w99)
                    ? OutputNames::Style::dos
                    : OutputNames::Style::shown;
     }

@@ -91,12 +91,9 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
         tellImageEnd(command_, path, *disk, telling_);
         bool selectionFound = false;
         for (const disk::DiskFile& file : disk->files()) {
-            if (command_.instrument != 0 &&
-                (file.type != disk::typeInstrument || file.number != command_.instrument)) {
-                continue;
-            }
-            selectionFound = true;
-            if (host_.interrupted()) {
+            const bool selected = command_.instrument == 0 || (file.type == disk::typeInstrument &&
+                                                               file.number == command_.instrument);
+            if (selected && host_.interrupted()) {
                 interrupted = true;
                 return;
             }
@@ -114,6 +111,11 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
                 path, file, joinedIntoFirst,
                 disk::efeHeaderBytes + expectedBlocks * disk::blockSize,
                 [this, &path, disk, &file] { return efeFileOf(path, *disk, file); }};
+            if (!selected) {
+                job.filePassedBy(walked);
+                continue;
+            }
+            selectionFound = true;
             if (!job.file(walked)) {
                 interrupted = true;
                 return;

@@ -49,12 +49,15 @@ class DiskFileJob {
     virtual void imageBegun(std::size_t index, const std::string& path) = 0;
     // False when the run was interrupted and should begin nothing more.
     virtual bool file(const WalkedDiskFile& walked) = 0;
+    // A file the selection leaves out, in its place among the files: its name is planned as the
+    // whole run plans it (NamePlan), and nothing of it is read or told.
+    virtual void filePassedBy(const WalkedDiskFile& walked) = 0;
 };
 
 // The walk of a run's images in the order given, for --format efe: each image opened, and every
 // file of its disk (of an EFE file, its one file) handed to the job, in every directory, in the
-// order of the file numbers; with --instrument only that instrument's file. An image without a
-// disk is told and the run goes on.
+// order of the file numbers; with --instrument only that instrument's file, the others passed by.
+// An image without a disk is told and the run goes on.
 class DiskFileWalk {
   public:
     DiskFileWalk(const BatchCommand& command, BatchHost& host, BatchReport& report);

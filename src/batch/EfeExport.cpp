@@ -15,6 +15,19 @@ void EfeExport::imageBegun(std::size_t index, const std::string& path) {
         telling_.report().showProgress(index + 1, command_.images.size(), path);
     });
     folders_.imageBegun();
+    plan_.imageBegun();
+}
+
+std::optional<OutputNames::Claim> plannedEfeName(NamePlan& plan, const WalkedDiskFile& walked) {
+    if (walked.joinedIntoFirst) {
+        return std::nullopt;
+    }
+    return plan.base(walked.file.folder, walked.file.name, efeExtension);
+}
+
+unsigned EfeExport::planned(const WalkedDiskFile& walked) {
+    const std::optional<OutputNames::Claim> claim = plannedEfeName(plan_, walked);
+    return claim ? claim->number : 0;
 }
 
 bool EfeExport::file(const WalkedDiskFile& walked) {
@@ -24,6 +37,7 @@ bool EfeExport::file(const WalkedDiskFile& walked) {
     if (walked.joinedIntoFirst) {
         return true;
     }
+    const unsigned plannedNumber = planned(walked);
     const disk::DiskFile& file = walked.file;
     const BatchSubject subject = diskFileSubject(walked.imagePath, file);
     ExportFolder* const folder = folders_.folderFor(walked.imagePath, file.folder);
@@ -62,6 +76,7 @@ bool EfeExport::file(const WalkedDiskFile& walked) {
         .waveName = file.name,
         .instrumentName = file.name,
         .extension = efeExtension,
+        .plannedNumber = plannedNumber,
     };
     const std::optional<Text> name = claimToWrite(
         telling_, claimed, bytes->size(),

@@ -36,10 +36,7 @@ bool EfeListing::file(const WalkedDiskFile& walked) {
         return false;
     }
     const disk::DiskFile& file = walked.file;
-    std::optional<OutputNames::Claim> claim;
-    if (!walked.joinedIntoFirst) {
-        claim = names_.claim(file.name, file.name, efeExtension);
-    }
+    const std::optional<OutputNames::Claim> claim = plannedEfeName(plan_, walked);
     telling_.report().line(
         joinedFields({escapedText(walked.imagePath), std::to_string(file.fileNumber),
                       nameField(file.name), kindField(file.type), std::to_string(file.type),

@@ -379,7 +379,7 @@ TEST(EfeExportParts, WithAPartMissingAreEachWrittenAsThePartTheyAre) {
                   "with its part number\n"
                   "wavecopy: 4 files written, 0 already there, 0 failed\n");
     const Bytes first = bytesOf(split.root.readFile("out/SPLIT.EFE"));
-    const Bytes third = bytesOf(split.root.readFile("out/SPLIT~1.EFE"));
+    const Bytes third = bytesOf(split.root.readFile("out/SPLIT (2).EFE"));
     expectEfeHeader(first, 3, "SPLIT", "Instrument", 6, 6, split.refs[0].firstBlock(), 1);
     expectEfeHeader(third, 3, "SPLIT", "Instrument", 6, 6, split.refs[2].firstBlock(), 3);
     const Bytes whole = split.wholeBlocks();
@@ -398,7 +398,7 @@ TEST(EfeExportParts, WithAPartMissingAreEachWrittenAsThePartTheyAre) {
     split.root.makeDirectory("joined");
     const auto joined =
         runWavecopy({"--export", split.root.pathOf("joined"), "--format", "efe",
-                     split.root.pathOf("out/SPLIT~1.EFE"), split.root.pathOf("middle/SPLIT.EFE"),
+                     split.root.pathOf("out/SPLIT (2).EFE"), split.root.pathOf("middle/SPLIT.EFE"),
                      split.root.pathOf("out/SPLIT.EFE")});
     EXPECT_EQ(joined.exitStatus, 0) << joined.errors;
     EXPECT_EQ(entriesOf(split.root.pathOf("joined")), (std::set<std::string>{"SPLIT.EFE"}));
@@ -514,8 +514,8 @@ TEST(EfeExportRuns, DryRunsRerunsAndJobsNameAndWriteAsOneJobDoes) {
         runWavecopy({"--export", root.pathOf("one"), "--format", "efe", "--jobs", "4", image});
     EXPECT_EQ(again.exitStatus, 0) << again.errors;
     EXPECT_EQ(again.errors, "wavecopy: 1 file written, 29 already there, 0 failed\n");
-    EXPECT_NE(again.output.find(image + "\t2\tFILE1~1.EFE\n"), std::string::npos) << again.output;
-    EXPECT_EQ(root.readFile("one/FILE1~1.EFE"), root.readFile("eight/FILE1.EFE"));
+    EXPECT_NE(again.output.find(image + "\t2\tFILE1 (2).EFE\n"), std::string::npos) << again.output;
+    EXPECT_EQ(root.readFile("one/FILE1 (2).EFE"), root.readFile("eight/FILE1.EFE"));
     EXPECT_EQ(root.readFile("one/FILE1.EFE"), "other bytes");
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -197,6 +198,16 @@ TEST(OutputNameStyle, InstrumentFilesAndSampleFoldersTakeTheSamplersNames) {
         {{"--format", "sf2", "--dos-names"},
          {"BASS_7.SF2", "BASS_7~1.SF2", "EP_MKII.SF2"},
          path + "\t3\t\tBASS_7~1.SF2\n"},
+        {{"--format", "efe"},
+         {"BASS 7.EFE", "BASS 7 (2).EFE", "EP_MKII.EFE"},
+         path + "\t3\tBASS 7 (2).EFE\n"},
+        {{"--format", "efe", "--tree"},
+         {"Bass/", "Bass/BASS 7.EFE", "Bass/BASS 7 (2).EFE", "Bass/KEYS_2/",
+          "Bass/KEYS_2/EP_MKII.EFE"},
+         path + "\t3\tBass/BASS 7 (2).EFE\n"},
+        {{"--format", "efe", "--dos-names"},
+         {"BASS_7.EFE", "BASS_7~1.EFE", "EP_MKII.EFE"},
+         path + "\t3\tBASS_7~1.EFE\n"},
     };
     for (const Case& c : cases) {
         const std::string out = root.pathOf("out" + std::to_string(&c - cases.data()));
@@ -215,6 +226,104 @@ TEST(OutputNameStyle, InstrumentFilesAndSampleFoldersTakeTheSamplersNames) {
             tree.insert(entry.is_directory() ? inside + "/" : inside);
         }
         EXPECT_EQ(tree, c.tree) << c.options[1];
+    }
+}
+
+// The fields of each line of a run's output, by the file number of its second field.
+std::map<std::string, std::vector<std::string>> linesByFile(const std::string& output) {
+    std::map<std::string, std::vector<std::string>> lines;
+    for (const std::string& line : batchtest::split(output, '\n')) {
+        std::vector<std::string> fields = batchtest::split(line, '\t');
+        if (fields.size() >= 3 && fields[1] != "file") {
+            lines[fields[1]] = std::move(fields);
+        }
+    }
+    return lines;
+}
+
+// Files of other kinds clash with the instruments, and one with them in case alone: the listing's
+// EFE names are those the export writes, and a selection's names the whole run's, in the shown
+// style and in the DOS one.
+TEST(OutputNameStyle, EfeListingAndSelectionsNameTheFilesAsTheWholeExportWrites) {
+    ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
+    const ensoniq::Bytes song(2000, 0x5A);
+    disk.addFile("/", ensoniq::DiskFile::of(6, "BASS 7", song));
+    int seed = 1;
+    for (const std::string name : {"BASS 7", "PAD.", "BASS 7"}) {
+        ensoniq::InstrumentPlan plan;
+        plan.name = name;
+        plan.waves[1].name = "LOW E";
+        plan.waves[1].samples.assign(300, static_cast<std::int16_t>(seed++ * 1000));
+        disk.addFile("/", ensoniq::instrumentFile(plan));
+    }
+    disk.addFile("/", ensoniq::DiskFile::of(26, "bass 7", song));
+    ScratchDirectory root;
+    const ensoniq::Bytes image = ensoniq::plainImage(disk);
+    root.writeFile("Kinds.img", std::string(image.begin(), image.end()));
+    const std::string path = root.pathOf("Kinds.img");
+
+    const auto listing = runWavecopy({"--list", "--format", "efe", path});
+    ASSERT_EQ(listing.exitStatus, 0) << listing.errors;
+    std::map<std::string, std::string> listed;
+    std::string lastBass;  // the file number and instrument of the second instrument BASS 7
+    for (const auto& [file, fields] : linesByFile(listing.output)) {
+        ASSERT_EQ(fields.size(), 10u) << listing.output;
+        listed[file] = fields[8];
+        if (fields[2] == "BASS 7" && fields[3] == "instrument") {
+            lastBass = file + "\t" + fields[7];
+        }
+    }
+    EXPECT_EQ(listed, (std::map<std::string, std::string>{{"1", "BASS 7.EFE"},
+                                                          {"2", "BASS 7 (2).EFE"},
+                                                          {"3", "PAD_.EFE"},
+                                                          {"4", "BASS 7 (3).EFE"},
+                                                          {"5", "bass 7 (4).EFE"}}))
+        << listing.output;
+    const std::string lastBassFile = lastBass.substr(0, lastBass.find('\t'));
+    const std::string lastBassInstrument = lastBass.substr(lastBass.find('\t') + 1);
+    ASSERT_FALSE(lastBassInstrument.empty()) << listing.output;
+
+    struct Case {
+        std::vector<std::string> options;
+        std::map<std::string, std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, listed},
+        {{"--instrument", lastBassInstrument}, {{lastBassFile, listed[lastBassFile]}}},
+        {{"--dos-names"},
+         {{"1", "BASS_7.EFE"},
+          {"2", "BASS_7~1.EFE"},
+          {"3", "PAD-.EFE"},
+          {"4", "BASS_7~2.EFE"},
+          {"5", "BASS_7~3.EFE"}}},
+        {{"--dos-names", "--instrument", lastBassInstrument}, {{lastBassFile, "BASS_7~2.EFE"}}},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = "out" + std::to_string(&c - cases.data());
+        root.makeDirectory(folder);
+        std::vector<std::string> arguments = {"--export", root.pathOf(folder), "--format", "efe",
+                                              path};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const auto run = runWavecopy(arguments);
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
+        std::map<std::string, std::string> written;
+        for (const auto& [file, fields] : linesByFile(run.output)) {
+            written[file] = fields[2].substr(fields[2].find_last_of('/') + 1);
+        }
+        EXPECT_EQ(written, c.expected) << folder << "\n" << run.output;
+        std::set<std::string> names;
+        for (const auto& [file, name] : c.expected) {
+            names.insert(name);
+        }
+        EXPECT_EQ(entriesOf(root.pathOf(folder)), names) << folder;
+
+        // Again: every file found there.
+        const auto again = runWavecopy(arguments);
+        EXPECT_EQ(again.output, run.output) << folder;
+        EXPECT_NE(again.errors.find("0 files written, " + std::to_string(names.size()) +
+                                    " already there, 0 failed"),
+                  std::string::npos)
+            << again.errors;
     }
 }
 
