@@ -308,13 +308,14 @@ TEST(MakeImage, TwoFilesOfOneNameFromADiskAreRefusedNamingBothUntilOneHasAFolder
     const testing::ProgramResult refused = run(arguments);
     EXPECT_EQ(refused.exitStatus, 1);
     EXPECT_EQ(refused.errors,
-              "wavecopy: " + dir.pathOf("efe/D7/BASS_7~1.EFE") +
-                  ": its name BASS 7 is taken in / by " + dir.pathOf("efe/D7/BASS_7.EFE") +
+              "wavecopy: " + dir.pathOf("efe/D7/BASS 7.EFE") +
+                  ": its name BASS 7 is taken in / by " + dir.pathOf("efe/D7/BASS 7 (2).EFE") +
                   ": put one of the two in a folder of its own; no image written\n");
     EXPECT_FALSE(dir.exists("NEW.IMG"));
 
     dir.makeDirectory("efe/D7/MORE");
-    std::filesystem::rename(dir.pathOf("efe/D7/BASS_7~1.EFE"), dir.pathOf("efe/D7/MORE/BASS.EFE"));
+    std::filesystem::rename(dir.pathOf("efe/D7/BASS 7 (2).EFE"),
+                            dir.pathOf("efe/D7/MORE/BASS.EFE"));
     arguments.resize(2);
     inputs = inputsIn(dir.pathOf("efe/D7"));
     arguments.insert(arguments.end(), inputs.begin(), inputs.end());
