@@ -74,8 +74,8 @@ _wavecopy()
         case $mode in
             list) options="--instrument --wave --" ;;
             export)
-                options="--instrument --wave --dry-run --jobs -j --format --looped --tx16w-rate
-                         --tree --"
+                options="--instrument --wave --dry-run --jobs -j --format --no-voice --looped
+                         --tx16w-rate --tree --"
                 ;;
             *) ((cword == 1)) && options="--list --export --help -h --version -V" || options="--" ;;
         esac

@@ -67,6 +67,8 @@ constexpr const char* helpText =
     "                         each instrument whole: sfz, a .sfz per patch select\n"
     "                         and its samples' WAV files beside it; sf2, one\n"
     "                         SoundFont 2 file\n"
+    "    --no-voice           with --format sfz or sf2: the mapping alone, without\n"
+    "                         envelopes, velocity, filters, volume, pan and vibrato\n"
     "    --looped             with --export: the wave's loop in the TX16W file\n"
     "    --tx16w-rate RATE    with --export: resample to the TX16W rate 16, 33 or 50\n"
     "  -h, --help             show this help and exit\n"

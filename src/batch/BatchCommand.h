@@ -15,7 +15,7 @@ namespace wavecopy {
 // A command line of the batch mode:
 //   --list IMAGE... [--instrument N [--wave K]]
 //   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run] [--jobs N] [--tree]
-//            [--format w99|wav|aiff|flac|sfz|sf2] [--looped] [--tx16w-rate 16|33|50]
+//            [--format w99|wav|aiff|flac|sfz|sf2] [--no-voice] [--looped] [--tx16w-rate 16|33|50]
 // --format sfz and sf2 write whole instruments instead of waves, so --wave does not go with them.
 // The first argument may be "--export=DIR" as well. Options may stand anywhere after it, as
 // "--instrument N" or "--instrument=N"; "--" ends them; -j N is --jobs N. Any other argument
@@ -35,6 +35,9 @@ struct BatchCommand {
     SoundFormat format = SoundFormat::w99;
     // Set by --format sfz or sf2: a file (or files) per instrument instead of one per wave.
     std::optional<InstrumentFormat> instrumentFormat{};
+    // Cleared by --no-voice: the instruments' mapping alone, without envelopes, velocity,
+    // filters, volume, pan or vibrato.
+    bool voice = true;
     // --looped and --tx16w-rate: TX16W files only.
     TxWaveOptions txWave{};
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "export/SfzVoice.h"
 #include "export/SoundFileEncoding.h"
 #include "image/WaveFacts.h"
 
@@ -64,6 +65,10 @@ void SfzWriter::prepare(const InstrumentModel& model, const WavesampleSamples& s
     model_ = model;
     renderings_ = renderWavesamples(model, samples);
     notes_.clear();
+    if (const std::string highPass = highPassNamed(model); !highPass.empty()) {
+        notes_.push_back(highPass + " a high-pass stage, which SFZ's one filter cannot say beside "
+                                    "its low-pass: it is left out");
+    }
     for (const ModelLayer& layer : model.layers) {
         if (!soundsAtSomeVelocity(layer) && (model.soundingLayers() >> (layer.number - 1) & 1)) {
             notes_.push_back("layer " + std::to_string(layer.number) +
@@ -168,6 +173,9 @@ void SfzWriter::appendLayer(std::string& text, const ModelLayer& layer, bool rel
         if (rendering->loop != RenderedLoop::none) {
             text += opcode("loop_start", static_cast<long long>(rendering->loopStart)) +
                     opcode("loop_end", static_cast<long long>(rendering->loopEnd - 1));
+        }
+        if (wavesample->voice) {
+            text += sfzVoiceOpcodes(*wavesample->voice, wavesample->rootKey);
         }
         text += "\n";
     }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/RuntimeError.h"
+#include "export/SoundFont2Voice.h"
 #include "export/WavesampleRendering.h"
 
 namespace wavecopy {
@@ -94,7 +95,7 @@ void SoundFont2Writer::prepare(const InstrumentModel& model, const WavesampleSam
         for (const int number : select.layers) {
             if (model.layer(number)->keyDown) {
                 const auto index = static_cast<int>(instrumentOfLayer.at(number));
-                preset.zones.push_back({{sf2Signed(Sf2Generator::instrument, index)}});
+                preset.zones.push_back({{sf2Signed(Sf2Generator::instrument, index)}, {}});
             }
         }
         if (!preset.zones.empty()) {
@@ -133,11 +134,15 @@ Sf2Instrument SoundFont2Writer::layerInstrument(const InstrumentModel& model,
         if (wavesample->rootKey != sample.originalPitch) {
             settings.push_back(sf2Signed(Sf2Generator::overridingRootKey, wavesample->rootKey));
         }
+        std::vector<Sf2Modulator> modulators;
+        if (wavesample->voice) {
+            addVoice(*wavesample->voice, wavesample->rootKey, settings, modulators);
+        }
         const RenderedLoop loop = renderedLoopOf(renderingKeyOf(*wavesample));
         settings.push_back(
             sf2Signed(Sf2Generator::sampleModes, static_cast<int>(sampleModeOf(loop))));
         settings.push_back(sf2Signed(Sf2Generator::sampleId, static_cast<int>(index)));
-        instrument.zones.push_back({std::move(settings)});
+        instrument.zones.push_back({std::move(settings), std::move(modulators)});
     }
     return instrument;
 }
@@ -188,6 +193,10 @@ void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {
                          " when the key goes down and again when it comes up, which SoundFont 2 "
                          "cannot say: " +
                          (one ? "it plays" : "they play") + " when the key goes down only");
+    }
+    if (const std::string highPass = highPassNamed(model); !highPass.empty()) {
+        notes_.push_back(highPass + " a high-pass stage, which SoundFont 2 cannot say: it is left "
+                                    "out");
     }
     for (const ModelLayer& layer : model.layers) {
         if (sounds(model, layer) && layer.delayMs > 0) {

@@ -21,7 +21,7 @@ touch "$work/images/Demo.Gkh" "$work/images/BELL.IMG" "$work/images/strings.ede"
     "$work/images/Library/Flute.GKH" "$work/images/Library/flute.wav"
 
 images="BELL.IMG Demo.Gkh Disk.ISO Library Out Piano.EdA Voice.eDt Whole.cd strings.ede"
-export_options="--dry-run --format --instrument --jobs --looped --tree --tx16w-rate --wave"
+export_options="--dry-run --format --instrument --jobs --looped --no-voice --tree --tx16w-rate --wave"
 cat >"$work/cases" <<CASES
 wavecopy |A: B: C:
 wavecopy a|A:
