@@ -28,16 +28,47 @@ std::optional<OutputNames::Claim> ExportFolder::claimFile(
     const Text& waveName, const Text& instrumentName, std::string_view extension,
     std::uint64_t size, const std::function<const Bytes&()>& bytes) {
     const std::lock_guard lock(namesMutex_);
-    return names_.claim(waveName, instrumentName, extension,
-                        [&](const Text& name) { return verdictOn(name, size, bytes); });
+    return names_.claim(waveName, instrumentName, extension, [&](const Text& name) {
+        return verdictOn(name, size, [&] {
+            const Bytes& wanted = bytes();
+            return folder_->holdsExactly(name, wanted.data(), wanted.size());
+        });
+    });
+}
+
+std::optional<OutputNames::Claim> ExportFolder::claimFile(const Text& waveName,
+                                                          const Text& instrumentName,
+                                                          std::string_view extension,
+                                                          const FileContent& content) {
+    const std::lock_guard lock(namesMutex_);
+    return names_.claim(waveName, instrumentName, extension, [&](const Text& name) {
+        return verdictOn(name, content.size, [&] {
+            return folder_->holdsExactlyPieces(name, content.size, content.make);
+        });
+    });
+}
+
+std::optional<OutputNames::Claim> ExportFolder::claimNamed(const Text& base,
+                                                           std::string_view extension,
+                                                           const FileContent& content) {
+    const std::lock_guard lock(namesMutex_);
+    return names_.claimBase(base, extension, [&](const Text& name) {
+        return verdictOn(name, content.size, [&] {
+            return folder_->holdsExactlyPieces(name, content.size, content.make);
+        });
+    });
 }
 
 std::optional<OutputNames::Claim> ExportFolder::claimNamed(
     const Text& base, std::string_view extension, std::uint64_t size,
     const std::function<const Bytes&()>& bytes) {
     const std::lock_guard lock(namesMutex_);
-    return names_.claimBase(base, extension,
-                            [&](const Text& name) { return verdictOn(name, size, bytes); });
+    return names_.claimBase(base, extension, [&](const Text& name) {
+        return verdictOn(name, size, [&] {
+            const Bytes& wanted = bytes();
+            return folder_->holdsExactly(name, wanted.data(), wanted.size());
+        });
+    });
 }
 
 Text ExportFolder::name() const {
@@ -50,7 +81,7 @@ Text ExportFolder::name() const {
 }
 
 OutputNames::Verdict ExportFolder::verdictOn(const Text& name, std::uint64_t size,
-                                             const std::function<const Bytes&()>& bytes) {
+                                             const std::function<bool()>& heldExactly) {
     // A name of no use is asked about once; those passed by again by each later claim.
     auto held = heldSizes_.find(name);
     if (held == heldSizes_.end()) {
@@ -63,10 +94,7 @@ OutputNames::Verdict ExportFolder::verdictOn(const Text& name, std::uint64_t siz
     if (held->second != size) {
         return OutputNames::Verdict::passedBy;
     }
-    const Bytes& wanted = bytes();
-    return folder_->holdsExactly(name, wanted.data(), wanted.size())
-               ? OutputNames::Verdict::accepted
-               : OutputNames::Verdict::passedBy;
+    return heldExactly() ? OutputNames::Verdict::accepted : OutputNames::Verdict::passedBy;
 }
 
 ExportFolder* ExportFolder::subfolder(const Text& name, bool dryRun) {
@@ -116,7 +144,9 @@ std::vector<std::optional<RuntimeError>> ExportFolder::writeAll(const std::vecto
     for (std::size_t i = 0; i < files.size(); ++i) {
         try {
             written[i] = folder_->createNewNamedUnsynced(files[i].name);
-            written[i]->write(files[i].bytes.data(), files[i].bytes.size());
+            dos::WritableFile& file = *written[i];
+            files[i].content.make(
+                [&file](const unsigned char* bytes, std::size_t count) { file.write(bytes, count); });
         } catch (const RuntimeError& failure) {
             written[i].reset();
             failures[i] = failure;

@@ -13,6 +13,7 @@
 #include "batch/OutputNames.h"
 #include "console/RuntimeError.h"
 #include "console/Text.h"
+#include "export/FileContent.h"
 
 namespace wavecopy {
 
@@ -54,6 +55,14 @@ class ExportFolder {
                                                  std::uint64_t size,
                                                  const std::function<const Bytes&()>& bytes);
 
+    // The same two for a file whose bytes are made as they are written: a file held before the
+    // run of the same size is compared with them as they are made.
+    std::optional<OutputNames::Claim> claimFile(const Text& waveName, const Text& instrumentName,
+                                                std::string_view extension,
+                                                const FileContent& content);
+    std::optional<OutputNames::Claim> claimNamed(const Text& base, std::string_view extension,
+                                                 const FileContent& content);
+
     // Its own name in the folder it lies in; "" for DIR.
     Text name() const;
 
@@ -67,18 +76,18 @@ class ExportFolder {
     // process took the name meanwhile).
     void write(const Text& fileName, const Bytes& bytes);
 
-    // New files of the claimed names, written in turn, the folder synced once after the last is
+    // New files of the claimed names, each made as it is written, written in turn, the folder synced once after the last is
     // named rather than after each: for the files of one instrument's samples folder. What raised
     // for each file is given back, nothing for a file written; a failed sync fails them all.
     struct NewFile {
         Text name;
-        Bytes bytes;
+        FileContent content;
     };
     std::vector<std::optional<RuntimeError>> writeAll(const std::vector<NewFile>& files);
 
   private:
     OutputNames::Verdict verdictOn(const Text& name, std::uint64_t size,
-                                   const std::function<const Bytes&()>& bytes);
+                                   const std::function<bool()>& heldExactly);
 
     std::unique_ptr<dos::OutputFolder> folder_;
     const Text path_;

@@ -1,5 +1,6 @@
 #include "batch/InstrumentExport.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -69,9 +70,10 @@ bool InstrumentExport::instrument(const WalkedInstrument& walked) {
                         walked.cutShort.empty() ? failureReason(failure) : walked.cutShort);
         return true;
     }
+    tellDamaged(walked, *model);
     if (model->validPatchSelects().empty()) {
         tellNotes(subject, *model, {});
-        telling_.note(subject, "no patch select sounds a layer: nothing to write");
+        telling_.failed(subject, "no patch select sounds a layer: nothing to write");
         return true;
     }
     ExportFolder* const folder = folders_.folderFor(walked.imagePath, walked.instrument.folder);
@@ -82,26 +84,19 @@ bool InstrumentExport::instrument(const WalkedInstrument& walked) {
                   folder == nullptr ? folders_.failureOf(walked.instrument.folder) : std::string{},
                   walked.waveSourceBytes,
                   {}};
-    if (walked.waveSource) {
-        // The samples are read from the instrument's file in memory, which the rendering holds
-        // on to while the walk goes on to the next one.
-        std::packaged_task<Rendered()> rendering(
-            [writer = std::move(writer), model, source = walked.waveSource]() mutable {
+    // The samples are read from the instrument's file in memory, which the rendering and the
+    // files' contents hold on to while the walk goes on to the next one; each reading has a
+    // reader of its own, as the contents are made on the writers' threads.
+    std::packaged_task<Rendered()> rendering(
+        [writer = std::move(writer), model, source = walked.waveSource]() mutable {
+            return render(std::move(writer), *model, [source](const ModelWavesample& wave) {
                 ImageReader reader;
                 reader.selectFile(std::make_unique<disk::SharedFile>(source));
-                return render(std::move(writer), *model, reader);
+                return readWavesampleSamples(reader, wave);
             });
-        held.rendered = rendering.get_future();
-        renderers_.run(std::packaged_task<void()>(std::move(rendering)));
-    } else {
-        std::promise<Rendered> rendering;
-        try {
-            rendering.set_value(render(std::move(writer), *model, walked.reader));
-        } catch (...) {
-            rendering.set_exception(std::current_exception());
-        }
-        held.rendered = rendering.get_future();
-    }
+        });
+    held.rendered = rendering.get_future();
+    renderers_.run(std::packaged_task<void()>(std::move(rendering)));
     heldBackBytes_ += held.sourceBytes;
     heldBack_.push_back(std::move(held));
     const std::size_t ahead = command_.jobs - 1;
@@ -122,12 +117,13 @@ void InstrumentExport::runEnded() {
 
 InstrumentExport::Rendered InstrumentExport::render(std::unique_ptr<InstrumentWriter> writer,
                                                     const InstrumentModel& model,
-                                                    ImageReader& reader) {
-    writer->prepare(model, [&reader](const ModelWavesample& wavesample) {
-        return readWavesampleSamples(reader, wavesample);
-    });
+                                                    const WavesampleSamples& samples) {
+    writer->prepare(model, samples);
     Rendered rendered;
-    rendered.sampleFiles = writer->sampleFiles();
+    rendered.nothingToWrite = writer->nothingToWrite();
+    if (rendered.nothingToWrite.empty()) {
+        rendered.sampleFiles = writer->sampleFiles();
+    }
     rendered.notes = writer->notes();
     rendered.writer = std::move(writer);
     return rendered;
@@ -160,6 +156,10 @@ void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subj
     const InstrumentFormat format = *command_.instrumentFormat;
     const InstrumentModel& model = *held.model;
     tellNotes(subject, model, rendered.notes);
+    if (!rendered.nothingToWrite.empty()) {
+        telling_.failed(subject, rendered.nothingToWrite);
+        return;
+    }
     if (held.folder == nullptr) {
         telling_.failed(subject, held.folderFailure);
         return;
@@ -185,7 +185,7 @@ void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subj
             files.push_back({waveSubject(*held.imagePath, instrument.number, file.wavesample),
                              joinedFields({path, number, std::to_string(file.wavesample)}),
                              named != nullptr ? named->name : Text{}, false, file.extension,
-                             std::move(file.bytes)});
+                             std::move(file.content)});
         }
         std::optional<std::vector<Text>> names =
             putAll(*samples, instrument.name, std::move(files));
@@ -197,9 +197,18 @@ void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subj
     std::vector<FileToPut> files;
     for (InstrumentMainFile& file : rendered.writer->mainFiles(samplesFolder, sampleNames)) {
         files.push_back({subject, joinedFields({path, number, ""}), stem + Text(file.suffix), true,
-                         std::string(extensionOf(format)), std::move(file.bytes)});
+                         std::string(extensionOf(format)), std::move(file.content)});
     }
     putAll(folder, instrument.name, std::move(files));
+}
+
+void InstrumentExport::tellDamaged(const WalkedInstrument& walked, const InstrumentModel& model) {
+    for (const DamagedWavesample& damaged : model.damaged) {
+        // Where the file is cut short, that is what is wrong, as the wave export tells it.
+        const bool cut = damaged.pastEnd && !walked.cutShort.empty();
+        telling_.failed(waveSubject(walked.imagePath, walked.instrument.number, damaged.number),
+                        cut ? walked.cutShort : damaged.reason);
+    }
 }
 
 void InstrumentExport::tellNotes(const BatchSubject& subject, const InstrumentModel& model,
@@ -230,11 +239,10 @@ std::optional<std::vector<Text>> InstrumentExport::putAll(ExportFolder& folder,
     std::vector<ExportFolder::NewFile> written;
     const FileToPut* unnamed = nullptr;
     for (FileToPut& file : files) {
-        const auto held = [&file]() -> const std::vector<unsigned char>& { return file.bytes; };
         const std::optional<OutputNames::Claim> claim =
-            file.exactBase ? folder.claimNamed(file.base, file.extension, file.bytes.size(), held)
-                           : folder.claimFile(file.base, instrumentName, file.extension,
-                                              file.bytes.size(), held);
+            file.exactBase
+                ? folder.claimNamed(file.base, file.extension, file.content)
+                : folder.claimFile(file.base, instrumentName, file.extension, file.content);
         if (!claim) {
             unnamed = &file;
             break;
@@ -247,7 +255,7 @@ std::optional<std::vector<Text>> InstrumentExport::putAll(ExportFolder& folder,
         } else if (command_.dryRun) {
             line.kind = Line::toWrite;
         } else {
-            written.push_back({claim->name, std::move(file.bytes)});
+            written.push_back({claim->name, std::move(file.content)});
         }
         lines.push_back(std::move(line));
     }
@@ -283,9 +291,10 @@ void InstrumentExport::tellLines(ExportFolder& folder, std::vector<Line> lines,
     // The files of one folder are written together by a worker, the folder synced once after
     // them. The other files of the instrument name them, so a name taken meanwhile by another
     // process fails its file rather than moving it.
+    // What they hold at once as they are made, each in turn.
     std::size_t size = 0;
     for (const ExportFolder::NewFile& file : written) {
-        size += file.bytes.size();
+        size = std::max(size, file.content.heldBytes);
     }
     OrderedWrites& writes = telling_.writes();
     writes.awaitRoom(size);

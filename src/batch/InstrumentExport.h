@@ -62,7 +62,7 @@ class InstrumentExport final : public CollectionJob {
         Text base;
         bool exactBase;
         std::string extension;
-        std::vector<unsigned char> bytes;
+        FileContent content;
     };
 
     // A line of the run for a file claimed, and what it tells.
@@ -77,6 +77,7 @@ class InstrumentExport final : public CollectionJob {
     // What a writer made of an instrument on a thread of its own.
     struct Rendered {
         std::unique_ptr<InstrumentWriter> writer;
+        std::string nothingToWrite;  // why the instrument sounds nothing in the format
         std::vector<InstrumentSampleFile> sampleFiles;
         std::vector<std::string> notes;
     };
@@ -93,7 +94,9 @@ class InstrumentExport final : public CollectionJob {
     };
 
     static Rendered render(std::unique_ptr<InstrumentWriter> writer, const InstrumentModel& model,
-                           ImageReader& reader);
+                           const WavesampleSamples& samples);
+    // Fails each wavesample the model found damaged, as the wave export fails a damaged wave.
+    void tellDamaged(const WalkedInstrument& walked, const InstrumentModel& model);
     void tellFirstHeldBack();
     void tellHeldBack();
     void claimFiles(const HeldBack& held, const BatchSubject& subject, Rendered& rendered);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,17 @@ class OutputFolder {
     // Whether the regular file of that name holds exactly these bytes; false where it cannot be
     // read.
     virtual bool holdsExactly(const Text& name, const unsigned char* bytes, std::size_t count) = 0;
+    // The same for bytes made piece by piece, `count` in all: `pieces` hands each to the callback
+    // in turn. Here they are gathered whole; a host compares them as they come.
+    using Piece = std::function<void(const unsigned char* bytes, std::size_t count)>;
+    virtual bool holdsExactlyPieces(const Text& name, std::uint64_t count,
+                                    const std::function<void(const Piece&)>& pieces) {
+        std::vector<unsigned char> whole;
+        pieces([&whole](const unsigned char* bytes, std::size_t size) {
+            whole.insert(whole.end(), bytes, bytes + size);
+        });
+        return whole.size() == count && holdsExactly(name, whole.data(), whole.size());
+    }
     // The directory of that name below this one; null where the entry is none (a file, a link)
     // or there is no entry. Raises for a directory that cannot be opened.
     virtual std::unique_ptr<OutputFolder> openFolder(const Text& name) = 0;

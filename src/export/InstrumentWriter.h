@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/Text.h"
+#include "export/FileContent.h"
 #include "image/InstrumentModel.h"
 
 namespace wavecopy {
@@ -27,7 +28,9 @@ std::string_view nameOf(InstrumentFormat format);
 std::string_view extensionOf(InstrumentFormat format);
 
 // The samples a wavesample plays ([first, first + count) of the stored words it plays, its
-// source's for a copy), read from the instrument's file; raises what the reading raises.
+// source's for a copy), read from the instrument's file; raises what the reading raises. The
+// files' contents call it again as they are written, on a worker's thread, so it reads through a
+// reader of its own each time.
 using WavesampleSamples = std::function<std::vector<std::int16_t>(const ModelWavesample&)>;
 
 // A file of the samples folder beside the main files (SFZ's WAV samples).
@@ -37,20 +40,23 @@ struct InstrumentSampleFile {
     int wavesample = 0;
     std::vector<int> playedBy;
     std::string extension;  // ".WAV"
-    std::vector<unsigned char> bytes;
+    FileContent content;
 };
 
 // A main file: named after the instrument, `suffix` ("", "_OX", "_XO", "_XX") and the format's
 // extension.
 struct InstrumentMainFile {
     std::string suffix;
-    std::vector<unsigned char> bytes;
+    FileContent content;
 };
 
 // Renders one instrument model in one format. The export job makes a writer per instrument and
 // calls, in this order:
-//   prepare(model, samples)   once: reads the samples it needs, makes its loops whole
-//                             (export/LoopUnrolling.h), decides what it cannot say;
+//   prepare(model, samples)   once: plans every file, the samples' lengths and places (each
+//                             rendering made once, measured and let go), decides what it
+//                             cannot say and whether the instrument sounds at all;
+//   nothingToWrite()          why the instrument sounds nothing in the format, empty when it
+//                             sounds: then no file is asked for and the instrument fails;
 //   sampleFiles()             the files of the samples folder, empty for a format that holds its
 //                             samples itself; the job names each (OutputNames, "~n" on a clash)
 //                             in a folder named after the instrument;
@@ -61,12 +67,15 @@ struct InstrumentMainFile {
 // What no format carries (pitch tables, closed filters, the model's own notes) the job tells
 // itself, from the model. No writer reads the image or writes a file: the job names, writes (whole,
 // never replacing one), leaves identical files of an earlier run as they are, and does dry runs.
+// A file's content renders its samples again, one at a time, as it is written, so that an
+// instrument of any size holds one rendering of each file being written.
 // A failure is a RuntimeError, raised from any of the calls; it fails the instrument.
 class InstrumentWriter {
   public:
     virtual ~InstrumentWriter() = default;
 
     virtual void prepare(const InstrumentModel& model, const WavesampleSamples& samples) = 0;
+    virtual std::string nothingToWrite() const = 0;
     virtual std::vector<InstrumentSampleFile> sampleFiles() = 0;
     virtual std::vector<InstrumentMainFile> mainFiles(const Text& samplesFolder,
                                                       const std::vector<Text>& sampleNames) = 0;

@@ -4,6 +4,7 @@
 
 #include "export/SfzVoice.h"
 #include "export/SoundFileEncoding.h"
+#include "export/Tuning.h"
 #include "image/WaveFacts.h"
 
 namespace wavecopy {
@@ -24,9 +25,8 @@ std::string commentName(const Text& name) {
     return shown;
 }
 
-bool soundsAtSomeVelocity(const ModelLayer& layer) {
-    return layer.velocityHigh >= std::max(layer.velocityLow, lowestVelocity);
-}
+// SFZ's transpose, in semitones either way.
+constexpr int widestTranspose = 127;
 
 // Milliseconds as SFZ's seconds: "0.25", "1", "0.005".
 std::string seconds(int milliseconds) {
@@ -59,43 +59,59 @@ std::string_view loopModeName(RenderedLoop loop) {
     return "no_loop";
 }
 
+
+// The rendering's WAV file, as the sample folder holds it.
+std::vector<unsigned char> sampleFileOf(const InstrumentModel& model, const RenderedSample& rendering) {
+    WaveFacts facts;
+    facts.count = static_cast<std::int64_t>(rendering.samples.size());
+    facts.rateHz = rendering.rateHz;
+    facts.rateKnown = true;
+    facts.rootKey = model.wavesample(rendering.namedAfter)->rootKey;
+    if (rendering.loop != RenderedLoop::none) {
+        facts.loop = WaveFacts::Loop{static_cast<std::int64_t>(rendering.loopStart),
+                                     static_cast<std::int64_t>(rendering.loopEnd)};
+    }
+    return encodeSoundFile(SoundFormat::wav, rendering.samples, facts);
+}
+
 }  // namespace
 
 void SfzWriter::prepare(const InstrumentModel& model, const WavesampleSamples& samples) {
-    model_ = model;
-    renderings_ = renderWavesamples(model, samples);
+    model_ = std::make_shared<const InstrumentModel>(model);
+    samples_ = samples;
+    renderings_ = planRenderings(model);
     notes_.clear();
     if (const std::string highPass = highPassNamed(model); !highPass.empty()) {
         notes_.push_back(highPass + " a high-pass stage, which SFZ's one filter cannot say beside "
                                     "its low-pass: it is left out");
     }
-    for (const ModelLayer& layer : model.layers) {
-        if (!soundsAtSomeVelocity(layer) && (model.soundingLayers() >> (layer.number - 1) & 1)) {
-            notes_.push_back("layer " + std::to_string(layer.number) +
-                             " sounds at no velocity a key sends (" +
-                             std::to_string(layer.velocityLow) + " to " +
-                             std::to_string(layer.velocityHigh) + "): it is left out");
-        }
+    for (const PlannedRendering& planned : renderings_) {
+        const RenderedSample rendering = renderPlanned(model, planned, samples);
+        measured_.push_back({rendering.loop, rendering.loopStart, rendering.loopEnd,
+                             sampleFileOf(model, rendering).size()});
     }
+}
+
+std::string SfzWriter::nothingToWrite() const {
+    return renderings_.empty() ? "no key of it sounds a wavesample: nothing to write"
+                               : std::string{};
 }
 
 std::vector<InstrumentSampleFile> SfzWriter::sampleFiles() {
     std::vector<InstrumentSampleFile> files;
     files.reserve(renderings_.size());
-    for (RenderedSample& rendering : renderings_) {
-        WaveFacts facts;
-        facts.count = static_cast<std::int64_t>(rendering.samples.size());
-        facts.rateHz = rendering.rateHz;
-        facts.rateKnown = true;
-        facts.rootKey = model_.wavesample(rendering.namedAfter)->rootKey;
-        if (rendering.loop != RenderedLoop::none) {
-            facts.loop = WaveFacts::Loop{static_cast<std::int64_t>(rendering.loopStart),
-                                         static_cast<std::int64_t>(rendering.loopEnd)};
-        }
-        files.push_back({rendering.namedAfter, rendering.playedBy, ".WAV",
-                         encodeSoundFile(SoundFormat::wav, rendering.samples, facts)});
-        // The samples are in the file now; the regions need only their loop.
-        rendering.samples = {};
+    for (std::size_t i = 0; i < renderings_.size(); ++i) {
+        const PlannedRendering& planned = renderings_[i];
+        const auto make = [model = model_, planned, samples = samples_](
+                              const FileContent::Piece& piece) {
+            const std::vector<unsigned char> bytes =
+                sampleFileOf(*model, renderPlanned(*model, planned, samples));
+            piece(bytes.data(), bytes.size());
+        };
+        const std::uint64_t size = measured_[i].fileBytes;
+        // The rendering, its words and the file's bytes at once.
+        files.push_back({planned.namedAfter, planned.playedBy, ".WAV",
+                         {size, make, static_cast<std::size_t>(3 * size)}});
     }
     return files;
 }
@@ -103,28 +119,36 @@ std::vector<InstrumentSampleFile> SfzWriter::sampleFiles() {
 std::vector<InstrumentMainFile> SfzWriter::mainFiles(const Text& samplesFolder,
                                                      const std::vector<Text>& sampleNames) {
     std::vector<InstrumentMainFile> files;
-    for (const PatchSelect& select : model_.validPatchSelects()) {
+    for (const PatchSelect& select : model_->validPatchSelects()) {
         const std::string text = patchSelectText(select, samplesFolder, sampleNames);
-        files.push_back({std::string(select.suffix()), {text.begin(), text.end()}});
+        // Every layer the model lets sound plays a key; a file of no region is none the less
+        // never written.
+        if (text.find("<region>") != std::string::npos) {
+            files.push_back({std::string(select.suffix()),
+                             FileContent::held({text.begin(), text.end()})});
+        }
+    }
+    for (const int number : pitchesHeld_) {
+        notes_.push_back("wavesample " + std::to_string(number) +
+                         " plays more than 127 semitones from its root key with the "
+                         "instrument's transpose, beyond SFZ's transpose: it is held to 127");
     }
     return files;
 }
 
 std::string SfzWriter::patchSelectText(const PatchSelect& select, const Text& samplesFolder,
-                                       const std::vector<Text>& sampleNames) const {
+                                       const std::vector<Text>& sampleNames) {
     const std::string_view buttons = select.suffix().empty() ? "_OO" : select.suffix();
-    std::string text = "// " + commentName(model_.name) + ", patch select " +
+    std::string text = "// " + commentName(model_->name) + ", patch select " +
                        std::string(buttons.substr(1)) + ": " + layersNamed(select.layers) +
                        "\n// written by wavecopy from the Ensoniq instrument\n\n<global>";
-    if (model_.transpose != 0) {
-        text += opcode("transpose", model_.transpose);
+    const int transpose = std::clamp(model_->transpose, -widestTranspose, widestTranspose);
+    if (transpose != 0) {
+        text += opcode("transpose", transpose);
     }
     text += "\n";
     for (const int number : select.layers) {
-        const ModelLayer& layer = *model_.layer(number);
-        if (!soundsAtSomeVelocity(layer)) {
-            continue;
-        }
+        const ModelLayer& layer = *model_->layer(number);
         if (layer.keyDown) {
             appendLayer(text, layer, false, samplesFolder, sampleNames);
         }
@@ -136,7 +160,7 @@ std::string SfzWriter::patchSelectText(const PatchSelect& select, const Text& sa
 }
 
 void SfzWriter::appendLayer(std::string& text, const ModelLayer& layer, bool release,
-                            const Text& samplesFolder, const std::vector<Text>& sampleNames) const {
+                            const Text& samplesFolder, const std::vector<Text>& sampleNames) {
     text += "\n// layer " + std::to_string(layer.number);
     if (const std::string name = commentName(layer.name); !name.empty()) {
         text += ": " + name;
@@ -156,18 +180,28 @@ void SfzWriter::appendLayer(std::string& text, const ModelLayer& layer, bool rel
         text += opcode("pitch_keytrack", 0);
     }
     text += "\n";
-    for (const KeyRun& run : model_.keyRuns(layer)) {
-        const RenderedSample* rendering = renderingOf(renderings_, run.wavesample);
-        const ModelWavesample* wavesample = model_.wavesample(run.wavesample);
-        if (rendering == nullptr || wavesample == nullptr) {
+    for (const KeyRun& run : model_->keyRuns(layer)) {
+        const PlannedRendering* planned = renderingOf(renderings_, run.wavesample);
+        const ModelWavesample* wavesample = model_->wavesample(run.wavesample);
+        if (planned == nullptr || wavesample == nullptr) {
             continue;
         }
-        const auto index = static_cast<std::size_t>(rendering - renderings_.data());
+        const auto index = static_cast<std::size_t>(planned - renderings_.data());
+        const Measured* rendering = &measured_[index];
         text += "<region>" + opcode("sample", samplesFolder + "/" + sampleNames.at(index)) +
                 opcode("lokey", run.lowKey) + opcode("hikey", run.highKey) +
                 opcode("pitch_keycenter", wavesample->rootKey);
-        if (wavesample->fineTune != 0) {
-            text += opcode("tune", wavesample->fineTune);
+        // A fine tune past +-99 cents is carried into the region's own transpose.
+        const Tuning tuning = tuningOf(model_->transpose, wavesample->fineTune, widestTranspose);
+        if (tuning.held && std::find(pitchesHeld_.begin(), pitchesHeld_.end(),
+                                     wavesample->number) == pitchesHeld_.end()) {
+            pitchesHeld_.push_back(wavesample->number);
+        }
+        if (tuning.semitones != std::clamp(model_->transpose, -widestTranspose, widestTranspose)) {
+            text += opcode("transpose", tuning.semitones);
+        }
+        if (tuning.cents != 0) {
+            text += opcode("tune", tuning.cents);
         }
         text += opcode("loop_mode", std::string(loopModeName(rendering->loop)));
         if (rendering->loop != RenderedLoop::none) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,12 @@ namespace wavecopy {
 // wavesample: its sample, root key, fine tune and loop. The instrument's transpose is the
 // <global> one. Loop points are whole samples, loop_end the loop's last one, as SFZ counts it;
 // the WAV files carry the same loop and root key in their smpl chunk for the players that read it.
+// prepare() renders each sample once to measure it; the sample files' contents render it again as
+// they are written, one at a time.
 class SfzWriter final : public InstrumentWriter {
   public:
     void prepare(const InstrumentModel& model, const WavesampleSamples& samples) override;
+    std::string nothingToWrite() const override;
     std::vector<InstrumentSampleFile> sampleFiles() override;
     std::vector<InstrumentMainFile> mainFiles(const Text& samplesFolder,
                                               const std::vector<Text>& sampleNames) override;
@@ -27,12 +32,23 @@ class SfzWriter final : public InstrumentWriter {
 
   private:
     std::string patchSelectText(const PatchSelect& select, const Text& samplesFolder,
-                                const std::vector<Text>& sampleNames) const;
+                                const std::vector<Text>& sampleNames);
     void appendLayer(std::string& text, const ModelLayer& layer, bool release,
-                     const Text& samplesFolder, const std::vector<Text>& sampleNames) const;
+                     const Text& samplesFolder, const std::vector<Text>& sampleNames);
 
-    InstrumentModel model_;
-    std::vector<RenderedSample> renderings_;
+    // A rendering as the regions name it, planned and measured once: its loop and its file's size.
+    struct Measured {
+        RenderedLoop loop = RenderedLoop::none;
+        std::uint64_t loopStart = 0;
+        std::uint64_t loopEnd = 0;
+        std::uint64_t fileBytes = 0;
+    };
+
+    std::shared_ptr<const InstrumentModel> model_;
+    WavesampleSamples samples_;
+    std::vector<PlannedRendering> renderings_;
+    std::vector<Measured> measured_;  // by rendering
+    std::vector<int> pitchesHeld_;
     std::vector<std::string> notes_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include "console/RuntimeError.h"
@@ -190,12 +191,16 @@ Bytes infoList(const Sf2Bank& bank) {
 
 // Where each sample lies in the smpl chunk, each followed by its zero samples; raises overflow
 // past the format's 32-bit sizes.
+std::uint64_t pointsOf(const Sf2Sample& sample) {
+    return sample.data.empty() ? sample.length : sample.data.size();
+}
+
 std::vector<SamplePlace> samplePlaces(const Sf2Bank& bank) {
     std::vector<SamplePlace> places;
     std::uint64_t at = 0;
     for (const Sf2Sample& sample : bank.samples) {
-        places.push_back({at, at + sample.data.size()});
-        at += sample.data.size() + sf2SamplePadding;
+        places.push_back({at, at + pointsOf(sample)});
+        at += pointsOf(sample) + sf2SamplePadding;
     }
     if (2 * at > std::numeric_limits<std::uint32_t>::max() - 0x100000) {
         raise(ErrorCode::overflow);
@@ -203,14 +208,12 @@ std::vector<SamplePlace> samplePlaces(const Sf2Bank& bank) {
     return places;
 }
 
-// The smpl chunk's data: 16-bit little-endian words.
-void putSampleData(Bytes& out, const Sf2Bank& bank) {
-    for (const Sf2Sample& sample : bank.samples) {
-        for (const std::int16_t value : sample.data) {
-            putLe16(out, static_cast<std::uint16_t>(value));
-        }
-        out.insert(out.end(), 2 * sf2SamplePadding, 0);
+// A sample's part of the smpl chunk: 16-bit little-endian words, then its zero samples.
+void putSampleData(Bytes& out, const std::vector<std::int16_t>& data) {
+    for (const std::int16_t value : data) {
+        putLe16(out, static_cast<std::uint16_t>(value));
     }
+    out.insert(out.end(), 2 * sf2SamplePadding, 0);
 }
 
 Bytes presetList(const Sf2Bank& bank, const std::vector<SamplePlace>& places) {
@@ -249,6 +252,34 @@ Bytes presetList(const Sf2Bank& bank, const std::vector<SamplePlace>& places) {
     return chunks;
 }
 
+// The file up to the first sample's data, and what follows the last.
+struct FileFrame {
+    Bytes head;
+    Bytes tail;
+    std::uint64_t size = 0;
+};
+
+FileFrame fileFrame(const Sf2Bank& bank) {
+    const std::vector<SamplePlace> places = samplePlaces(bank);
+    const std::uint64_t sampleBytes =
+        places.empty() ? 0 : 2 * (places.back().end + sf2SamplePadding);
+    Bytes info;
+    putList(info, "INFO", infoList(bank));
+    FileFrame frame;
+    putList(frame.tail, "pdta", presetList(bank, places));
+
+    // The samples go straight into the file, behind the headers their sizes give.
+    const std::uint64_t sampleList = 4 + 8 + sampleBytes;
+    putChunkHeader(frame.head, "RIFF", 4 + info.size() + 8 + sampleList + frame.tail.size());
+    frame.head.insert(frame.head.end(), {'s', 'f', 'b', 'k'});
+    frame.head.insert(frame.head.end(), info.begin(), info.end());
+    putChunkHeader(frame.head, "LIST", sampleList);
+    frame.head.insert(frame.head.end(), {'s', 'd', 't', 'a'});
+    putChunkHeader(frame.head, "smpl", sampleBytes);
+    frame.size = frame.head.size() + sampleBytes + frame.tail.size();
+    return frame;
+}
+
 }  // namespace
 
 Sf2Setting sf2Range(Sf2Generator generator, int low, int high) {
@@ -260,27 +291,41 @@ Sf2Setting sf2Signed(Sf2Generator generator, int amount) {
 }
 
 std::vector<unsigned char> sf2File(const Sf2Bank& bank) {
-    const std::vector<SamplePlace> places = samplePlaces(bank);
-    const std::uint64_t sampleBytes =
-        places.empty() ? 0 : 2 * (places.back().end + sf2SamplePadding);
-    Bytes info;
-    putList(info, "INFO", infoList(bank));
-    Bytes presets;
-    putList(presets, "pdta", presetList(bank, places));
-
-    // The samples go straight into the file, behind the headers their sizes give.
-    const std::uint64_t sampleList = 4 + 8 + sampleBytes;
+    const FileFrame frame = fileFrame(bank);
     Bytes file;
-    file.reserve(static_cast<std::size_t>(12 + info.size() + 8 + sampleList + presets.size()));
-    putChunkHeader(file, "RIFF", 4 + info.size() + 8 + sampleList + presets.size());
-    file.insert(file.end(), {'s', 'f', 'b', 'k'});
-    file.insert(file.end(), info.begin(), info.end());
-    putChunkHeader(file, "LIST", sampleList);
-    file.insert(file.end(), {'s', 'd', 't', 'a'});
-    putChunkHeader(file, "smpl", sampleBytes);
-    putSampleData(file, bank);
-    file.insert(file.end(), presets.begin(), presets.end());
+    file.reserve(static_cast<std::size_t>(frame.size));
+    file.insert(file.end(), frame.head.begin(), frame.head.end());
+    for (const Sf2Sample& sample : bank.samples) {
+        putSampleData(file, sample.data);
+    }
+    file.insert(file.end(), frame.tail.begin(), frame.tail.end());
     return file;
+}
+
+FileContent sf2Content(Sf2Bank bank, Sf2SampleData dataOf, std::uint64_t largestSample) {
+    auto frame = std::make_shared<const FileFrame>(fileFrame(bank));
+    auto lengths = std::make_shared<std::vector<std::uint64_t>>();
+    for (const Sf2Sample& sample : bank.samples) {
+        lengths->push_back(pointsOf(sample));
+    }
+    const auto make = [frame, lengths, dataOf = std::move(dataOf)](const FileContent::Piece& piece) {
+        piece(frame->head.data(), frame->head.size());
+        Bytes bytes;
+        for (std::size_t i = 0; i < lengths->size(); ++i) {
+            const std::vector<std::int16_t> data = dataOf(i);
+            // The places in the headers were laid out from the lengths planned.
+            if (data.size() != (*lengths)[i]) {
+                raise(ErrorCode::overflow);
+            }
+            bytes.clear();
+            putSampleData(bytes, data);
+            piece(bytes.data(), bytes.size());
+        }
+        piece(frame->tail.data(), frame->tail.size());
+    };
+    // A sample is held as it was made, as its words, and as those words' bytes.
+    const std::uint64_t held = frame->head.size() + frame->tail.size() + 4 * largestSample;
+    return {frame->size, make, static_cast<std::size_t>(held)};
 }
 
 }  // namespace wavecopy

@@ -1,22 +1,19 @@
 #include "export/SoundFont2Writer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
-#include <optional>
 #include <utility>
 
-#include "console/RuntimeError.h"
+#include "export/SoundFont2Samples.h"
 #include "export/SoundFont2Voice.h"
-#include "export/WavesampleRendering.h"
+#include "export/Tuning.h"
 
 namespace wavecopy {
 
 namespace {
 
-// The points a player may read past a loop's end while it interpolates: where the loop ends the
-// wave, they are the loop's own continuation.
-constexpr std::size_t pointsPastLoop = 8;
+// The coarse tune's range, in semitones.
+constexpr int widestCoarseTune = 120;
 
 // A name of the instrument as SF2 headers hold it: printable ASCII, trailing blanks and zeros
 // dropped; `fallback` when nothing is left.
@@ -48,30 +45,13 @@ Sf2SampleMode sampleModeOf(RenderedLoop loop) {
     return Sf2SampleMode::noLoop;
 }
 
-// The wavesample's rendering as the data of a zone's sample, `delayMs` of silence before it; where
-// the loop ends the data, the points a player reads past it follow.
-void makeSound(Sf2Sample& sample, const RenderingKey& key, const std::vector<std::int16_t>& played,
-               int delayMs) {
-    RenderedSample rendering = renderWavesample(key, played);
-    sample.data = std::move(rendering.samples);
-    if (rendering.loop != RenderedLoop::none) {
-        sample.loopStart = static_cast<std::uint32_t>(rendering.loopStart);
-        sample.loopEnd = static_cast<std::uint32_t>(rendering.loopEnd);
-        if (sample.loopEnd == sample.data.size()) {
-            const std::size_t past =
-                std::min<std::size_t>(pointsPastLoop, sample.loopEnd - sample.loopStart);
-            for (std::size_t i = 0; i < past; ++i) {
-                sample.data.push_back(sample.data[sample.loopStart + i]);
-            }
-        }
-    } else {
-        sample.loopEnd = static_cast<std::uint32_t>(sample.data.size());
-    }
-    const auto silence = static_cast<std::uint32_t>(std::lround(delayMs * rendering.rateHz / 1000));
-    sample.data.insert(sample.data.begin(), silence, 0);
-    sample.loopStart += silence;
-    sample.loopEnd += silence;
-    sample.rateHz = static_cast<std::uint32_t>(std::max(1L, std::lround(rendering.rateHz)));
+// The sample the key sounds, as the file stores it.
+Sf2SampleSound soundOf(const InstrumentModel& model, const SoundFont2Writer::SoundKey& key,
+                       const WavesampleSamples& samples) {
+    RenderedSample rendering =
+        renderWavesample(key.rendering, samples(*model.wavesample(key.wavesample)));
+    const std::uint64_t silence = silencePointsOf(key.delayMs, rendering.rateHz);
+    return soundFontSample(std::move(rendering), silence);
 }
 
 }  // namespace
@@ -84,8 +64,11 @@ void SoundFont2Writer::prepare(const InstrumentModel& model, const WavesampleSam
     std::map<int, std::size_t> instrumentOfLayer;
     for (const ModelLayer& layer : model.layers) {
         if (sounds(model, layer)) {
-            instrumentOfLayer[layer.number] = bank_.instruments.size();
-            bank_.instruments.push_back(layerInstrument(model, layer, samples));
+            Sf2Instrument instrument = layerInstrument(model, layer);
+            if (!instrument.zones.empty()) {
+                instrumentOfLayer[layer.number] = bank_.instruments.size();
+                bank_.instruments.push_back(std::move(instrument));
+            }
         }
     }
     for (const PatchSelect& select : model.validPatchSelects()) {
@@ -93,22 +76,30 @@ void SoundFont2Writer::prepare(const InstrumentModel& model, const WavesampleSam
         preset.name = name + std::string(select.suffix());
         preset.program = static_cast<std::uint16_t>(bank_.presets.size());
         for (const int number : select.layers) {
-            if (model.layer(number)->keyDown) {
-                const auto index = static_cast<int>(instrumentOfLayer.at(number));
-                preset.zones.push_back({{sf2Signed(Sf2Generator::instrument, index)}, {}});
+            const auto instrument = instrumentOfLayer.find(number);
+            if (model.layer(number)->keyDown && instrument != instrumentOfLayer.end()) {
+                preset.zones.push_back(
+                    {{sf2Signed(Sf2Generator::instrument, static_cast<int>(instrument->second))},
+                     {}});
             }
         }
         if (!preset.zones.empty()) {
             bank_.presets.push_back(std::move(preset));
         }
     }
-    renderPendingSounds();
+    if (bank_.presets.empty()) {
+        nothingToWrite_ = bank_.samples.empty()
+                              ? "no key of it sounds a wavesample: nothing to write"
+                              : "it sounds only when a key comes up, which SoundFont 2 cannot "
+                                "say: no preset to write";
+        return;
+    }
+    planSamples(model, samples);
     noteWhatIsNotSaid(model);
 }
 
 Sf2Instrument SoundFont2Writer::layerInstrument(const InstrumentModel& model,
-                                                const ModelLayer& layer,
-                                                const WavesampleSamples& samples) {
+                                                const ModelLayer& layer) {
     Sf2Instrument instrument;
     instrument.name = "L" + std::to_string(layer.number) + " " +
                       headerName(layer.name, "LAYER " + std::to_string(layer.number));
@@ -117,16 +108,21 @@ Sf2Instrument SoundFont2Writer::layerInstrument(const InstrumentModel& model,
         if (wavesample == nullptr || wavesample->count == 0) {
             continue;
         }
-        const std::size_t index = sampleFor(*wavesample, layer, samples);
+        const std::size_t index = sampleFor(*wavesample, layer);
         const Sf2Sample& sample = bank_.samples[index];
         std::vector<Sf2Setting> settings{
             sf2Range(Sf2Generator::keyRange, run.lowKey, run.highKey),
             sf2Range(Sf2Generator::velRange, layer.velocityLow, layer.velocityHigh)};
-        if (model.transpose != 0) {
-            settings.push_back(sf2Signed(Sf2Generator::coarseTune, model.transpose));
+        const Tuning tuning = tuningOf(model.transpose, wavesample->fineTune, widestCoarseTune);
+        if (tuning.held && std::find(pitchesHeld_.begin(), pitchesHeld_.end(),
+                                     wavesample->number) == pitchesHeld_.end()) {
+            pitchesHeld_.push_back(wavesample->number);
         }
-        if (wavesample->fineTune != 0) {
-            settings.push_back(sf2Signed(Sf2Generator::fineTune, wavesample->fineTune));
+        if (tuning.semitones != 0) {
+            settings.push_back(sf2Signed(Sf2Generator::coarseTune, tuning.semitones));
+        }
+        if (tuning.cents != 0) {
+            settings.push_back(sf2Signed(Sf2Generator::fineTune, tuning.cents));
         }
         if (layer.pitchTable == PitchTable::noPitch) {
             settings.push_back(sf2Signed(Sf2Generator::scaleTuning, 0));
@@ -147,9 +143,9 @@ Sf2Instrument SoundFont2Writer::layerInstrument(const InstrumentModel& model,
     return instrument;
 }
 
-std::size_t SoundFont2Writer::sampleFor(const ModelWavesample& wavesample, const ModelLayer& layer,
-                                        const WavesampleSamples& samples) {
-    const SoundKey key{renderingKeyOf(wavesample), layer.delayMs};
+std::size_t SoundFont2Writer::sampleFor(const ModelWavesample& wavesample,
+                                        const ModelLayer& layer) {
+    const SoundKey key{renderingKeyOf(wavesample), layer.delayMs, wavesample.number};
     if (const auto known = std::find(soundKeys_.begin(), soundKeys_.end(), key);
         known != soundKeys_.end()) {
         return static_cast<std::size_t>(known - soundKeys_.begin());
@@ -159,15 +155,22 @@ std::size_t SoundFont2Writer::sampleFor(const ModelWavesample& wavesample, const
     sample.originalPitch = static_cast<std::uint8_t>(std::clamp(wavesample.rootKey, 0, 127));
     bank_.samples.push_back(std::move(sample));
     soundKeys_.push_back(key);
-    played_.push_back(samples(wavesample));
     return bank_.samples.size() - 1;
 }
 
-void SoundFont2Writer::renderPendingSounds() {
+void SoundFont2Writer::planSamples(const InstrumentModel& model,
+                                   const WavesampleSamples& samples) {
     for (std::size_t i = 0; i < soundKeys_.size(); ++i) {
-        makeSound(bank_.samples[i], soundKeys_[i].rendering, played_[i], soundKeys_[i].delayMs);
+        const Sf2SampleSound sound = soundOf(model, soundKeys_[i], samples);
+        Sf2Sample& sample = bank_.samples[i];
+        sample.length = sound.data.size();
+        sample.loopStart = sound.loopStart;
+        sample.loopEnd = sound.loopEnd;
+        sample.rateHz = sound.rateHz;
+        largestSample_ = std::max<std::uint64_t>(largestSample_, sample.length);
     }
-    played_.clear();
+    model_ = std::make_shared<const InstrumentModel>(model);
+    samples_ = samples;
 }
 
 void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {
@@ -206,10 +209,20 @@ void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {
                              "begin with that much silence");
         }
     }
+    for (const int number : pitchesHeld_) {
+        notes_.push_back("wavesample " + std::to_string(number) +
+                         " plays more than 120 semitones from its root key with the "
+                         "instrument's transpose, beyond SoundFont 2's coarse tune: it is held "
+                         "to 120");
+    }
 }
 
 std::vector<InstrumentMainFile> SoundFont2Writer::mainFiles(const Text&, const std::vector<Text>&) {
-    return {{"", sf2File(bank_)}};
+    const auto dataOf = [model = model_, keys = soundKeys_,
+                         samples = samples_](std::size_t sample) {
+        return soundOf(*model, keys[sample], samples).data;
+    };
+    return {{"", sf2Content(bank_, dataOf, largestSample_)}};
 }
 
 }  // namespace wavecopy

@@ -90,40 +90,40 @@ RenderedSample renderWavesample(const RenderingKey& key, const std::vector<std::
     return rendering;
 }
 
-std::vector<RenderedSample> renderWavesamples(const InstrumentModel& model,
-                                              const WavesampleSamples& samples) {
-    std::vector<RenderedSample> renderings;
-    std::vector<RenderingKey> keys;
+std::vector<PlannedRendering> planRenderings(const InstrumentModel& model) {
+    std::vector<PlannedRendering> renderings;
     for (const int number : playedWavesamples(model)) {
         const ModelWavesample* wavesample = model.wavesample(number);
         if (wavesample == nullptr) {
             continue;
         }
         const RenderingKey key = renderingKeyOf(*wavesample);
-        const auto found = std::find(keys.begin(), keys.end(), key);
-        if (found == keys.end()) {
-            keys.push_back(key);
-            renderings.push_back({number, {number}, {}, 0, RenderedLoop::none, 0, 0, 1});
+        const auto found = std::find_if(renderings.begin(), renderings.end(),
+                                        [&key](const PlannedRendering& p) { return p.key == key; });
+        if (found == renderings.end()) {
+            renderings.push_back({key, number, {number}});
             continue;
         }
-        RenderedSample& shared = renderings[static_cast<std::size_t>(found - keys.begin())];
-        shared.playedBy.push_back(number);
+        found->playedBy.push_back(number);
         if (number == key.source) {
-            shared.namedAfter = number;
+            found->namedAfter = number;
         }
-    }
-    for (std::size_t i = 0; i < renderings.size(); ++i) {
-        const ModelWavesample& first = *model.wavesample(renderings[i].playedBy.front());
-        RenderedSample rendered = renderWavesample(keys[i], samples(first));
-        rendered.namedAfter = renderings[i].namedAfter;
-        rendered.playedBy = std::move(renderings[i].playedBy);
-        renderings[i] = std::move(rendered);
     }
     return renderings;
 }
 
-const RenderedSample* renderingOf(const std::vector<RenderedSample>& renderings, int wavesample) {
-    for (const RenderedSample& rendering : renderings) {
+RenderedSample renderPlanned(const InstrumentModel& model, const PlannedRendering& planned,
+                             const WavesampleSamples& samples) {
+    const ModelWavesample& first = *model.wavesample(planned.playedBy.front());
+    RenderedSample rendered = renderWavesample(planned.key, samples(first));
+    rendered.namedAfter = planned.namedAfter;
+    rendered.playedBy = planned.playedBy;
+    return rendered;
+}
+
+const PlannedRendering* renderingOf(const std::vector<PlannedRendering>& renderings,
+                                    int wavesample) {
+    for (const PlannedRendering& rendering : renderings) {
         if (std::find(rendering.playedBy.begin(), rendering.playedBy.end(), wavesample) !=
             rendering.playedBy.end()) {
             return &rendering;

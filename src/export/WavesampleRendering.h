@@ -57,14 +57,28 @@ RenderedLoop renderedLoopOf(const RenderingKey& key);
 // `namedAfter` and `playedBy` are left for the caller.
 RenderedSample renderWavesample(const RenderingKey& key, const std::vector<std::int16_t>& samples);
 
+// A rendering an instrument needs, planned before any of it is made, so that an export holds one
+// rendering at a time: what decides its samples, the wavesample it is named after (the one
+// holding the data, when it plays this rendering itself, else the lowest copy that does) and
+// every wavesample that plays it, ascending.
+struct PlannedRendering {
+    RenderingKey key;
+    int namedAfter = 0;
+    std::vector<int> playedBy;
+};
+
 // The renderings of the wavesamples that some key of a layer of a valid patch select plays, by
 // the number of the first wavesample playing each. Wavesamples that play the same data the same
-// way (same source, extent, loop, loop mode and rate: a copy left as its source is) share one
-// rendering; the data of each are read once, through `samples`.
-std::vector<RenderedSample> renderWavesamples(const InstrumentModel& model,
-                                              const WavesampleSamples& samples);
+// way (same source, extent, loop, loop mode and rate: a copy left as its source is) share one.
+std::vector<PlannedRendering> planRenderings(const InstrumentModel& model);
 
-// The rendering `wavesample` plays; null for one that no key of a valid patch select plays.
-const RenderedSample* renderingOf(const std::vector<RenderedSample>& renderings, int wavesample);
+// The planned rendering made: its data read through `samples` and rendered.
+RenderedSample renderPlanned(const InstrumentModel& model, const PlannedRendering& planned,
+                             const WavesampleSamples& samples);
+
+// The planned rendering `wavesample` plays; null for one that no key of a valid patch select
+// plays.
+const PlannedRendering* renderingOf(const std::vector<PlannedRendering>& renderings,
+                                    int wavesample);
 
 }  // namespace wavecopy

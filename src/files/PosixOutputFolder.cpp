@@ -73,6 +73,39 @@ bool PosixOutputFolder::holdsExactly(const Text& name, const unsigned char* byte
     return calls::readAt(file.get(), &past, 1, static_cast<off_t>(count)) == 0;
 }
 
+bool PosixOutputFolder::holdsExactlyPieces(const Text& name, std::uint64_t count,
+                                           const std::function<void(const Piece&)>& pieces) {
+    const Descriptor file(calls::openFileAt(folder_->get(), name.c_str(), O_RDONLY | O_NONBLOCK));
+    struct stat status {};
+    if (!file || calls::statFile(file.get(), status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) != count) {
+        return false;
+    }
+    // The pieces are made to the end all the same once one differs: what they cost is their
+    // making, not the comparison.
+    bool same = true;
+    std::uint64_t compared = 0;
+    std::array<unsigned char, comparedPiece> held{};
+    pieces([&](const unsigned char* bytes, std::size_t size) {
+        std::size_t done = 0;
+        while (same && done < size) {
+            const std::size_t wanted = std::min(held.size(), size - done);
+            const ssize_t got =
+                calls::readAt(file.get(), held.data(), wanted, static_cast<off_t>(compared));
+            if (got <= 0 ||
+                std::memcmp(held.data(), bytes + done, static_cast<std::size_t>(got)) != 0) {
+                same = false;
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+            compared += static_cast<std::uint64_t>(got);
+        }
+    });
+    unsigned char past = 0;
+    return same && compared == count &&
+           calls::readAt(file.get(), &past, 1, static_cast<off_t>(count)) == 0;
+}
+
 std::unique_ptr<dos::OutputFolder> PosixOutputFolder::openFolder(const Text& name) {
     Descriptor folder(calls::openDirectoryAt(folder_->get(), name.c_str()));
     if (!folder) {

@@ -22,6 +22,8 @@ class PosixOutputFolder final : public dos::OutputFolder {
     std::optional<std::uint64_t> regularFileSize(const Text& name) override;
     // Read in pieces and compared as they come, so that no second copy of the file is held.
     bool holdsExactly(const Text& name, const unsigned char* bytes, std::size_t count) override;
+    bool holdsExactlyPieces(const Text& name, std::uint64_t count,
+                            const std::function<void(const Piece&)>& pieces) override;
     std::unique_ptr<dos::OutputFolder> openFolder(const Text& name) override;
     // rwx for everyone the umask leaves, as mkdir(1) makes one.
     std::unique_ptr<dos::OutputFolder> createFolder(const Text& name) override;

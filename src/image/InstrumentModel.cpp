@@ -41,6 +41,11 @@ int ModelLayer::wavesampleOf(int key) const {
     return keyMap[static_cast<std::size_t>(key - lowestMappedKey)];
 }
 
+bool ModelLayer::soundsAtSomeVelocity() const {
+    // Velocity 0 is no key going down.
+    return velocityHigh >= std::max(velocityLow, 1);
+}
+
 std::string_view patchSelectSuffix(PatchSelectButtons buttons) {
     switch (buttons) {
         case PatchSelectButtons::oo:
@@ -70,7 +75,8 @@ std::uint8_t InstrumentModel::soundingLayers() const {
     }
     std::uint8_t sounding = 0;
     for (const ModelLayer& present : layers) {
-        if (present.keyDown || present.keyUp) {
+        if ((present.keyDown || present.keyUp) && present.soundsAtSomeVelocity() &&
+            !keyRuns(present).empty()) {
             sounding |= bitOf(present.number);
         }
     }

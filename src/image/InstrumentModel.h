@@ -137,7 +137,9 @@ struct ModelLayer {
 
     PitchTable pitchTable = PitchTable::standard;
     int pitchTableCode = 0;  // byte 44 as stored
-    int delayMs = 0;         // how long after its trigger the layer starts (bytes 46-47)
+    // How long after its trigger the layer starts (bytes 46-47), 0 to longestLayerDelayMs: a
+    // longer one is damage, held to that.
+    int delayMs = 0;
 
     // Started by a key going down (a key-down layer) and by a key coming up (a key-up, or release,
     // layer), from the instrument's masks.
@@ -150,7 +152,13 @@ struct ModelLayer {
 
     // The wavesample of `key`, 0 for none or a key outside 21 to 108.
     int wavesampleOf(int key) const;
+
+    // Whether a key sends a velocity inside its window: velocity 0 is a key coming up.
+    bool soundsAtSomeVelocity() const;
 };
+
+// The longest layer delay the EPS sets, in milliseconds.
+inline constexpr int longestLayerDelayMs = 5000;
 
 // One position of the patch-select buttons: OO (neither pressed), OX, XO, XX.
 enum class PatchSelectButtons { oo = 0, ox = 1, xo = 2, xx = 3 };
@@ -170,9 +178,10 @@ struct PatchSelect {
 // already dealt with it as described.
 struct ModelNote {
     enum class Kind {
-        // A copy whose source is not in the instrument, or copies that copy each other: the
-        // wavesample is left out.
+        // A copy whose source is not in the instrument: the wavesample is left out.
         copyWithoutSource,
+        // A wavesample whose header claims no samples: left out, as the wave export leaves it.
+        noSamples,
         // A key map names a wavesample the instrument lacks: those keys play nothing.
         keyMapNamesMissingWavesample,
         // A key map gives a wavesample keys outside its own key range: the map is followed.
@@ -183,9 +192,26 @@ struct ModelNote {
         unknownLoopMode,
         // A loop of no length once held inside the samples played: played without a loop.
         emptyLoop,
+        // A rate code the EPS does not write: played at WaveFacts::assumedRateHz.
+        unknownRate,
+        // A layer delay longer than the EPS sets: held to longestLayerDelayMs.
+        delayBeyondRange,
+        // A sounding layer whose velocity window holds no velocity a key sends: it never sounds.
+        noVelocity,
+        // A layer whose key map plays nothing inside the instrument's key range: it never sounds.
+        noKeys,
     };
     Kind kind;
     std::string text;  // in the batch mode's words, naming the layer or wavesample
+};
+
+// A wavesample the instrument names but cannot play as the sampler wrote it: its header or its
+// data lie past the end of the file, or its copies lead round in a circle. It is left out of the
+// model, and each export names it as the wave export names a damaged wave.
+struct DamagedWavesample {
+    int number = 0;
+    bool pastEnd = false;  // lies (or its source lies) past the end of the file
+    std::string reason;    // in the batch mode's words
 };
 
 struct InstrumentModel {
@@ -204,6 +230,7 @@ struct InstrumentModel {
 
     std::vector<ModelLayer> layers;            // the present ones, by number
     std::vector<ModelWavesample> wavesamples;  // the present ones, by number
+    std::vector<DamagedWavesample> damaged;    // by number
     std::vector<ModelNote> notes;
 
     // The layer or wavesample of that number; null when the instrument has none.
@@ -211,7 +238,8 @@ struct InstrumentModel {
     const ModelWavesample* wavesample(int number) const;
 
     // The bits of the layers that can sound at all: present, started by a key going down or
-    // coming up, and in a patch-select mask.
+    // coming up, at some velocity a key sends, playing some key of the instrument's key range,
+    // and in a patch-select mask.
     std::uint8_t soundingLayers() const;
 
     // The patch selects worth writing, OO first, then OX, XO, XX: each with the layers of its

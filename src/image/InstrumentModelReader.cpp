@@ -56,8 +56,6 @@ constexpr int noPitchCode = 1;
 
 const char* const headerPastEnd = "damaged instrument: its file is shorter than its header";
 const char* const layerPastEnd = "damaged instrument: a layer lies past the end of its file";
-const char* const wavesamplePastEnd =
-    "damaged instrument: a wavesample header lies past the end of its file";
 const char* const dataPastEnd =
     "damaged instrument: a wavesample's data lie past the end of its file";
 
@@ -138,6 +136,14 @@ class ModelReading {
                 readLayer(number, offset);
             }
         }
+        for (const ModelLayer& layer : model_.layers) {
+            if ((layer.keyDown || layer.keyUp) && model_.keyRuns(layer).empty()) {
+                note(ModelNote::Kind::noKeys,
+                     layerText(layer.number) + " plays no wavesample on the keys " +
+                         std::to_string(model_.lowKey) + " to " + std::to_string(model_.highKey) +
+                         ", the instrument's key range: it sounds nothing");
+            }
+        }
         return std::move(model_);
     }
 
@@ -150,14 +156,22 @@ class ModelReading {
     void readWavesamples(const std::array<unsigned char, instrumentHeaderBytes>& header) {
         std::map<int, Stored> ownData;
         std::map<int, int> copies;  // copy to the wavesample it names
+        std::map<int, bool> pastEnd;  // wavesamples whose header or data lie past the file's end
+        std::vector<ModelWavesample> read;
         for (int number = 1; number <= wavesampleSlots; ++number) {
             const std::uint64_t offset = packedOffset(
                 &header[wavesampleTableByte + 4 * static_cast<std::size_t>(number - 1)]);
             if (offset == 0) {
                 continue;
             }
-            if (!fits(offset, wavesampleHeaderBytes, fileBytes_)) {
-                damaged(wavesamplePastEnd);
+            // Judged as the wave export judges a wave's place.
+            if (std::string missing =
+                    missingFromInstrumentFile(static_cast<double>(offset), 0, fileBytes_);
+                !missing.empty()) {
+                pastEnd[number] = true;
+                model_.damaged.push_back(
+                    {number, offset >= instrumentHeaderBytes, std::move(missing)});
+                continue;
             }
             const auto bytes = readBytes<wavesampleHeaderBytes>(reader_, offset);
             ModelWavesample wavesample = headerFields(number, bytes.data());
@@ -169,27 +183,56 @@ class ModelReading {
                 const std::uint64_t stored =
                     size > wavesampleHeaderBytes ? size - wavesampleHeaderBytes : 0;
                 const std::uint64_t dataOffset = offset + wavesampleHeaderBytes;
-                if (!fits(dataOffset, stored, fileBytes_)) {
-                    damaged(dataPastEnd);
+                if (std::string missing = missingFromInstrumentFile(
+                        static_cast<double>(offset), static_cast<double>(stored), fileBytes_);
+                    !missing.empty() || !fits(dataOffset, stored, fileBytes_)) {
+                    pastEnd[number] = true;
+                    model_.damaged.push_back({number, true, std::move(missing)});
+                    continue;
+                }
+                if (stored / 2 == 0) {
+                    note(ModelNote::Kind::noSamples,
+                         wavesampleText(number) + ": its header claims no samples: it is left out");
+                    continue;
                 }
                 ownData[number] = {dataOffset, stored / 2};
             }
-            model_.wavesamples.push_back(std::move(wavesample));
+            read.push_back(std::move(wavesample));
         }
 
-        std::vector<ModelWavesample> kept;
-        for (ModelWavesample& wavesample : model_.wavesamples) {
+        for (ModelWavesample& wavesample : read) {
+            // The chain of copies from this one to the wavesample that holds the data.
+            std::set<int> passed{wavesample.number};
             int source = wavesample.number;
-            // Each step names another wavesample, so more steps than slots is a circle.
-            for (int steps = 0; copies.count(source) != 0 && steps <= wavesampleSlots; ++steps) {
+            bool circle = false;
+            while (copies.count(source) != 0) {
                 source = copies.at(source);
+                if (!passed.insert(source).second) {
+                    circle = true;
+                    break;
+                }
+            }
+            if (circle) {
+                model_.damaged.push_back(
+                    {wavesample.number, false,
+                     "damaged instrument: its copies lead round in a circle back to it, so it "
+                     "has no samples to play"});
+                continue;
+            }
+            if (pastEnd.count(source) != 0) {
+                model_.damaged.push_back({wavesample.number, true,
+                                          "it copies " + wavesampleText(source) +
+                                              ", which lies past the end of its file"});
+                continue;
             }
             const auto data = ownData.find(source);
             if (data == ownData.end()) {
-                note(ModelNote::Kind::copyWithoutSource,
-                     wavesampleText(wavesample.number) + " is a copy of " +
-                         wavesampleText(copies.at(wavesample.number)) +
-                         ", which holds no samples the instrument has: it is left out");
+                if (source != wavesample.number) {
+                    note(ModelNote::Kind::copyWithoutSource,
+                         wavesampleText(wavesample.number) + " is a copy of " +
+                             wavesampleText(copies.at(wavesample.number)) +
+                             ", which holds no samples the instrument has: it is left out");
+                }
                 continue;
             }
             if (source != wavesample.number) {
@@ -198,9 +241,12 @@ class ModelReading {
             wavesample.dataOffset = data->second.dataOffset;
             wavesample.storedWords = data->second.words;
             placeExtent(wavesample);
-            kept.push_back(std::move(wavesample));
+            model_.wavesamples.push_back(std::move(wavesample));
         }
-        model_.wavesamples = std::move(kept);
+        std::sort(model_.damaged.begin(), model_.damaged.end(),
+                  [](const DamagedWavesample& a, const DamagedWavesample& b) {
+                      return a.number < b.number;
+                  });
     }
 
     static ModelWavesample headerFields(int number, const unsigned char* bytes) {
@@ -247,6 +293,12 @@ class ModelReading {
                      ": its sample start and end lie outside the stored samples: the whole "
                      "stored region is played");
         }
+        if (!wavesample.rateKnown) {
+            note(ModelNote::Kind::unknownRate,
+                 wavesampleText(wavesample.number) + ": sample-rate code " +
+                     std::to_string(wavesample.rateCode) +
+                     " lies outside 12 to 100: taken as 33333 Hz");
+        }
         if (wavesample.loopModeCode > highestLoopModeCode) {
             note(ModelNote::Kind::unknownLoopMode,
                  wavesampleText(wavesample.number) + ": loop mode " +
@@ -288,6 +340,13 @@ class ModelReading {
                            : layer.pitchTableCode == noPitchCode ? PitchTable::noPitch
                                                                  : PitchTable::custom;
         layer.delayMs = bytes[delayByte] << 8 | bytes[delayByte + 1];
+        if (layer.delayMs > longestLayerDelayMs) {
+            note(ModelNote::Kind::delayBeyondRange,
+                 layerText(number) + ": its delay of " + std::to_string(layer.delayMs) +
+                     " ms is longer than the EPS sets: taken as " +
+                     std::to_string(longestLayerDelayMs) + " ms");
+            layer.delayMs = longestLayerDelayMs;
+        }
         const std::uint8_t bit = static_cast<std::uint8_t>(1u << (number - 1));
         layer.keyDown = (model_.keyDownMask & bit) != 0;
         layer.keyUp = (model_.keyUpMask & bit) != 0;
@@ -302,7 +361,10 @@ class ModelReading {
             }
             const ModelWavesample* played = model_.wavesample(named);
             if (played == nullptr) {
-                missing.insert(named);
+                // A damaged one is told as such.
+                if (!isDamaged(named)) {
+                    missing.insert(named);
+                }
                 continue;
             }
             layer.keyMap[static_cast<std::size_t>(key - lowestMappedKey)] = named;
@@ -323,7 +385,18 @@ class ModelReading {
                      " to " + std::to_string(played->highKey) + ", the key range of " +
                      wavesampleText(named) + ", to it: the key map is followed");
         }
+        if (!layer.soundsAtSomeVelocity() && (layer.keyDown || layer.keyUp)) {
+            note(ModelNote::Kind::noVelocity,
+                 layerText(number) + " sounds at no velocity a key sends (" +
+                     std::to_string(layer.velocityLow) + " to " +
+                     std::to_string(layer.velocityHigh) + "): it is left out");
+        }
         model_.layers.push_back(std::move(layer));
+    }
+
+    bool isDamaged(int number) const {
+        return std::any_of(model_.damaged.begin(), model_.damaged.end(),
+                           [number](const DamagedWavesample& d) { return d.number == number; });
     }
 
     void note(ModelNote::Kind kind, std::string text) {

@@ -21,7 +21,7 @@ namespace {
 using scratch::ScratchDirectory;
 
 ExportFolder::NewFile fileOf(const std::string& name) {
-    return {name, ExportFolder::Bytes(name.begin(), name.end())};
+    return {name, FileContent::held(ExportFolder::Bytes(name.begin(), name.end()))};
 }
 
 TEST(ExportFolderWriteAll, EachFileWholeOrNotThereAndTheFolderSyncedOnce) {

@@ -52,12 +52,14 @@ class ListingWriter final : public InstrumentWriter {
             }
         }
     }
+    std::string nothingToWrite() const override { return {}; }
     std::vector<InstrumentSampleFile> sampleFiles() override {
         std::vector<InstrumentSampleFile> files;
         for (const auto& [number, count] : read_) {
             const std::string text = "wavesample " + std::to_string(number) + ": " +
                                      std::to_string(count) + " samples\n";
-            files.push_back({number, {number}, ".WAV", {text.begin(), text.end()}});
+            files.push_back(
+                {number, {number}, ".WAV", FileContent::held({text.begin(), text.end()})});
         }
         return files;
     }
@@ -72,7 +74,8 @@ class ListingWriter final : public InstrumentWriter {
             for (const Text& name : names) {
                 text += "\n" + folder + "/" + name;
             }
-            files.push_back({std::string(select.suffix()), {text.begin(), text.end()}});
+            files.push_back(
+                {std::string(select.suffix()), FileContent::held({text.begin(), text.end()})});
         }
         return files;
     }

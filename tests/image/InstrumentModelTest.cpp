@@ -485,19 +485,46 @@ TEST(InstrumentModelTest, CopiesPlayTheirSourcesDataWithTheirOwnPositions) {
               "nothing");
 }
 
-TEST(InstrumentModelTest, CopiesOfEachOtherAreLeftOut) {
+// Copies of each other are damage, told for each of them; a copy of one is damaged with them.
+TEST(InstrumentModelTest, CopiesOfEachOtherAreDamaged) {
     InstrumentBuilder instrument("CIRCLE");
     WavesamplePlan a;
     a.copyOf = 2;
     WavesamplePlan b;
     b.copyOf = 1;
-    instrument.wavesample(1, a).wavesample(2, b).wavesample(3, wave(64));
-    instrument.layer(1, LayerPlan{}.map(21, 108, 3));
+    WavesamplePlan c;
+    c.copyOf = 1;
+    instrument.wavesample(1, a).wavesample(2, b).wavesample(3, wave(64)).wavesample(4, c);
+    instrument.layer(1, LayerPlan{}.map(21, 60, 3).map(61, 108, 1));
     const InstrumentModel model = modelOf(instrument);
     ASSERT_EQ(model.wavesamples.size(), 1u);
     EXPECT_EQ(model.wavesamples[0].number, 3);
-    EXPECT_EQ(noteKinds(model), (std::vector<ModelNote::Kind>{ModelNote::Kind::copyWithoutSource,
-                                                              ModelNote::Kind::copyWithoutSource}));
+    std::vector<int> damaged;
+    for (const DamagedWavesample& wavesample : model.damaged) {
+        damaged.push_back(wavesample.number);
+        EXPECT_FALSE(wavesample.pastEnd);
+        EXPECT_NE(wavesample.reason.find("circle"), std::string::npos) << wavesample.reason;
+    }
+    EXPECT_EQ(damaged, (std::vector<int>{1, 2, 4}));
+    // The keys of a damaged one are told through its damage, not as a wavesample it lacks.
+    EXPECT_TRUE(model.notes.empty());
+}
+
+// A header that claims no samples is none, as the wave export has it: its copies have no source.
+TEST(InstrumentModelTest, AWavesampleOfNoSamplesIsLeftOut) {
+    InstrumentBuilder instrument("EMPTY");
+    WavesamplePlan copy;
+    copy.copyOf = 1;
+    instrument.wavesample(1, wave(0)).wavesample(2, copy).wavesample(3, wave(64));
+    instrument.layer(1, LayerPlan{}.map(21, 50, 1).map(51, 80, 2).map(81, 108, 3));
+    const InstrumentModel model = modelOf(instrument);
+    ASSERT_EQ(model.wavesamples.size(), 1u);
+    EXPECT_EQ(model.wavesamples[0].number, 3);
+    EXPECT_EQ(noteKinds(model),
+              (std::vector<ModelNote::Kind>{ModelNote::Kind::noSamples,
+                                            ModelNote::Kind::copyWithoutSource,
+                                            ModelNote::Kind::keyMapNamesMissingWavesample,
+                                            ModelNote::Kind::keyMapNamesMissingWavesample}));
 }
 
 TEST(InstrumentModelTest, KeysOutsideAWavesamplesOwnRangeAreNotedOnceAndFollowed) {
@@ -547,10 +574,7 @@ TEST(InstrumentModelTest, DamageIsARuntimeErrorNamingWhatLiesPastTheEnd) {
     const std::vector<std::pair<std::size_t, std::string>> cases{
         {0, "damaged instrument: its file is shorter than its header"},
         {655, "damaged instrument: its file is shorter than its header"},
-        {layer + 223, "damaged instrument: a wavesample header lies past the end of its file"},
-        {header + 287, "damaged instrument: a wavesample header lies past the end of its file"},
-        {header + 288 + 3999,
-         "damaged instrument: a wavesample's data lie past the end of its file"},
+        {layer + 223, "damaged instrument: a layer lies past the end of its file"},
     };
     for (const auto& [length, reason] : cases) {
         const std::vector<unsigned char> cut(whole.begin(),
@@ -559,6 +583,28 @@ TEST(InstrumentModelTest, DamageIsARuntimeErrorNamingWhatLiesPastTheEnd) {
         EXPECT_EQ(error.errorCode, ErrorCode::badRecordNumber) << length;
         ASSERT_NE(error.hostReason, nullptr) << length;
         EXPECT_EQ(std::string(error.hostReason), reason) << length;
+    }
+
+    // A wavesample whose header or data the file does not hold is damaged, named as the wave
+    // export names a wave past the end of its file; the rest of the instrument is read.
+    const std::vector<std::pair<std::size_t, std::string>> wavesampleCases{
+        {header + 287, "its header at byte " + std::to_string(header) +
+                           " runs past the end of its file (" + std::to_string(header + 287) +
+                           " bytes)"},
+        {header + 288 + 3999, "its samples run to byte " + std::to_string(header + 288 + 4000) +
+                                  ", past the end of its file (" +
+                                  std::to_string(header + 288 + 3999) + " bytes)"},
+    };
+    for (const auto& [length, reason] : wavesampleCases) {
+        const std::vector<unsigned char> cut(whole.begin(),
+                                             whole.begin() + static_cast<std::ptrdiff_t>(length));
+        const InstrumentModel model = modelOf(cut);
+        EXPECT_TRUE(model.wavesamples.empty()) << length;
+        ASSERT_EQ(model.damaged.size(), 1u) << length;
+        EXPECT_EQ(model.damaged[0].number, 1);
+        EXPECT_TRUE(model.damaged[0].pastEnd);
+        EXPECT_EQ(model.damaged[0].reason, reason);
+        EXPECT_EQ(model.layers.size(), 1u);
     }
 
     // A layer table entry past the end.
