@@ -1,0 +1,114 @@
+// The voice in --format sf2 as FluidSynth plays it: the attack, the sustain level and the
+// release, the levels at a soft and a hard velocity, the volume, the corner of the filter against
+// the same wave played open and the vibrato's rate and depth, each measured on the rendering and
+// held against the EPS's own figures for the instrument's values (formats.md H6).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BatchFixtures.h"
+#include "support/HostScratch.h"
+#include "support/InstrumentBuilder.h"
+#include "support/NeededTool.h"
+#include "support/PlaybackPitch.h"
+#include "support/VoiceMeasures.h"
+
+namespace wavecopy {
+namespace {
+
+using scratch::ScratchDirectory;
+using test::HeldNote;
+
+// The EPS's figures (formats.md H6) for the fixtures' values.
+constexpr double time30Seconds = 0.427;
+constexpr double level64Db = -15.8;
+constexpr double level99Db = -7.0;
+constexpr double levelRangeDb = 71.7;
+constexpr double twoPolesAtCutoff60Hz = 875 * 0.6436;  // one stage's corner, two in series
+constexpr double lfoSpeed40Hz = 6.2;
+constexpr double lfoToPitch8Cents = 8 * 100.0 / 16;
+
+// The font of `image` exported with `more` options, rendered playing `notes`.
+std::vector<double> played(const ScratchDirectory& folder, const std::string& image,
+                           const std::vector<unsigned char>& bytes,
+                           const std::vector<HeldNote>& notes,
+                           const std::vector<std::string>& more = {}) {
+    folder.writeFile(image, std::string(bytes.begin(), bytes.end()));
+    folder.makeDirectory("out");
+    std::vector<std::string> arguments{"--export", folder.pathOf("out"), "--format", "sf2"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.push_back(folder.pathOf(image));
+    const auto run = batchtest::runWavecopy(arguments);
+    EXPECT_EQ(run.exitStatus, 0) << run.errors;
+    const std::set<std::string> files = batchtest::entriesOf(folder.pathOf("out"));
+    if (files.size() != 1) {
+        ADD_FAILURE() << "no font written";
+        return {};
+    }
+    const std::vector<unsigned char> midi = test::midiFile(notes);
+    folder.writeFile("notes.mid", std::string(midi.begin(), midi.end()));
+    const test::Rendering rendering =
+        test::renderWithFluidSynth(folder.pathOf("out/" + *files.begin()),
+                                   folder.pathOf("notes.mid"), folder.pathOf("rendered.wav"));
+    EXPECT_EQ(rendering.failure, "");
+    for (const std::string& line : rendering.warnings) {
+        EXPECT_NE(line.find("No preset found on channel 9"), std::string::npos) << line;
+    }
+    return rendering.samples;
+}
+
+std::vector<double> stretch(const std::vector<double>& samples, double from, double seconds) {
+    const auto first = static_cast<std::size_t>(from * 44100);
+    const auto last = std::min(samples.size(), first + static_cast<std::size_t>(seconds * 44100));
+    return first < last ? std::vector<double>(samples.begin() + static_cast<std::ptrdiff_t>(first),
+                                              samples.begin() + static_cast<std::ptrdiff_t>(last))
+                        : std::vector<double>{};
+}
+
+void expectWithin(double measured, double eps, double share, const std::string& what) {
+    std::cout << what << ": " << measured << ", the EPS " << eps << "\n";
+    EXPECT_NEAR(measured, eps, std::abs(eps) * share) << what;
+}
+
+TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFigures) {
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
+    ScratchDirectory folder;
+    const std::vector<double> samples =
+        played(folder, "VOICES.IMG", test::voiceFigures().diskImage(),
+               {{0.0, 2.0, 60, 127}, {3.0, 4.0, 62, 127}, {4.5, 5.5, 62, 1},
+                {6.0, 7.0, 64, 127}, {7.5, 9.5, 66, 127}, {10.0, 12.0, 68, 127},
+                {12.5, 15.0, 70, 127}});
+    ASSERT_FALSE(samples.empty());
+    constexpr double rate = 44100;
+
+    // Attack T1 30 to its peak, decay to level 64, release T5 30 over the whole range.
+    const double peak = test::peakTime(samples, rate, 0.05, 1.0);
+    expectWithin(peak, time30Seconds, 0.1, "attack");
+    expectWithin(test::levelDbAt(samples, rate, 1.8) - test::levelDbAt(samples, rate, peak),
+                 level64Db, 0.07, "sustain level");
+    expectWithin(test::timeToFall(samples, rate, 2.0, 30), time30Seconds * 30 / levelRangeDb,
+                 0.15, "release, 30 dB");
+
+    // Soft level 64 against hard 127: at velocity 1 all but 1/127 of the way to the soft level.
+    const double hard = test::levelDbAt(samples, rate, 3.8);
+    expectWithin(test::levelDbAt(samples, rate, 5.3) - hard, level64Db * 126 / 127, 0.06,
+                 "velocity 1 against 127");
+    expectWithin(test::levelDbAt(samples, rate, 6.8) - hard, level99Db, 0.07, "volume 99");
+
+    const double corner = test::cornerHz(stretch(samples, 8.0, 1.4), stretch(samples, 10.5, 1.4),
+                                         rate, 0, 1.4, test::voiceSawHz);
+    expectWithin(corner, twoPolesAtCutoff60Hz, 0.15, "filter corner, Hz");
+
+    const test::Vibrato vibrato =
+        test::measuredVibrato(samples, rate, 13.0, 14.9, test::voiceToneHz);
+    expectWithin(vibrato.rateHz, lfoSpeed40Hz, 0.03, "vibrato rate, Hz");
+    expectWithin(vibrato.depthCents, lfoToPitch8Cents, 0.1, "vibrato depth, cents");
+}
+
+}  // namespace
+}  // namespace wavecopy
