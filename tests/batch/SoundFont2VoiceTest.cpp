@@ -110,5 +110,38 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
     expectWithin(vibrato.depthCents, lfoToPitch8Cents, 0.1, "vibrato depth, cents");
 }
 
+// The real instrument's figures: wavesample 2 (XO) a soft level 9.3 dB below its hard one and a
+// filter at about 380 Hz that envelope 2 opens (its third partial, 785 Hz, held back at first, as
+// the wave has it once open; SoundFont 2's modulation attack is convex, so it opens sooner than
+// the EPS's); the copies' organ-like gate (XX) released by L5 -30 in T5 10, then to silence in
+// T6 30.
+TEST(SoundFont2VoiceTest, TheRealInstrumentsVoices) {
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
+    ScratchDirectory folder;
+    const std::vector<double> samples =
+        played(folder, "MOOGZART.EFE", test::moogzartFigures().efeFile(),
+               {{0.0, 4.0, 60, 127, 2}, {4.5, 8.5, 60, 1, 2}, {9.0, 10.0, 60, 100, 3}});
+    ASSERT_FALSE(samples.empty());
+    constexpr double rate = 44100;
+    for (const double at : {0.6, 1.5, 3.5}) {
+        expectWithin(test::levelDbAt(samples, rate, 4.5 + at) - test::levelDbAt(samples, rate, at),
+                     -9.3 * 126 / 127, 0.08, "velocity 1 against 127 at " + std::to_string(at));
+    }
+    const double c4 = 625000.0 / 14 / 170.625;
+    const auto brightness = [&](double at, double seconds) {
+        return test::partialDb(samples, rate, at, at + seconds, 3 * c4) -
+               test::partialDb(samples, rate, at, at + seconds, c4);
+    };
+    const double wave = 20 * std::log10(0.1 / 0.7);  // the stored tone's partials
+    std::cout << "third partial against the first: " << brightness(0.0, 0.05) << " dB at first, "
+              << brightness(3.0, 0.5) << " dB at 3 s, the wave " << wave << " dB\n";
+    EXPECT_LT(brightness(0.0, 0.05), wave - 4);
+    EXPECT_NEAR(brightness(3.0, 0.5), wave, 1);
+
+    const double stage1Db = 30 * levelRangeDb / 127;
+    const double fall30 = 0.1148 + 0.427 * (30 - stage1Db) / (levelRangeDb - stage1Db);
+    expectWithin(test::timeToFall(samples, rate, 10.0, 30), fall30, 0.15, "gate release, 30 dB");
+}
+
 }  // namespace
 }  // namespace wavecopy

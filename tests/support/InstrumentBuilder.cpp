@@ -303,7 +303,7 @@ InstrumentBuilder moogzartFigures() {
         copy.amplitudeEnvelope = gate;
         if (number == 2) {
             // A soft attack (T1 30) from L0 40, levels 90 soft and 127 hard; the four poles at
-            // cutoff 60 opened by envelope 2 (amount 45, its attack T1 58); a triangle LFO at
+            // cutoff 60 opened by envelope 2 (amount 45, from 0 in its attack T1 58); a triangle LFO at
             // speed 40 fading in over delay 40, its depth left to pressure.
             copy.amplitudeEnvelope.soft = {40, 90, 90, 90, 90};
             copy.amplitudeEnvelope.hard = {40, 127, 127, 127, 127};
@@ -311,6 +311,8 @@ InstrumentBuilder moogzartFigures() {
             copy.filterCutoff1 = 60;
             copy.filterCutoff2 = 60;
             copy.filterEnvelope = EnvelopePlan{}.levels(127);
+            copy.filterEnvelope.soft[0] = 0;
+            copy.filterEnvelope.hard[0] = 0;
             copy.filterEnvelope.times = {58, 20, 20, 20};
             copy.filterEnvelopeAmount = 45;
             copy.lfoSpeed = 40;

@@ -79,6 +79,11 @@ double timeToFall(const std::vector<double>& samples, double rate, double from, 
     return 0;
 }
 
+double partialDb(const std::vector<double>& samples, double rate, double from, double to,
+                 double hz) {
+    return 20 * std::log10(std::max(magnitudeAt(samples, rate, from, to, hz), 1e-12));
+}
+
 double cornerHz(const std::vector<double>& filtered, const std::vector<double>& open, double rate,
                 double from, double to, double fundamentalHz) {
     const auto gainDb = [&](int harmonic) {

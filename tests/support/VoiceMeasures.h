@@ -20,6 +20,10 @@ double peakTime(const std::vector<double>& samples, double rate, double from, do
 // The first time from `from` on at which the level lies `fall` dB below its level at `from`.
 double timeToFall(const std::vector<double>& samples, double rate, double from, double fall);
 
+// The level of the partial at `hz` over [from, to) seconds, in dB (a Hann-windowed Fourier sum).
+double partialDb(const std::vector<double>& samples, double rate, double from, double to,
+                 double hz);
+
 // Where the partials of a periodic note at `fundamentalHz`, filtered against open over [from,
 // to), first fall 3 dB below those at the fundamental: interpolated in the logarithm of the
 // frequency between the harmonics around it; 0 when none falls so far.
