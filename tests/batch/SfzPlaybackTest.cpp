@@ -17,6 +17,7 @@
 #include "support/PlaybackPitch.h"
 #include "support/SfzReading.h"
 #include "support/SoundReadBack.h"
+#include "support/VoiceMeasures.h"
 
 namespace wavecopy {
 namespace {
@@ -160,6 +161,52 @@ TEST_F(SfzPlaybackTest, FractionalLoopsOfEveryLoopingModeHoldTheirPitchInTheirVe
             << "velocity " << notes[i].velocity << ", key " << notes[i].key;
     }
     EXPECT_LT(test::peakBetween(rendering, 15.1, 17.5), 1e-4);
+}
+
+// The voice as Polyphone reads the opcodes and FluidSynth plays them, against the EPS's figures
+// (formats.md H6) for the instrument's values: the attack T1 30 (0.427 s) to its peak, the
+// sustain at level 64 (-15.8 dB), the release T5 30 over the whole 71.7 dB, volume 99 (-7 dB),
+// two low-pass poles at cutoff 60 (875 Hz each, together 563 Hz) against the wave played open,
+// and the LFO at speed 40 (6.2 Hz) with 8 units to pitch at full depth (50 cents). Polyphone
+// reads no amp_velcurve_N, so the velocity levels are held to the opcodes alone.
+TEST_F(SfzPlaybackTest, TheVoiceSoundsAsTheEpsFigures) {
+    exportSfz("VOICES.IMG", test::voiceFigures().diskImage());
+    const test::Rendering rendering =
+        played("VOICES.SFZ", {{0.0, 2.0, 60, 127}, {3.0, 4.0, 62, 127}, {6.0, 7.0, 64, 127},
+                              {7.5, 9.5, 66, 127}, {10.0, 12.0, 68, 127}, {12.5, 15.0, 70, 127}});
+    ASSERT_FALSE(rendering.samples.empty());
+    const std::vector<double>& samples = rendering.samples;
+    const double rate = rendering.rate;
+    const auto within = [](double measured, double eps, double share, const std::string& what) {
+        std::cout << what << ": " << measured << ", the EPS " << eps << "\n";
+        EXPECT_NEAR(measured, eps, std::abs(eps) * share) << what;
+    };
+    const double peak = test::peakTime(samples, rate, 0.05, 1.0);
+    within(peak, 0.427, 0.1, "attack");
+    within(test::levelDbAt(samples, rate, 1.8) - test::levelDbAt(samples, rate, peak), -15.8, 0.07,
+           "sustain level");
+    within(test::timeToFall(samples, rate, 2.0, 30), 0.427 * 30 / 71.7, 0.15, "release, 30 dB");
+    within(test::levelDbAt(samples, rate, 6.8) - test::levelDbAt(samples, rate, 3.8), -7.0, 0.07,
+           "volume 99");
+
+    const auto part = [&samples, rate](double from, double seconds) {
+        const auto first = samples.begin() + static_cast<std::ptrdiff_t>(from * rate);
+        return std::vector<double>(first, first + static_cast<std::ptrdiff_t>(seconds * rate));
+    };
+    within(test::cornerHz(part(8.0, 1.4), part(10.5, 1.4), rate, 0, 1.4, test::voiceSawHz),
+           875 * 0.6436, 0.15, "filter corner, Hz");
+
+    const test::Vibrato vibrato =
+        test::measuredVibrato(samples, rate, 13.0, 14.9, test::voiceToneHz);
+    within(vibrato.rateHz, 6.2, 0.03, "vibrato rate, Hz");
+    within(vibrato.depthCents, 50, 0.1, "vibrato depth, cents");
+
+    const test::SfzFile sfz = test::readSfz(root_.readFile("out/VOICES.SFZ"));
+    ASSERT_EQ(sfz.regions.size(), 6u);
+    EXPECT_EQ(sfz.regions[0].text("amp_veltrack"), "0");
+    EXPECT_NEAR(sfz.regions[1].number("amp_velcurve_1"), std::pow(10, -15.8 * 126 / 127 / 20),
+                1e-4);
+    EXPECT_EQ(sfz.regions[1].text("amp_velcurve_127"), "1");
 }
 
 }  // namespace
