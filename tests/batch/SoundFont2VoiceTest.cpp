@@ -143,5 +143,21 @@ TEST(SoundFont2VoiceTest, TheRealInstrumentsVoices) {
     expectWithin(test::timeToFall(samples, rate, 10.0, 30), fall30, 0.15, "gate release, 30 dB");
 }
 
+// --no-voice writes the mapping alone: the players' own envelope (full at once, a release of a
+// millisecond), no vibrato.
+TEST(SoundFont2VoiceTest, WithoutTheVoiceTheMappingAlone) {
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
+    ScratchDirectory folder;
+    const std::vector<double> samples =
+        played(folder, "VOICES.IMG", test::voiceFigures().diskImage(),
+               {{0.0, 1.0, 60, 127}, {1.5, 3.5, 70, 127}}, {"--no-voice"});
+    ASSERT_FALSE(samples.empty());
+    constexpr double rate = 44100;
+    EXPECT_NEAR(test::levelDbAt(samples, rate, 0.02), test::levelDbAt(samples, rate, 0.9), 0.5);
+    EXPECT_LT(test::timeToFall(samples, rate, 1.0, 30), 0.03);
+    // A cycle measured alone wavers by a few cents; the vibrato swings 50 either side.
+    EXPECT_LT(test::measuredVibrato(samples, rate, 2.0, 3.4, test::voiceToneHz).depthCents, 5);
+}
+
 }  // namespace
 }  // namespace wavecopy
