@@ -12,13 +12,13 @@ build=${WAVECOPY_FUZZ_BUILD:-build-fuzz}
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DWAVECOPY_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null || exit 1
-cmake --build "$build" --target image_fuzzer dialogue_fuzzer fuzz_seeds || exit 1
+cmake --build "$build" --target image_fuzzer dialogue_fuzzer instrument_fuzzer fuzz_seeds || exit 1
 
 mkdir -p "$build/findings"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 status=0
-for target in image dialogue; do
+for target in image dialogue instrument; do
     corpus="$build/corpus/$target"  # grows from run to run; the seeds are rewritten each build
     mkdir -p "$corpus"
     echo "== ${target}_fuzzer for ${seconds} s"

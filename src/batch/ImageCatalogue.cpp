@@ -6,6 +6,7 @@
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
 #include "image/WaveBounds.h"
+#include "image/WaveFacts.h"
 #include "image/WaveTable.h"
 
 namespace wavecopy {
@@ -55,11 +56,16 @@ CatalogueInstrument readInstrumentFile(ImageReader& reader, Console& console,
                                        const disk::DiskFile& file, std::uint64_t fileBytes) {
     WaveTable waves;
     waves.loadAndList(reader, console, 0, WaveTableRule::instrumentFile);
-    CatalogueInstrument instrument{static_cast<std::int16_t>(file.number),
-                                   file.name,
-                                   file.folder,
-                                   acceptedWaves(waves, 0),
-                                   {}};
+    std::vector<CatalogueWave> accepted;
+    for (CatalogueWave& wave : acceptedWaves(waves, 0)) {
+        // A copy's size claims samples it does not hold; one lying past the file is told below.
+        const double header = wave.dataOffset - WaveTable::sampleDataOffset;
+        if (!missingFromInstrumentFile(header, 0, fileBytes).empty() || !isCopy(reader, header)) {
+            accepted.push_back(std::move(wave));
+        }
+    }
+    CatalogueInstrument instrument{static_cast<std::int16_t>(file.number), file.name, file.folder,
+                                   std::move(accepted), {}};
     for (std::int16_t slot = 1; slot <= waves.waveCount; ++slot) {
         const double header = waves.waveHeaderOffsets[slot];
         if (header == 0 || waves.waveLengths[slot] >= WaveTable::shortestExportable) {

@@ -40,7 +40,6 @@ constexpr std::size_t keyMapByte = 48;
 
 // The wavesample header (288 bytes; the data follow it).
 constexpr std::size_t wavesampleHeaderBytes = wavesampleHeader::bytes;
-constexpr std::size_t copyOfByte = 34;
 constexpr std::size_t fineTuneByte = 182;
 constexpr std::size_t filterModeByte = 186;
 constexpr std::size_t filterCutoff1Byte = 188;
@@ -176,8 +175,8 @@ class ModelReading {
             const auto bytes = readBytes<wavesampleHeaderBytes>(reader_, offset);
             ModelWavesample wavesample = headerFields(number, bytes.data());
             wavesample.voice = voiceOf(storedVoiceAt(bytes.data()), signedPan_);
-            if (bytes[copyOfByte] != 0) {
-                copies[number] = bytes[copyOfByte];
+            if (bytes[wavesampleHeader::copyOf] != 0) {
+                copies[number] = bytes[wavesampleHeader::copyOf];
             } else {
                 const std::uint64_t size = packedSize(bytes.data());
                 const std::uint64_t stored =

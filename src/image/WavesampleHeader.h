@@ -8,6 +8,9 @@ namespace wavecopy::wavesampleHeader {
 // The places of the 288-byte wavesample header of an instrument file that the readers take; the
 // sample data follow it. Values stand in the even byte of their word.
 inline constexpr std::size_t bytes = 288;
+// Non-zero: the wavesample is a copy of the one of that number, with no samples of its own
+// whatever its size claims.
+inline constexpr std::size_t copyOf = 34;
 inline constexpr std::size_t rootKey = 170;
 // Four 23.9 positions of 8 bytes each: 24 bits of bytes in +0, +2, +4, a 256th of a byte in +6.
 inline constexpr std::size_t sampleStart = 240;
