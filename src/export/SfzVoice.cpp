@@ -30,6 +30,11 @@ std::string opcode(const char* name, double value) {
     return std::string(" ") + name + "=" + number(value);
 }
 
+// An opcode SFZ gives whole numbers (cents of the filter and the LFO).
+std::string wholeOpcode(const char* name, double value) {
+    return std::string(" ") + name + "=" + std::to_string(std::lround(value));
+}
+
 // An amplitude `db` below the peak as SFZ's percent.
 double percentOf(double db) {
     return 100 * std::pow(10.0, db / 20);
@@ -77,7 +82,7 @@ std::string filterOpcodes(const VoiceFilter& filter, int rootKey) {
     }
     std::string text = " fil_type=lpf_2p" + opcode("cutoff", filter.lowPassHz);
     if (std::abs(filter.centsPerKey) >= 0.5) {
-        text += opcode("fil_keytrack", std::clamp(filter.centsPerKey, 0.0, 1200.0)) +
+        text += wholeOpcode("fil_keytrack", std::clamp(filter.centsPerKey, 0.0, 1200.0)) +
                 " fil_keycenter=" + std::to_string(rootKey);
     }
     const EnvelopeFit fit =
@@ -86,7 +91,7 @@ std::string filterOpcodes(const VoiceFilter& filter, int rootKey) {
     if (std::abs(sweep) < 1) {
         return text;
     }
-    text += opcode("fileg_depth", std::clamp(sweep, -12000.0, 12000.0)) +
+    text += wholeOpcode("fileg_depth", std::clamp(sweep, -12000.0, 12000.0)) +
             opcode("fileg_attack", fit.attackSeconds);
     if (fit.holdSeconds > 0) {
         text += opcode("fileg_hold", fit.holdSeconds);
@@ -103,7 +108,7 @@ std::string vibratoOpcodes(const VoiceVibrato& vibrato) {
         return "";
     }
     std::string text = opcode("pitchlfo_freq", vibrato.rateHz) +
-                       opcode("pitchlfo_depth", std::clamp(vibrato.depthCents, -1200.0, 1200.0));
+                       wholeOpcode("pitchlfo_depth", std::clamp(vibrato.depthCents, -1200.0, 1200.0));
     if (vibrato.fadeInSeconds > 0) {
         text += opcode("pitchlfo_fade", vibrato.fadeInSeconds);
     }

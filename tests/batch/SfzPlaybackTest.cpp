@@ -202,11 +202,38 @@ TEST_F(SfzPlaybackTest, TheVoiceSoundsAsTheEpsFigures) {
     within(vibrato.depthCents, 50, 0.1, "vibrato depth, cents");
 
     const test::SfzFile sfz = test::readSfz(root_.readFile("out/VOICES.SFZ"));
-    ASSERT_EQ(sfz.regions.size(), 6u);
+    ASSERT_EQ(sfz.regions.size(), 7u);
     EXPECT_EQ(sfz.regions[0].text("amp_veltrack"), "0");
     EXPECT_NEAR(sfz.regions[1].number("amp_velcurve_1"), std::pow(10, -15.8 * 126 / 127 / 20),
                 1e-4);
     EXPECT_EQ(sfz.regions[1].text("amp_velcurve_127"), "1");
+}
+
+// The real instrument's figures through Polyphone: wavesample 2 (XO) through its filter at about
+// 380 Hz that envelope 2 opens (the 785 Hz partial held back at first, as the wave has it once
+// open); the copies' gate (XX) released by L5 -30 in T5 10, then to silence in T6 30.
+TEST_F(SfzPlaybackTest, TheRealInstrumentsFilterEnvelopeAndRelease) {
+    exportSfz("MOOGZART.EFE", test::moogzartFigures().efeFile());
+    const double c4 = epsRate / 170.625;
+    const test::Rendering xo = played("MOOGZART_XO.SFZ", {{0.0, 4.0, 60, 127}});
+    ASSERT_FALSE(xo.samples.empty());
+    const auto brightness = [&xo, c4](double at, double seconds) {
+        return test::partialDb(xo.samples, xo.rate, at, at + seconds, 3 * c4) -
+               test::partialDb(xo.samples, xo.rate, at, at + seconds, c4);
+    };
+    const double wave = 20 * std::log10(0.1 / 0.7);
+    std::cout << "third partial against the first: " << brightness(0.0, 0.05) << " dB at first, "
+              << brightness(3.0, 0.5) << " dB at 3 s, the wave " << wave << " dB\n";
+    EXPECT_LT(brightness(0.0, 0.05), wave - 4);
+    EXPECT_NEAR(brightness(3.0, 0.5), wave, 1);
+
+    const test::Rendering xx = played("MOOGZART_XX.SFZ", {{0.0, 1.0, 60, 100}});
+    ASSERT_FALSE(xx.samples.empty());
+    const double stage1Db = 30 * 71.7 / 127;
+    const double fall30 = 0.1148 + 0.427 * (30 - stage1Db) / (71.7 - stage1Db);
+    const double measured = test::timeToFall(xx.samples, xx.rate, 1.0, 30);
+    std::cout << "gate release, 30 dB: " << measured << ", the EPS " << fall30 << "\n";
+    EXPECT_NEAR(measured, fall30, 0.15 * fall30);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
         played(folder, "VOICES.IMG", test::voiceFigures().diskImage(),
                {{0.0, 2.0, 60, 127}, {3.0, 4.0, 62, 127}, {4.5, 5.5, 62, 1},
                 {6.0, 7.0, 64, 127}, {7.5, 9.5, 66, 127}, {10.0, 12.0, 68, 127},
-                {12.5, 15.0, 70, 127}});
+                {12.5, 15.0, 70, 127}, {15.5, 17.0, 72, 127}, {17.5, 20.0, 72, 1}});
     ASSERT_FALSE(samples.empty());
     constexpr double rate = 44100;
 
@@ -108,6 +108,15 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
         test::measuredVibrato(samples, rate, 13.0, 14.9, test::voiceToneHz);
     expectWithin(vibrato.rateHz, lfoSpeed40Hz, 0.03, "vibrato rate, Hz");
     expectWithin(vibrato.depthCents, lfoToPitch8Cents, 0.1, "vibrato depth, cents");
+
+    // Attack-time velocity 20 shortens T1 50 by velocity x 20 / 128 steps: to T 30.2 at 127,
+    // T 49.8 at 1; the level within half a dB of its top by then.
+    expectWithin(test::timeToRise(samples, rate, 15.5, 16.9, 0.5),
+                 0.427 * std::pow(0.838 / 0.427, (50 - 127 * 20 / 128.0 - 30) / 10), 0.1,
+                 "attack at velocity 127");
+    expectWithin(test::timeToRise(samples, rate, 17.5, 19.9, 0.5),
+                 0.838 * std::pow(1.663 / 0.838, (50 - 20 / 128.0 - 40) / 10), 0.1,
+                 "attack at velocity 1");
 }
 
 // The real instrument's figures: wavesample 2 (XO) a soft level 9.3 dB below its hard one and a

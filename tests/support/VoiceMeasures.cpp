@@ -69,6 +69,17 @@ double peakTime(const std::vector<double>& samples, double rate, double from, do
     return best;
 }
 
+double timeToRise(const std::vector<double>& samples, double rate, double from, double held,
+                  double below) {
+    const double target = levelDbAt(samples, rate, held) - below;
+    for (double at = from; at < held; at += 0.001) {
+        if (levelDbAt(samples, rate, at) >= target) {
+            return at - from;
+        }
+    }
+    return 0;
+}
+
 double timeToFall(const std::vector<double>& samples, double rate, double from, double fall) {
     const double start = levelDbAt(samples, rate, from - window);
     for (double at = from; at < static_cast<double>(samples.size()) / rate; at += 0.001) {
@@ -187,7 +198,14 @@ InstrumentBuilder voiceFigures() {
     vibrato.lfoToPitch = 8;
     instrument.wavesample(6, vibrato);
 
-    for (std::uint8_t number = 1; number <= 6; ++number) {
+    WavesamplePlan quickened = tone(72);
+    quickened.amplitudeEnvelope.soft[0] = 0;
+    quickened.amplitudeEnvelope.hard[0] = 0;
+    quickened.amplitudeEnvelope.times[0] = 50;
+    quickened.amplitudeEnvelope.attackVelocity = 20;
+    instrument.wavesample(7, quickened);
+
+    for (std::uint8_t number = 1; number <= 7; ++number) {
         const int key = 58 + 2 * number;
         layer.map(key, key, number);
     }

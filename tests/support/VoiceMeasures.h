@@ -17,6 +17,10 @@ double levelDbAt(const std::vector<double>& samples, double rate, double at);
 // The time in [from, to) at which the level peaks, to a millisecond.
 double peakTime(const std::vector<double>& samples, double rate, double from, double to);
 
+// How long after `from` the level first comes within `below` dB of its level at `held`.
+double timeToRise(const std::vector<double>& samples, double rate, double from, double held,
+                  double below);
+
 // The first time from `from` on at which the level lies `fall` dB below its level at `from`.
 double timeToFall(const std::vector<double>& samples, double rate, double from, double fall);
 
@@ -47,7 +51,8 @@ Vibrato measuredVibrato(const std::vector<double>& samples, double rate, double 
 //   66  a sawtooth of 446 samples through filter mode 2 (two-pole low-pass stages), cutoff 1 at
 //       60, cutoff 2 open;
 //   68  the same sawtooth, the filter open;
-//   70  a sine (period 100.375) with the LFO at speed 40, depth 127, LFO to pitch 8, delay 0.
+//   70  a sine (period 100.375) with the LFO at speed 40, depth 127, LFO to pitch 8, delay 0;
+//   72  the tone attacking from silence in T1 50, its attack-time velocity 20.
 InstrumentBuilder voiceFigures();
 inline constexpr double voiceToneHz = 625000.0 / 14 / 100.375;
 inline constexpr double voiceSawHz = 625000.0 / 14 / 446;
