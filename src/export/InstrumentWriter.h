@@ -85,10 +85,9 @@ class InstrumentWriter {
 // Layers as a writer's notes name them: "layer 2", "layers 2 and 5", "layers 1, 2 and 5".
 std::string layersNamed(const std::vector<int>& numbers);
 
-// The wavesamples the sounding layers play whose voice has a high-pass stage, as the start of a
-// note: "the filter of wavesample 2 has", "the filters of wavesamples 2 and 3 have"; empty for
-// none.
-std::string highPassNamed(const InstrumentModel& model);
+// What of the voices of the wavesamples the sounding layers play `format` ("SFZ", "SoundFont 2")
+// does not say: a filter's high-pass stage, an envelope's FINISH or REPEAT mode; each a note.
+std::vector<std::string> voiceNotes(const InstrumentModel& model, std::string_view format);
 
 // The writer of the format, for one instrument; null for a format whose writer is not built in.
 std::unique_ptr<InstrumentWriter> instrumentWriterFor(InstrumentFormat format);

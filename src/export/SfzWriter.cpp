@@ -80,11 +80,7 @@ void SfzWriter::prepare(const InstrumentModel& model, const WavesampleSamples& s
     model_ = std::make_shared<const InstrumentModel>(model);
     samples_ = samples;
     renderings_ = planRenderings(model);
-    notes_.clear();
-    if (const std::string highPass = highPassNamed(model); !highPass.empty()) {
-        notes_.push_back(highPass + " a high-pass stage, which SFZ's one filter cannot say beside "
-                                    "its low-pass: it is left out");
-    }
+    notes_ = voiceNotes(model, "SFZ");
     for (const PlannedRendering& planned : renderings_) {
         const RenderedSample rendering = renderPlanned(model, planned, samples);
         measured_.push_back({rendering.loop, rendering.loopStart, rendering.loopEnd,

@@ -197,9 +197,8 @@ void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {
                          "cannot say: " +
                          (one ? "it plays" : "they play") + " when the key goes down only");
     }
-    if (const std::string highPass = highPassNamed(model); !highPass.empty()) {
-        notes_.push_back(highPass + " a high-pass stage, which SoundFont 2 cannot say: it is left "
-                                    "out");
+    for (std::string& note : voiceNotes(model, "SoundFont 2")) {
+        notes_.push_back(std::move(note));
     }
     for (const ModelLayer& layer : model.layers) {
         if (sounds(model, layer) && layer.delayMs > 0) {

@@ -82,7 +82,8 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
         played(folder, "VOICES.IMG", test::voiceFigures().diskImage(),
                {{0.0, 2.0, 60, 127}, {3.0, 4.0, 62, 127}, {4.5, 5.5, 62, 1},
                 {6.0, 7.0, 64, 127}, {7.5, 9.5, 66, 127}, {10.0, 12.0, 68, 127},
-                {12.5, 15.0, 70, 127}, {15.5, 17.0, 72, 127}, {17.5, 20.0, 72, 1}});
+                {12.5, 15.0, 70, 127}, {15.5, 17.0, 72, 127}, {17.5, 20.0, 72, 1},
+                {20.5, 21.5, 74, 127}, {22.0, 23.0, 76, 127}});
     ASSERT_FALSE(samples.empty());
     constexpr double rate = 44100;
 
@@ -117,6 +118,13 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
     expectWithin(test::timeToRise(samples, rate, 17.5, 19.9, 0.5),
                  0.838 * std::pow(1.663 / 0.838, (50 - 20 / 128.0 - 40) / 10), 0.1,
                  "attack at velocity 1");
+
+    // Pan -127 all to the left (the left channel 3 dB above the centred tone's), +127 away from
+    // it: negative to the left, as the sampler's panel shows it.
+    const double left = test::levelDbAt(samples, rate, 21.3) - hard;
+    std::cout << "pan -127, left channel: " << left << " dB against the centre\n";
+    EXPECT_GT(left, 2.5);
+    EXPECT_LT(test::levelDbAt(samples, rate, 22.8) - hard, -40);
 }
 
 // The real instrument's figures: wavesample 2 (XO) a soft level 9.3 dB below its hard one and a
@@ -150,6 +158,40 @@ TEST(SoundFont2VoiceTest, TheRealInstrumentsVoices) {
     const double stage1Db = 30 * levelRangeDb / 127;
     const double fall30 = 0.1148 + 0.427 * (30 - stage1Db) / (levelRangeDb - stage1Db);
     expectWithin(test::timeToFall(samples, rate, 10.0, 30), fall30, 0.15, "gate release, 30 dB");
+}
+
+// What a format cannot say of a voice is told once for the instrument: a filter's high-pass
+// stage, an envelope in FINISH mode.
+TEST(SoundFont2VoiceTest, WhatTheFormatsCannotSayOfTheVoiceIsTold) {
+    test::InstrumentBuilder instrument("UNSAID");
+    for (std::uint8_t number = 1; number <= 2; ++number) {
+        test::WavesamplePlan wave;
+        wave.samples = test::periodicTone(4000, 100.375);
+        wave.rootKey = static_cast<std::uint8_t>(59 + number);
+        wave.filterMode = 0;
+        wave.filterCutoff2 = 50;  // the high-pass stage at 148 Hz
+        wave.amplitudeEnvelope.mode = 1;
+        instrument.wavesample(number, wave);
+    }
+    instrument.layer(1, test::LayerPlan{}.map(60, 60, 1).map(61, 61, 2));
+    ScratchDirectory folder;
+    const std::vector<unsigned char> image = instrument.diskImage();
+    folder.writeFile("UNSAID.IMG", std::string(image.begin(), image.end()));
+    for (const auto& [format, name] : {std::pair{"sf2", "SoundFont 2"}, std::pair{"sfz", "SFZ"}}) {
+        folder.makeDirectory(format);
+        const auto run = batchtest::runWavecopy(
+            {"--export", folder.pathOf(format), "--format", format, folder.pathOf("UNSAID.IMG")});
+        EXPECT_EQ(run.exitStatus, 0);
+        const std::string subject =
+            "wavecopy: " + folder.pathOf("UNSAID.IMG") + ": instrument 1: wavesamples 1 and 2: ";
+        for (const std::string& said :
+             {subject + "the high-pass stage of the filter, which " + name +
+                  " cannot say beside its low-pass, is left out\n",
+              subject + "the envelope's FINISH or REPEAT mode, which " + name +
+                  " cannot say, is played as NORMAL\n"}) {
+            EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
+        }
+    }
 }
 
 // --no-voice writes the mapping alone: the players' own envelope (full at once, a release of a

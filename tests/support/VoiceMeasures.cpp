@@ -205,7 +205,13 @@ InstrumentBuilder voiceFigures() {
     quickened.amplitudeEnvelope.attackVelocity = 20;
     instrument.wavesample(7, quickened);
 
-    for (std::uint8_t number = 1; number <= 7; ++number) {
+    for (const std::int8_t pan : {-127, 127}) {
+        WavesamplePlan panned = tone(pan < 0 ? 74 : 76);
+        panned.pan = pan;
+        instrument.wavesample(pan < 0 ? 8 : 9, panned);
+    }
+
+    for (std::uint8_t number = 1; number <= 9; ++number) {
         const int key = 58 + 2 * number;
         layer.map(key, key, number);
     }

@@ -52,7 +52,8 @@ Vibrato measuredVibrato(const std::vector<double>& samples, double rate, double 
 //       60, cutoff 2 open;
 //   68  the same sawtooth, the filter open;
 //   70  a sine (period 100.375) with the LFO at speed 40, depth 127, LFO to pitch 8, delay 0;
-//   72  the tone attacking from silence in T1 50, its attack-time velocity 20.
+//   72  the tone attacking from silence in T1 50, its attack-time velocity 20;
+//   74  the tone panned to -127, 76 to +127.
 InstrumentBuilder voiceFigures();
 inline constexpr double voiceToneHz = 625000.0 / 14 / 100.375;
 inline constexpr double voiceSawHz = 625000.0 / 14 / 446;
