@@ -11,8 +11,7 @@ namespace wavecopy {
 namespace {
 
 // The sources of modulators (SoundFont 2.01, 8.2.1): note-on velocity and key number, linear and
-// unipolar, rising with the value (positive) or falling (negative); a switch.
-constexpr std::uint16_t velocityRising = 0x0002;
+// unipolar, rising with the value or falling with it; a switch.
 constexpr std::uint16_t velocityFalling = 0x0102;
 constexpr std::uint16_t velocityConcaveFalling = 0x0502;
 constexpr std::uint16_t velocitySwitch = 0x0C02;
