@@ -145,8 +145,9 @@ std::vector<std::optional<RuntimeError>> ExportFolder::writeAll(const std::vecto
         try {
             written[i] = folder_->createNewNamedUnsynced(files[i].name);
             dos::WritableFile& file = *written[i];
-            files[i].content.make(
-                [&file](const unsigned char* bytes, std::size_t count) { file.write(bytes, count); });
+            files[i].content.make([&file](const unsigned char* bytes, std::size_t count) {
+                file.write(bytes, count);
+            });
         } catch (const RuntimeError& failure) {
             written[i].reset();
             failures[i] = failure;

@@ -76,9 +76,10 @@ class ExportFolder {
     // process took the name meanwhile).
     void write(const Text& fileName, const Bytes& bytes);
 
-    // New files of the claimed names, each made as it is written, written in turn, the folder synced once after the last is
-    // named rather than after each: for the files of one instrument's samples folder. What raised
-    // for each file is given back, nothing for a file written; a failed sync fails them all.
+    // New files of the claimed names, each made as it is written, written in turn, the folder
+    // synced once after the last is named rather than after each: for the files of one instrument's
+    // samples folder. What raised for each file is given back, nothing for a file written; a failed
+    // sync fails them all.
     struct NewFile {
         Text name;
         FileContent content;

@@ -64,8 +64,8 @@ CatalogueInstrument readInstrumentFile(ImageReader& reader, Console& console,
             accepted.push_back(std::move(wave));
         }
     }
-    CatalogueInstrument instrument{static_cast<std::int16_t>(file.number), file.name, file.folder,
-                                   std::move(accepted), {}};
+    CatalogueInstrument instrument{
+        static_cast<std::int16_t>(file.number), file.name, file.folder, std::move(accepted), {}};
     for (std::int16_t slot = 1; slot <= waves.waveCount; ++slot) {
         const double header = waves.waveHeaderOffsets[slot];
         if (header == 0 || waves.waveLengths[slot] >= WaveTable::shortestExportable) {

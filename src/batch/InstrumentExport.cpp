@@ -82,7 +82,7 @@ bool InstrumentExport::instrument(const WalkedInstrument& walked) {
                   model,
                   folder,
                   folder == nullptr ? folders_.failureOf(walked.instrument.folder) : std::string{},
-                  walked.waveSourceBytes,
+                  walked.waveSourceBytes + renderingBytesKept,
                   {}};
     // The samples are read from the instrument's file in memory, which the rendering and the
     // files' contents hold on to while the walk goes on to the next one; each reading has a
@@ -291,10 +291,10 @@ void InstrumentExport::tellLines(ExportFolder& folder, std::vector<Line> lines,
     // The files of one folder are written together by a worker, the folder synced once after
     // them. The other files of the instrument name them, so a name taken meanwhile by another
     // process fails its file rather than moving it.
-    // What they hold at once as they are made, each in turn.
+    // What they hold as they wait and as they are made.
     std::size_t size = 0;
     for (const ExportFolder::NewFile& file : written) {
-        size = std::max(size, file.content.heldBytes);
+        size += file.content.heldBytes;
     }
     OrderedWrites& writes = telling_.writes();
     writes.awaitRoom(size);

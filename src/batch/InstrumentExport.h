@@ -89,7 +89,7 @@ class InstrumentExport final : public CollectionJob {
         std::shared_ptr<const InstrumentModel> model;
         ExportFolder* folder;  // null where it could not be made: then folderFailure says why
         std::string folderFailure;
-        std::size_t sourceBytes;
+        std::size_t sourceBytes;  // the instrument's file and the renderings its writer keeps
         std::future<Rendered> rendered;
     };
 

@@ -82,6 +82,11 @@ class InstrumentWriter {
     virtual std::vector<std::string> notes() = 0;
 };
 
+// The bytes of its renderings a writer keeps from its plan for the writing of its files, so that
+// an instrument of the usual size is rendered once; beyond them, each is rendered again as its
+// file is written. The export counts them among the bytes an instrument holds.
+inline constexpr std::size_t renderingBytesKept = 1u << 20;
+
 // Layers as a writer's notes name them: "layer 2", "layers 2 and 5", "layers 1, 2 and 5".
 std::string layersNamed(const std::vector<int>& numbers);
 

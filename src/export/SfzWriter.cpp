@@ -59,9 +59,9 @@ std::string_view loopModeName(RenderedLoop loop) {
     return "no_loop";
 }
 
-
 // The rendering's WAV file, as the sample folder holds it.
-std::vector<unsigned char> sampleFileOf(const InstrumentModel& model, const RenderedSample& rendering) {
+std::vector<unsigned char> sampleFileOf(const InstrumentModel& model,
+                                        const RenderedSample& rendering) {
     WaveFacts facts;
     facts.count = static_cast<std::int64_t>(rendering.samples.size());
     facts.rateHz = rendering.rateHz;
@@ -81,10 +81,26 @@ void SfzWriter::prepare(const InstrumentModel& model, const WavesampleSamples& s
     samples_ = samples;
     renderings_ = planRenderings(model);
     notes_ = voiceNotes(model, "SFZ");
+    std::size_t keptBytes = 0;
     for (const PlannedRendering& planned : renderings_) {
         const RenderedSample rendering = renderPlanned(model, planned, samples);
-        measured_.push_back({rendering.loop, rendering.loopStart, rendering.loopEnd,
-                             sampleFileOf(model, rendering).size()});
+        std::vector<unsigned char> file = sampleFileOf(model, rendering);
+        measured_.push_back({rendering.loop, rendering.loopStart, rendering.loopEnd, file.size()});
+        kept_.emplace_back();
+        if (keptBytes + file.size() <= renderingBytesKept) {
+            keptBytes += file.size();
+            kept_.back() = std::move(file);
+        }
+        const std::vector<int>& playedBy = planned.playedBy;
+        for (const int number : playedBy) {
+            if (tuningOf(model.transpose, model.wavesample(number)->fineTune, widestTranspose)
+                    .held) {
+                notes_.push_back("wavesample " + std::to_string(number) +
+                                 " plays more than 127 semitones from its root key with the "
+                                 "instrument's transpose, beyond SFZ's transpose: it is held to "
+                                 "127 semitones either way");
+            }
+        }
     }
 }
 
@@ -98,15 +114,22 @@ std::vector<InstrumentSampleFile> SfzWriter::sampleFiles() {
     files.reserve(renderings_.size());
     for (std::size_t i = 0; i < renderings_.size(); ++i) {
         const PlannedRendering& planned = renderings_[i];
-        const auto make = [model = model_, planned, samples = samples_](
-                              const FileContent::Piece& piece) {
+        const std::uint64_t size = measured_[i].fileBytes;
+        if (!kept_[i].empty()) {
+            files.push_back({planned.namedAfter, planned.playedBy, ".WAV",
+                             FileContent::held(std::move(kept_[i]))});
+            continue;
+        }
+        const auto make = [model = model_, planned,
+                           samples = samples_](const FileContent::Piece& piece) {
             const std::vector<unsigned char> bytes =
                 sampleFileOf(*model, renderPlanned(*model, planned, samples));
             piece(bytes.data(), bytes.size());
         };
-        const std::uint64_t size = measured_[i].fileBytes;
         // The rendering, its words and the file's bytes at once.
-        files.push_back({planned.namedAfter, planned.playedBy, ".WAV",
+        files.push_back({planned.namedAfter,
+                         planned.playedBy,
+                         ".WAV",
                          {size, make, static_cast<std::size_t>(3 * size)}});
     }
     return files;
@@ -120,14 +143,9 @@ std::vector<InstrumentMainFile> SfzWriter::mainFiles(const Text& samplesFolder,
         // Every layer the model lets sound plays a key; a file of no region is none the less
         // never written.
         if (text.find("<region>") != std::string::npos) {
-            files.push_back({std::string(select.suffix()),
-                             FileContent::held({text.begin(), text.end()})});
+            files.push_back(
+                {std::string(select.suffix()), FileContent::held({text.begin(), text.end()})});
         }
-    }
-    for (const int number : pitchesHeld_) {
-        notes_.push_back("wavesample " + std::to_string(number) +
-                         " plays more than 127 semitones from its root key with the "
-                         "instrument's transpose, beyond SFZ's transpose: it is held to 127");
     }
     return files;
 }
@@ -189,10 +207,6 @@ void SfzWriter::appendLayer(std::string& text, const ModelLayer& layer, bool rel
                 opcode("pitch_keycenter", wavesample->rootKey);
         // A fine tune past +-99 cents is carried into the region's own transpose.
         const Tuning tuning = tuningOf(model_->transpose, wavesample->fineTune, widestTranspose);
-        if (tuning.held && std::find(pitchesHeld_.begin(), pitchesHeld_.end(),
-                                     wavesample->number) == pitchesHeld_.end()) {
-            pitchesHeld_.push_back(wavesample->number);
-        }
         if (tuning.semitones != std::clamp(model_->transpose, -widestTranspose, widestTranspose)) {
             text += opcode("transpose", tuning.semitones);
         }

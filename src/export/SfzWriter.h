@@ -19,8 +19,9 @@ namespace wavecopy {
 // wavesample: its sample, root key, fine tune and loop. The instrument's transpose is the
 // <global> one. Loop points are whole samples, loop_end the loop's last one, as SFZ counts it;
 // the WAV files carry the same loop and root key in their smpl chunk for the players that read it.
-// prepare() renders each sample once to measure it; the sample files' contents render it again as
-// they are written, one at a time.
+// prepare() renders each sample once to measure it, keeping its file while they fit
+// renderingBytesKept; the other sample files' contents render theirs again as they are written,
+// one at a time.
 class SfzWriter final : public InstrumentWriter {
   public:
     void prepare(const InstrumentModel& model, const WavesampleSamples& samples) override;
@@ -48,7 +49,9 @@ class SfzWriter final : public InstrumentWriter {
     WavesampleSamples samples_;
     std::vector<PlannedRendering> renderings_;
     std::vector<Measured> measured_;  // by rendering
-    std::vector<int> pitchesHeld_;
+    // The sample files kept from the plan (renderingBytesKept of them), by rendering; empty for
+    // one rendered again as it is written (a WAV file is never empty).
+    std::vector<std::vector<unsigned char>> kept_;
     std::vector<std::string> notes_;
 };
 

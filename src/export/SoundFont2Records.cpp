@@ -308,7 +308,8 @@ FileContent sf2Content(Sf2Bank bank, Sf2SampleData dataOf, std::uint64_t largest
     for (const Sf2Sample& sample : bank.samples) {
         lengths->push_back(pointsOf(sample));
     }
-    const auto make = [frame, lengths, dataOf = std::move(dataOf)](const FileContent::Piece& piece) {
+    const auto make = [frame, lengths,
+                       dataOf = std::move(dataOf)](const FileContent::Piece& piece) {
         piece(frame->head.data(), frame->head.size());
         Bytes bytes;
         for (std::size_t i = 0; i < lengths->size(); ++i) {

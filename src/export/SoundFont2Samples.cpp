@@ -28,8 +28,7 @@ Sf2SampleSound soundFontSample(RenderedSample rendering, std::uint64_t silencePo
     std::size_t loopStart = 0;
     std::size_t loopEnd = data.size();
     const bool looped = rendering.loop != RenderedLoop::none && !data.empty() &&
-                        rendering.loopStart < rendering.loopEnd &&
-                        rendering.loopEnd <= data.size();
+                        rendering.loopStart < rendering.loopEnd && rendering.loopEnd <= data.size();
     if (looped) {
         loopStart = static_cast<std::size_t>(rendering.loopStart);
         loopEnd = static_cast<std::size_t>(rendering.loopEnd);

@@ -158,17 +158,25 @@ std::size_t SoundFont2Writer::sampleFor(const ModelWavesample& wavesample,
     return bank_.samples.size() - 1;
 }
 
-void SoundFont2Writer::planSamples(const InstrumentModel& model,
-                                   const WavesampleSamples& samples) {
+void SoundFont2Writer::planSamples(const InstrumentModel& model, const WavesampleSamples& samples) {
+    auto kept = std::make_shared<std::vector<std::vector<std::int16_t>>>(soundKeys_.size());
+    std::size_t keptBytes = 0;
     for (std::size_t i = 0; i < soundKeys_.size(); ++i) {
-        const Sf2SampleSound sound = soundOf(model, soundKeys_[i], samples);
+        Sf2SampleSound sound = soundOf(model, soundKeys_[i], samples);
         Sf2Sample& sample = bank_.samples[i];
         sample.length = sound.data.size();
         sample.loopStart = sound.loopStart;
         sample.loopEnd = sound.loopEnd;
         sample.rateHz = sound.rateHz;
         largestSample_ = std::max<std::uint64_t>(largestSample_, sample.length);
+        const std::size_t bytes = 2 * sound.data.size();
+        if (keptBytes + bytes <= renderingBytesKept) {
+            keptBytes += bytes;
+            (*kept)[i] = std::move(sound.data);
+        }
     }
+    kept_ = std::move(kept);
+    keptBytes_ = keptBytes;
     model_ = std::make_shared<const InstrumentModel>(model);
     samples_ = samples;
 }
@@ -212,16 +220,20 @@ void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {
         notes_.push_back("wavesample " + std::to_string(number) +
                          " plays more than 120 semitones from its root key with the "
                          "instrument's transpose, beyond SoundFont 2's coarse tune: it is held "
-                         "to 120");
+                         "to 120 semitones either way");
     }
 }
 
 std::vector<InstrumentMainFile> SoundFont2Writer::mainFiles(const Text&, const std::vector<Text>&) {
-    const auto dataOf = [model = model_, keys = soundKeys_,
-                         samples = samples_](std::size_t sample) {
-        return soundOf(*model, keys[sample], samples).data;
+    const auto dataOf = [model = model_, keys = soundKeys_, samples = samples_,
+                         kept = kept_](std::size_t sample) {
+        // Every sample has points: an empty one was not kept.
+        const std::vector<std::int16_t>& held = (*kept)[sample];
+        return !held.empty() ? held : soundOf(*model, keys[sample], samples).data;
     };
-    return {{"", sf2Content(bank_, dataOf, largestSample_)}};
+    FileContent content = sf2Content(bank_, dataOf, largestSample_);
+    content.heldBytes += keptBytes_;
+    return {{"", std::move(content)}};
 }
 
 }  // namespace wavecopy

@@ -25,8 +25,9 @@ namespace wavecopy {
 //   format's least sizes (export/SoundFont2Samples.h). Copies that play the same samples the
 //   same way share one sample.
 //
-// prepare() plans the file: each sample is rendered once, its length and loop kept and the rest
-// let go; the file's content renders them again one at a time as it is written.
+// prepare() plans the file: each sample is rendered once, its length and loop kept, and its points
+// too while they fit renderingBytesKept; the file's content renders the others again one at a
+// time as it is written.
 //
 // What the format cannot say it tells in notes(): a layer started by a key coming up is written
 // as an instrument no preset plays (or, when a key going down starts it too, plays on key-down
@@ -63,6 +64,10 @@ class SoundFont2Writer final : public InstrumentWriter {
     Sf2Bank bank_;
     std::vector<SoundKey> soundKeys_;  // by the bank's sample
     std::uint64_t largestSample_ = 0;
+    // The samples kept from the plan (renderingBytesKept of them), by the bank's sample; empty
+    // for one rendered again as the file is written.
+    std::shared_ptr<const std::vector<std::vector<std::int16_t>>> kept_;
+    std::size_t keptBytes_ = 0;
     std::shared_ptr<const InstrumentModel> model_;
     WavesampleSamples samples_;
     std::vector<int> pitchesHeld_;  // wavesamples whose tuning is beyond the coarse tune's range

@@ -3,7 +3,8 @@
 namespace wavecopy {
 
 // A pitch away from the root key as a format's whole semitones and cents: the cents within
-// -99..+99, whole hundreds of them carried into the semitones, and those held to +-`widestSemitones`
+// -99..+99, whole hundreds of them carried into the semitones, and those held to
+// +-`widestSemitones`
 // (`held` then says the pitch is not what the EPS plays).
 struct Tuning {
     int semitones = 0;

@@ -154,7 +154,7 @@ class ModelReading {
 
     void readWavesamples(const std::array<unsigned char, instrumentHeaderBytes>& header) {
         std::map<int, Stored> ownData;
-        std::map<int, int> copies;  // copy to the wavesample it names
+        std::map<int, int> copies;    // copy to the wavesample it names
         std::map<int, bool> pastEnd;  // wavesamples whose header or data lie past the file's end
         std::vector<ModelWavesample> read;
         for (int number = 1; number <= wavesampleSlots; ++number) {
@@ -293,10 +293,10 @@ class ModelReading {
                      "stored region is played");
         }
         if (!wavesample.rateKnown) {
-            note(ModelNote::Kind::unknownRate,
-                 wavesampleText(wavesample.number) + ": sample-rate code " +
-                     std::to_string(wavesample.rateCode) +
-                     " lies outside 12 to 100: taken as 33333 Hz");
+            note(ModelNote::Kind::unknownRate, wavesampleText(wavesample.number) +
+                                                   ": sample-rate code " +
+                                                   std::to_string(wavesample.rateCode) +
+                                                   " lies outside 12 to 100: taken as 33333 Hz");
         }
         if (wavesample.loopModeCode > highestLoopModeCode) {
             note(ModelNote::Kind::unknownLoopMode,

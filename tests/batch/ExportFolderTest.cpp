@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <set>
@@ -63,6 +64,43 @@ TEST(ExportFolderWriteAll, ANameTakenMeanwhileFailsThatFileAndNoOther) {
     EXPECT_EQ(failures[1]->hostError, EEXIST);
     EXPECT_EQ(root.readFile("ONE.WAV"), "ONE.WAV");
     EXPECT_EQ(root.readFile("TWO.WAV"), "made meanwhile");
+}
+
+// Bytes made piece by piece, as a SoundFont's are: a file an earlier run left is taken as it is
+// when it holds exactly them, compared as they come, and passed by when any piece differs, even
+// the last, or when it is longer.
+TEST(ExportFolderClaims, MadeBytesAreComparedPieceByPieceWithAnEarlierFile) {
+    const std::string wanted(200000, 'a');
+    const auto madeInPieces = [&wanted] {
+        FileContent content;
+        content.size = wanted.size();
+        content.make = [&wanted](const FileContent::Piece& piece) {
+            for (std::size_t at = 0; at < wanted.size(); at += 7000) {
+                const std::size_t count = std::min<std::size_t>(7000, wanted.size() - at);
+                piece(reinterpret_cast<const unsigned char*>(wanted.data()) + at, count);
+            }
+        };
+        return content;
+    };
+    struct Case {
+        std::string held;
+        bool taken;
+    };
+    const std::vector<Case> cases{{wanted, true},
+                                  {std::string(199999, 'a') + "b", false},
+                                  {"b" + std::string(199999, 'a'), false},
+                                  {wanted + "a", false}};
+    for (const Case& each : cases) {
+        ScratchDirectory root;
+        root.writeFile("WAVE.SF2", each.held);
+        host::PosixHostPaths paths;
+        ExportFolder folder(paths.openFolder(root.path()), "");
+        const std::optional<OutputNames::Claim> claim =
+            folder.claimNamed("WAVE", ".SF2", madeInPieces());
+        ASSERT_TRUE(claim);
+        EXPECT_EQ(claim->heldBefore, each.taken);
+        EXPECT_EQ(claim->name, each.taken ? "WAVE.SF2" : "WAVE~1.SF2");
+    }
 }
 
 }  // namespace

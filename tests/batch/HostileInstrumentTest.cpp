@@ -4,9 +4,7 @@
 // frames; what cannot be written is told, and an instrument that sounds nothing fails.
 
 #include <gtest/gtest.h>
-
 #include <sys/resource.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,8 +72,8 @@ Export exportAs(const ScratchDirectory& folder, const std::string& image,
         out = "out-" + format + std::to_string(again);
     }
     folder.makeDirectory(out);
-    Export result{batchtest::runWavecopy({"--export", folder.pathOf(out), "--format", format,
-                                          folder.pathOf(image)}),
+    Export result{batchtest::runWavecopy(
+                      {"--export", folder.pathOf(out), "--format", format, folder.pathOf(image)}),
                   {},
                   folder.pathOf(out)};
     result.files = batchtest::entriesOf(result.out);
@@ -176,9 +174,11 @@ TEST(HostileInstrumentTest, SamplesAndLoopsBelowTheFormatsLeastSizesAreMadeLongE
         EXPECT_EQ(done.run.exitStatus, 0) << done.run.errors;
         ASSERT_EQ(done.files.size(), 1u);
         const std::string font = done.out + "/" + *done.files.begin();
-        const test::Rendering heard =
-            played(folder, font, {{0.0, 1.0, 84, 100, 0}, {1.2, 2.2, 90, 100, 0},
-                                  {2.4, 3.4, 96, 100, 0}, {3.6, 4.6, 69, 100, 0}});
+        const test::Rendering heard = played(folder, font,
+                                             {{0.0, 1.0, 84, 100, 0},
+                                              {1.2, 2.2, 90, 100, 0},
+                                              {2.4, 3.4, 96, 100, 0},
+                                              {3.6, 4.6, 69, 100, 0}});
         EXPECT_FALSE(heard.samples.empty());
         expectSoundFont204Sizes(folder, font);
     }
@@ -276,9 +276,9 @@ TEST(HostileInstrumentTest, TuningsBeyondTheFormatsRangesAreCarriedOrTold) {
         const test::Rendering heard =
             played(folder, done.out + "/" + *done.files.begin(), {{0.0, 2.0, 69, 100, 0}});
         const double expected = toneHz * std::pow(2.0, cents / 1200.0);
-        EXPECT_LT(std::abs(test::centsBetween(test::measuredPitch(heard, 0.3, 1.8, expected),
-                                              expected)),
-                  0.5);
+        EXPECT_LT(
+            std::abs(test::centsBetween(test::measuredPitch(heard, 0.3, 1.8, expected), expected)),
+            0.5);
 
         const Export sfz = exportAs(folder, "I.IMG", "sfz");
         const test::SfzFile file = test::readSfz(folder.readFile("out-sfz/TUNED.SFZ"));
@@ -288,15 +288,24 @@ TEST(HostileInstrumentTest, TuningsBeyondTheFormatsRangesAreCarriedOrTold) {
         EXPECT_EQ(100 * region.number("transpose") + region.number("tune"), cents);
     }
 
-    test::InstrumentBuilder high = single("HIGH", tone());
-    high.transpose(127);
+    test::WavesamplePlan sharp = tone();
+    sharp.fineTune = -128;
+    test::InstrumentBuilder high = single("HIGH", sharp);
+    high.transpose(-128);
     ScratchDirectory folder;
     folder.writeFile("I.IMG", textOf(high.diskImage()));
-    const Export done = exportAs(folder, "I.IMG", "sf2");
-    EXPECT_EQ(done.run.exitStatus, 0);
-    EXPECT_NE(done.run.errors.find("wavesample 1 plays more than 120 semitones from its root key"),
-              std::string::npos)
-        << done.run.errors;
+    for (const auto& [format, widest] : {std::pair{"sf2", "120"}, std::pair{"sfz", "127"}}) {
+        const Export done = exportAs(folder, "I.IMG", format);
+        EXPECT_EQ(done.run.exitStatus, 0);
+        EXPECT_NE(done.run.errors.find(std::string("wavesample 1 plays more than ") + widest +
+                                       " semitones from its root key"),
+                  std::string::npos)
+            << done.run.errors;
+    }
+    const test::SfzFile file = test::readSfz(folder.readFile("out-sfz/HIGH.SFZ"));
+    ASSERT_EQ(file.regions.size(), 1u);
+    EXPECT_EQ(file.regions[0].number("transpose"), -127);
+    EXPECT_EQ(file.regions[0].number("tune"), -28);
 }
 
 // A rate code the EPS does not write, a delay longer than it sets: told in both formats as the
@@ -336,6 +345,7 @@ TEST(HostileInstrumentTest, UnknownRatesAndOverlongDelaysAreToldInEveryFormat) {
 // leave them out, SFZ and SoundFont 2 play a copy's source and fail the circle as damage; no
 // sample file of no frames is written.
 TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJudgesThem) {
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     test::InstrumentBuilder instrument("JUDGED");
     test::WavesamplePlan a;
     a.copyOf = 3;
@@ -355,7 +365,8 @@ TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJ
     efe[512 + instrument.wavesampleOffset(5) + 2] = 0xFF;  // 16 MB and more
     ScratchDirectory folder;
     folder.writeFile("JUDGED.EFE", textOf(efe));
-    const std::vector<batchtest::ListedWave> listed = batchtest::listedWaves({folder.pathOf("JUDGED.EFE")});
+    const std::vector<batchtest::ListedWave> listed =
+        batchtest::listedWaves({folder.pathOf("JUDGED.EFE")});
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(listed[0].wave(), "1");
     for (const char* format : {"sf2", "sfz"}) {
@@ -373,6 +384,15 @@ TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJ
                   std::string::npos)
             << done.run.errors;
     }
+    {
+        // Key 30 plays wavesample 1, key 104 its copy; key 70 the circle, which sounds nothing.
+        const test::Rendering heard =
+            played(folder, folder.pathOf("out-sf2/JUDGED.SF2"),
+                   {{0.0, 0.5, 30, 100, 0}, {1.0, 1.5, 70, 100, 0}, {2.0, 2.5, 104, 100, 0}});
+        EXPECT_GT(rmsOf(heard, 0.0, 0.05), 0.01);
+        EXPECT_LT(rmsOf(heard, 1.0, 0.5), 1e-4);
+        EXPECT_GT(rmsOf(heard, 2.0, 0.05), 0.01);
+    }
     // The SFZ export's one sample file, of wavesample 1 and its copy 5.
     const std::set<std::string> samples = batchtest::entriesOf(folder.pathOf("out-sfz/JUDGED"));
     ASSERT_EQ(samples.size(), 1u);
@@ -387,6 +407,7 @@ TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJ
 // An EFE cut short names, in the instrument formats as in the wave export, each wave that lies
 // past its end, and the waves it holds whole are written.
 TEST(HostileInstrumentTest, ACutFileNamesEachWavePastItsEnd) {
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     test::InstrumentBuilder instrument("CUT");
     instrument.wavesample(1, tone(1000)).wavesample(2, tone(20000));
     instrument.layer(1, test::LayerPlan{}.map(21, 60, 1).map(61, 108, 2));
@@ -404,6 +425,13 @@ TEST(HostileInstrumentTest, ACutFileNamesEachWavePastItsEnd) {
         EXPECT_EQ(done.run.errors.find("wave 1: "), std::string::npos) << done.run.errors;
         EXPECT_FALSE(done.files.empty());
     }
+    {
+        // Key 40 plays the whole wavesample 1; key 80 the one past the end, which is not there.
+        const test::Rendering heard = played(folder, folder.pathOf("out-sf2/CUT.SF2"),
+                                             {{0.0, 0.5, 40, 100, 0}, {1.0, 1.5, 80, 100, 0}});
+        EXPECT_GT(rmsOf(heard, 0.0, 0.01), 0.01);
+        EXPECT_LT(rmsOf(heard, 1.0, 0.5), 1e-4);
+    }
     EXPECT_NE(wav.run.errors.find("CUT.EFE: instrument 1 wave 2: "), std::string::npos)
         << wav.run.errors;
 }
@@ -418,6 +446,7 @@ TEST(HostileInstrumentTest, DelayedLayersOfManyWavesStayWithinTheRunsMemory) {
     GTEST_SKIP() << "the sanitizers' own memory is no measure of the program's";
 #endif
     WAVECOPY_REQUIRE_TOOL("prlimit", "util-linux");
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     ScratchDirectory folder;
     std::vector<std::string> images;
     for (int i = 0; i < 3; ++i) {
@@ -442,8 +471,8 @@ TEST(HostileInstrumentTest, DelayedLayersOfManyWavesStayWithinTheRunsMemory) {
     }
     const auto exportOn = [&](const std::string& jobs, std::vector<std::string> before) {
         folder.makeDirectory("out" + jobs);
-        before.insert(before.end(), {"--export", folder.pathOf("out" + jobs), "--format", "sf2",
-                                     "--jobs", jobs});
+        before.insert(before.end(),
+                      {"--export", folder.pathOf("out" + jobs), "--format", "sf2", "--jobs", jobs});
         before.insert(before.end(), images.begin(), images.end());
         const std::string program = before.front();
         before.erase(before.begin());
@@ -457,9 +486,27 @@ TEST(HostileInstrumentTest, DelayedLayersOfManyWavesStayWithinTheRunsMemory) {
     };
     exportOn("1", {"/usr/bin/prlimit", "--as=100000000", WAVECOPY_BINARY});
     exportOn("4", {WAVECOPY_BINARY});
+    // The same fonts, byte for byte, whatever the jobs.
+    for (const std::string& name : batchtest::entriesOf(folder.pathOf("out1"))) {
+        EXPECT_TRUE(folder.readFile("out1/" + name) == folder.readFile("out4/" + name)) << name;
+    }
+    EXPECT_EQ(batchtest::entriesOf(folder.pathOf("out1")),
+              batchtest::entriesOf(folder.pathOf("out4")));
+
+    // Before FluidSynth, whose memory would count too.
     rusage children{};
     ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
     EXPECT_LT(children.ru_maxrss, 64 * 1024) << "peak kB";
+
+    // After its layers' five seconds of silence (at the root key, where the silence lasts as
+    // long as the delay), a note sounds.
+    for (const char* jobs : {"1", "4"}) {
+        const test::Rendering heard =
+            played(folder, folder.pathOf(std::string("out") + jobs + "/DELAY0.SF2"),
+                   {{0.0, 5.5, 69, 100, 0}});
+        EXPECT_LT(rmsOf(heard, 0.0, 4.9), 1e-4);
+        EXPECT_GT(rmsOf(heard, 5.05, 0.1), 0.01);
+    }
 }
 
 }  // namespace

@@ -520,11 +520,10 @@ TEST(InstrumentModelTest, AWavesampleOfNoSamplesIsLeftOut) {
     const InstrumentModel model = modelOf(instrument);
     ASSERT_EQ(model.wavesamples.size(), 1u);
     EXPECT_EQ(model.wavesamples[0].number, 3);
-    EXPECT_EQ(noteKinds(model),
-              (std::vector<ModelNote::Kind>{ModelNote::Kind::noSamples,
-                                            ModelNote::Kind::copyWithoutSource,
-                                            ModelNote::Kind::keyMapNamesMissingWavesample,
-                                            ModelNote::Kind::keyMapNamesMissingWavesample}));
+    EXPECT_EQ(noteKinds(model), (std::vector<ModelNote::Kind>{
+                                    ModelNote::Kind::noSamples, ModelNote::Kind::copyWithoutSource,
+                                    ModelNote::Kind::keyMapNamesMissingWavesample,
+                                    ModelNote::Kind::keyMapNamesMissingWavesample}));
 }
 
 TEST(InstrumentModelTest, KeysOutsideAWavesamplesOwnRangeAreNotedOnceAndFollowed) {
