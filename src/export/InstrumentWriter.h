@@ -64,8 +64,8 @@ struct InstrumentMainFile {
 //                             sample files got, in the order sampleFiles() gave them;
 //   notes()                   what the format cannot say of this instrument, each a sentence the
 //                             job tells once on standard error for the instrument.
-// What no format carries (pitch tables, closed filters, the model's own notes) the job tells
-// itself, from the model. No writer reads the image or writes a file: the job names, writes (whole,
+// What no format carries (pitch tables, the model's own notes, and a closed filter when the voice
+// is left out) the job tells itself, from the model. No writer reads the image or writes a file: the job names, writes (whole,
 // never replacing one), leaves identical files of an earlier run as they are, and does dry runs.
 // A file's content renders its samples again, one at a time, as it is written, so that an
 // instrument of any size holds one rendering of each file being written.
