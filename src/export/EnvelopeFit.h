@@ -10,9 +10,9 @@ namespace wavecopy {
 // envelope) would take at the EPS's slope. The intermediate points of the decay are lost: the
 // decay runs straight from the end of the hold to the sustain level in the EPS's time.
 struct EnvelopeFit {
-    double peak = 0;          // the highest level, in the envelope's unit
-    double start = 0;         // where the attack starts (the start level); none when not rising
-    bool rises = false;       // the attack rises from the start level
+    double peak = 0;     // the highest level, in the envelope's unit
+    double start = 0;    // where the attack starts (the start level); none when not rising
+    bool rises = false;  // the attack rises from the start level
     double attackSeconds = 0;
     double holdSeconds = 0;
     double decaySeconds = 0;  // the rate, as above

@@ -65,8 +65,9 @@ struct InstrumentMainFile {
 //   notes()                   what the format cannot say of this instrument, each a sentence the
 //                             job tells once on standard error for the instrument.
 // What no format carries (pitch tables, the model's own notes, and a closed filter when the voice
-// is left out) the job tells itself, from the model. No writer reads the image or writes a file: the job names, writes (whole,
-// never replacing one), leaves identical files of an earlier run as they are, and does dry runs.
+// is left out) the job tells itself, from the model. No writer reads the image or writes a file:
+// the job names, writes (whole, never replacing one), leaves identical files of an earlier run as
+// they are, and does dry runs.
 // A file's content renders its samples again, one at a time, as it is written, so that an
 // instrument of any size holds one rendering of each file being written.
 // A failure is a RuntimeError, raised from any of the calls; it fails the instrument.

@@ -107,8 +107,9 @@ std::string vibratoOpcodes(const VoiceVibrato& vibrato) {
     if (std::abs(vibrato.depthCents) < 0.5) {
         return "";
     }
-    std::string text = opcode("pitchlfo_freq", vibrato.rateHz) +
-                       wholeOpcode("pitchlfo_depth", std::clamp(vibrato.depthCents, -1200.0, 1200.0));
+    std::string text =
+        opcode("pitchlfo_freq", vibrato.rateHz) +
+        wholeOpcode("pitchlfo_depth", std::clamp(vibrato.depthCents, -1200.0, 1200.0));
     if (vibrato.fadeInSeconds > 0) {
         text += opcode("pitchlfo_fade", vibrato.fadeInSeconds);
     }

@@ -55,9 +55,9 @@ void addAmplitude(const WavesampleVoice& voice, std::vector<Sf2Setting>& setting
     }
     if (hard.sustainFall > 0) {
         settings.push_back(sf2Signed(Sf2Generator::decayVolEnv, timecents(hard.decaySeconds)));
-        settings.push_back(sf2Signed(
-            Sf2Generator::sustainVolEnv,
-            std::min(1440, static_cast<int>(std::lround(10 * hard.sustainFall)))));
+        settings.push_back(
+            sf2Signed(Sf2Generator::sustainVolEnv,
+                      std::min(1440, static_cast<int>(std::lround(10 * hard.sustainFall)))));
     }
     settings.push_back(sf2Signed(Sf2Generator::releaseVolEnv, timecents(hard.releaseSeconds)));
     const double attenuationDb = -(hard.peak + voice.volumeDb);
@@ -75,8 +75,7 @@ void addAmplitude(const WavesampleVoice& voice, std::vector<Sf2Setting>& setting
     }
     if (hard.attackSeconds > 0 && envelope.hardestAttackSeconds != envelope.segments[0].seconds) {
         const int longer = timecents(envelope.segments[0].seconds) - timecents(hard.attackSeconds);
-        modulators.push_back({velocityFalling, Sf2Generator::attackVolEnv,
-                              amount(longer), 0});
+        modulators.push_back({velocityFalling, Sf2Generator::attackVolEnv, amount(longer), 0});
     }
 }
 
@@ -87,9 +86,9 @@ void addFilter(const VoiceFilter& filter, int rootKey, std::vector<Sf2Setting>& 
         return;
     }
     const double keyCents = filter.centsPerKey;
-    settings.push_back(sf2Signed(Sf2Generator::initialFilterFc,
-                                 absoluteCents(filter.lowPassHz) -
-                                     static_cast<int>(std::lround(keyCents * rootKey))));
+    settings.push_back(sf2Signed(
+        Sf2Generator::initialFilterFc,
+        absoluteCents(filter.lowPassHz) - static_cast<int>(std::lround(keyCents * rootKey))));
     if (std::abs(keyCents) >= 0.5) {
         modulators.push_back(
             {keyRising, Sf2Generator::initialFilterFc, amount(keyCents * sourceSteps), 0});
@@ -107,8 +106,8 @@ void addFilter(const VoiceFilter& filter, int rootKey, std::vector<Sf2Setting>& 
         settings.push_back(sf2Signed(Sf2Generator::holdModEnv, timecents(fit.holdSeconds)));
     }
     if (fit.sustainFall > 0 && fit.peak > 0) {
-        settings.push_back(sf2Signed(Sf2Generator::decayModEnv,
-                                     timecents(fit.decaySeconds * fit.peak)));
+        settings.push_back(
+            sf2Signed(Sf2Generator::decayModEnv, timecents(fit.decaySeconds * fit.peak)));
         settings.push_back(sf2Signed(
             Sf2Generator::sustainModEnv,
             static_cast<int>(std::lround(1000 * std::min(1.0, fit.sustainFall / fit.peak)))));

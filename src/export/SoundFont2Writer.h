@@ -33,8 +33,9 @@ namespace wavecopy {
 // What the format cannot say it tells in notes(): a layer started by a key coming up is written
 // as an instrument no preset plays (or, when a key going down starts it too, plays on key-down
 // only), a layer's delay is the silence its samples start with, a pitch beyond the coarse
-// tune's range is held to it, and what of the voice it cannot say (voiceNotes()) is left out. An instrument whose every sounding layer starts on a key coming up
-// has no preset to write: nothingToWrite() says so.
+// tune's range is held to it, and what of the voice it cannot say (voiceNotes()) is left out. An
+// instrument whose every sounding layer starts on a key coming up has no preset to write:
+// nothingToWrite() says so.
 class SoundFont2Writer final : public InstrumentWriter {
   public:
     void prepare(const InstrumentModel& model, const WavesampleSamples& samples) override;

@@ -29,8 +29,9 @@ bool loops(LoopMode mode) {
 
 bool ModelWavesample::filterOpen() const {
     const bool secondIsHighPass = filterMode == 0 || filterMode == 1;
-    const bool lowPassOpen = std::isinf(voiceTables::lowPassStageHz(filterCutoff1)) &&
-                             (secondIsHighPass || std::isinf(voiceTables::lowPassStageHz(filterCutoff2)));
+    const bool lowPassOpen =
+        std::isinf(voiceTables::lowPassStageHz(filterCutoff1)) &&
+        (secondIsHighPass || std::isinf(voiceTables::lowPassStageHz(filterCutoff2)));
     return lowPassOpen && (!secondIsHighPass || voiceTables::highPassStageHz(filterCutoff2) == 0);
 }
 

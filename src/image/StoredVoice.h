@@ -10,13 +10,13 @@ namespace wavecopy {
 struct StoredEnvelope {
     std::array<int, 5> softLevels{};  // 0 to 127: the start level (L0), then L1 to L4
     std::array<int, 5> hardLevels{};
-    std::array<int, 4> times{};       // 0 to 99: T1 to T4
-    int releaseTime = 0;              // T5
-    int releaseLevel = 0;             // L5, signed: where T5 goes, relative to the sustain level
-    int finalReleaseTime = 0;         // T6
-    int attackVelocity = 0;           // how far velocity shortens T1
-    int keyboardTimeScaling = 0;      // signed
-    int mode = 0;                     // 0 normal, 1 finish, 2 repeat
+    std::array<int, 4> times{};   // 0 to 99: T1 to T4
+    int releaseTime = 0;          // T5
+    int releaseLevel = 0;         // L5, signed: where T5 goes, relative to the sustain level
+    int finalReleaseTime = 0;     // T6
+    int attackVelocity = 0;       // how far velocity shortens T1
+    int keyboardTimeScaling = 0;  // signed
+    int mode = 0;                 // 0 normal, 1 finish, 2 repeat
 };
 
 struct StoredVoice {

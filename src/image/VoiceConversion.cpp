@@ -47,9 +47,9 @@ VoiceEnvelope envelopeOf(const StoredEnvelope& stored, LevelOf levelOf, double f
     VoiceEnvelope envelope;
     envelope.start = {levelOf(level(stored.softLevels[0])), levelOf(level(stored.hardLevels[0]))};
     for (std::size_t i = 0; i < envelope.segments.size(); ++i) {
-        envelope.segments[i] = {seconds(stored.times[i]),
-                                {levelOf(level(stored.softLevels[i + 1])),
-                                 levelOf(level(stored.hardLevels[i + 1]))}};
+        envelope.segments[i] = {
+            seconds(stored.times[i]),
+            {levelOf(level(stored.softLevels[i + 1])), levelOf(level(stored.hardLevels[i + 1]))}};
     }
     envelope.releaseSeconds = seconds(stored.releaseTime);
     if (stored.releaseLevel <= oneStageRelease) {
@@ -63,9 +63,9 @@ VoiceEnvelope envelopeOf(const StoredEnvelope& stored, LevelOf levelOf, double f
                                        : EnvelopeMode::normal;
     envelope.hardestAttackSeconds =
         seconds(stored.times[0] - highestLevel * stored.attackVelocity / attackVelocityUnit);
-    envelope.timecentsPerKey = 1200 * std::log2(seconds(stored.times[0] + stored.keyboardTimeScaling /
-                                                                             keyAmountUnit) /
-                                                seconds(stored.times[0]));
+    envelope.timecentsPerKey =
+        1200 * std::log2(seconds(stored.times[0] + stored.keyboardTimeScaling / keyAmountUnit) /
+                         seconds(stored.times[0]));
     return envelope;
 }
 
@@ -111,8 +111,8 @@ double seriesCorner(const std::vector<std::pair<int, double>>& stages) {
 
 // The low-pass corner of the filter at cutoffs moved by `shift1` and `shift2` steps; open stages
 // are left out, or stand at the top of hearing with `capped`. `poles` gets the poles counted.
-double lowPassCorner(const StoredVoice& stored, const Stages& stages, double shift1,
-                     double shift2, bool capped, int* poles = nullptr) {
+double lowPassCorner(const StoredVoice& stored, const Stages& stages, double shift1, double shift2,
+                     bool capped, int* poles = nullptr) {
     std::vector<std::pair<int, double>> series;
     int counted = 0;
     const auto add = [&series, &counted, capped](int stagePoles, double cutoff) {

@@ -14,9 +14,9 @@ struct Point {
 };
 
 // Envelope times in ms, measured on the EPS-16 PLUS (OS 1.30).
-constexpr Point timeMs[] = {{0, 11},      {5, 60.8},    {10, 114.8},  {20, 229},
-                            {30, 427},    {40, 838},    {50, 1663},   {60, 3305},
-                            {70, 6611},   {80, 13124},  {90, 26335},  {99, 49366}};
+constexpr Point timeMs[] = {{0, 11},    {5, 60.8},   {10, 114.8}, {20, 229},
+                            {30, 427},  {40, 838},   {50, 1663},  {60, 3305},
+                            {70, 6611}, {80, 13124}, {90, 26335}, {99, 49366}};
 
 // Levels in dB below 127, measured.
 constexpr Point levelDecibels[] = {{0, -71.7},  {16, -47.8}, {32, -31.2}, {48, -23.3},
@@ -26,9 +26,9 @@ constexpr Point levelDecibels[] = {{0, -71.7},  {16, -47.8}, {32, -31.2}, {48, -
 // The -3 dB point of one low-pass stage, computed from the measured chip coefficients and the
 // chip's pole at the EPS-16 PLUS voice rate (29,761 Hz). Below 10 the steps of 10 to 20 go on;
 // from 100 to 110 the steps reach the top of hearing, where the stage stands open.
-constexpr Point lowPassHz[] = {{0, 9.07},   {10, 25},    {20, 69},    {30, 143},
-                               {40, 273},   {50, 494},   {60, 875},   {70, 1538},
-                               {80, 2711},  {90, 4893},  {100, 10100}, {110, 20000}};
+constexpr Point lowPassHz[] = {{0, 9.07},  {10, 25},   {20, 69},     {30, 143},
+                               {40, 273},  {50, 494},  {60, 875},    {70, 1538},
+                               {80, 2711}, {90, 4893}, {100, 10100}, {110, 20000}};
 constexpr double lowPassOpenCutoff = 110;
 
 // One high-pass stage's corner, computed the same way; 0 leaves the stage open. Past 80 the steps
@@ -36,7 +36,7 @@ constexpr double lowPassOpenCutoff = 110;
 constexpr Point highPassHz[] = {{20, 28}, {50, 148}, {80, 934}, {96, 2495}};
 
 // LFO rates, measured.
-constexpr Point lfoRateHz[] = {{0, 0.053}, {19, 1.0},   {40, 6.2},
+constexpr Point lfoRateHz[] = {{0, 0.053}, {19, 1.0},  {40, 6.2},
                                {64, 12.1}, {96, 20.8}, {99, 31.1}};
 
 // The figure at `value`, between the table's points: linearly, or in the logarithm of the

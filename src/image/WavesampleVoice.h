@@ -31,8 +31,8 @@ enum class EnvelopeMode {
 };
 
 struct VoiceEnvelope {
-    VelocityLevel start;                     // where it starts on the key going down
-    std::array<EnvelopeSegment, 4> segments; // attack, then three decays to the sustain level
+    VelocityLevel start;                      // where it starts on the key going down
+    std::array<EnvelopeSegment, 4> segments;  // attack, then three decays to the sustain level
     // The release: first down by `releaseFall` (in the levels' unit, 0 or more) in
     // `releaseSeconds`, then to silence in `finalReleaseSeconds` (0 when the first stage reaches
     // silence).
@@ -51,14 +51,14 @@ struct VoiceEnvelope {
 // high-pass stage where the mode has one.
 struct VoiceFilter {
     bool lowPassOpen = true;
-    double lowPassHz = 0;      // at the root key, the envelope at 0
-    int lowPassPoles = 0;      // of the stages that are not open
-    double highPassHz = 0;     // 0: none, or open
+    double lowPassHz = 0;   // at the root key, the envelope at 0
+    int lowPassPoles = 0;   // of the stages that are not open
+    double highPassHz = 0;  // 0: none, or open
     int highPassPoles = 0;
-    double centsPerKey = 0;    // how far the low-pass corner moves a key above the root
+    double centsPerKey = 0;  // how far the low-pass corner moves a key above the root
     // Envelope 2 moves the low-pass corner by `envelopeCents` times its level (0 to 1).
     double envelopeCents = 0;
-    VoiceEnvelope envelope;    // envelope 2
+    VoiceEnvelope envelope;  // envelope 2
 };
 
 // The LFO as it moves the pitch.
@@ -67,8 +67,8 @@ enum class LfoWave { triangle, sineTriangle, sine, positiveTriangle, positiveSin
 struct VoiceVibrato {
     LfoWave wave = LfoWave::triangle;
     double rateHz = 0;
-    double depthCents = 0;    // the largest step from the note's pitch; 0 for none
-    double fadeInSeconds = 0; // the depth grows linearly from 0 over this time
+    double depthCents = 0;     // the largest step from the note's pitch; 0 for none
+    double fadeInSeconds = 0;  // the depth grows linearly from 0 over this time
 };
 
 struct WavesampleVoice {

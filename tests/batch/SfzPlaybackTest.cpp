@@ -171,9 +171,12 @@ TEST_F(SfzPlaybackTest, FractionalLoopsOfEveryLoopingModeHoldTheirPitchInTheirVe
 // reads no amp_velcurve_N, so the velocity levels are held to the opcodes alone.
 TEST_F(SfzPlaybackTest, TheVoiceSoundsAsTheEpsFigures) {
     exportSfz("VOICES.IMG", test::voiceFigures().diskImage());
-    const test::Rendering rendering =
-        played("VOICES.SFZ", {{0.0, 2.0, 60, 127}, {3.0, 4.0, 62, 127}, {6.0, 7.0, 64, 127},
-                              {7.5, 9.5, 66, 127}, {10.0, 12.0, 68, 127}, {12.5, 15.0, 70, 127}});
+    const test::Rendering rendering = played("VOICES.SFZ", {{0.0, 2.0, 60, 127},
+                                                            {3.0, 4.0, 62, 127},
+                                                            {6.0, 7.0, 64, 127},
+                                                            {7.5, 9.5, 66, 127},
+                                                            {10.0, 12.0, 68, 127},
+                                                            {12.5, 15.0, 70, 127}});
     ASSERT_FALSE(rendering.samples.empty());
     const std::vector<double>& samples = rendering.samples;
     const double rate = rendering.rate;

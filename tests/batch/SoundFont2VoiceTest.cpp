@@ -80,10 +80,17 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
     ScratchDirectory folder;
     const std::vector<double> samples =
         played(folder, "VOICES.IMG", test::voiceFigures().diskImage(),
-               {{0.0, 2.0, 60, 127}, {3.0, 4.0, 62, 127}, {4.5, 5.5, 62, 1},
-                {6.0, 7.0, 64, 127}, {7.5, 9.5, 66, 127}, {10.0, 12.0, 68, 127},
-                {12.5, 15.0, 70, 127}, {15.5, 17.0, 72, 127}, {17.5, 20.0, 72, 1},
-                {20.5, 21.5, 74, 127}, {22.0, 23.0, 76, 127}});
+               {{0.0, 2.0, 60, 127},
+                {3.0, 4.0, 62, 127},
+                {4.5, 5.5, 62, 1},
+                {6.0, 7.0, 64, 127},
+                {7.5, 9.5, 66, 127},
+                {10.0, 12.0, 68, 127},
+                {12.5, 15.0, 70, 127},
+                {15.5, 17.0, 72, 127},
+                {17.5, 20.0, 72, 1},
+                {20.5, 21.5, 74, 127},
+                {22.0, 23.0, 76, 127}});
     ASSERT_FALSE(samples.empty());
     constexpr double rate = 44100;
 
@@ -92,8 +99,8 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
     expectWithin(peak, time30Seconds, 0.1, "attack");
     expectWithin(test::levelDbAt(samples, rate, 1.8) - test::levelDbAt(samples, rate, peak),
                  level64Db, 0.07, "sustain level");
-    expectWithin(test::timeToFall(samples, rate, 2.0, 30), time30Seconds * 30 / levelRangeDb,
-                 0.15, "release, 30 dB");
+    expectWithin(test::timeToFall(samples, rate, 2.0, 30), time30Seconds * 30 / levelRangeDb, 0.15,
+                 "release, 30 dB");
 
     // Soft level 64 against hard 127: at velocity 1 all but 1/127 of the way to the soft level.
     const double hard = test::levelDbAt(samples, rate, 3.8);
@@ -184,11 +191,10 @@ TEST(SoundFont2VoiceTest, WhatTheFormatsCannotSayOfTheVoiceIsTold) {
         EXPECT_EQ(run.exitStatus, 0);
         const std::string subject =
             "wavecopy: " + folder.pathOf("UNSAID.IMG") + ": instrument 1: wavesamples 1 and 2: ";
-        for (const std::string& said :
-             {subject + "the high-pass stage of the filter, which " + name +
-                  " cannot say beside its low-pass, is left out\n",
-              subject + "the envelope's FINISH or REPEAT mode, which " + name +
-                  " cannot say, is played as NORMAL\n"}) {
+        for (const std::string& said : {subject + "the high-pass stage of the filter, which " +
+                                            name + " cannot say beside its low-pass, is left out\n",
+                                        subject + "the envelope's FINISH or REPEAT mode, which " +
+                                            name + " cannot say, is played as NORMAL\n"}) {
             EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
         }
     }

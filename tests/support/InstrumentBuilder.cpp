@@ -303,8 +303,8 @@ InstrumentBuilder moogzartFigures() {
         copy.amplitudeEnvelope = gate;
         if (number == 2) {
             // A soft attack (T1 30) from L0 40, levels 90 soft and 127 hard; the four poles at
-            // cutoff 60 opened by envelope 2 (amount 45, from 0 in its attack T1 58); a triangle LFO at
-            // speed 40 fading in over delay 40, its depth left to pressure.
+            // cutoff 60 opened by envelope 2 (amount 45, from 0 in its attack T1 58); a triangle
+            // LFO at speed 40 fading in over delay 40, its depth left to pressure.
             copy.amplitudeEnvelope.soft = {40, 90, 90, 90, 90};
             copy.amplitudeEnvelope.hard = {40, 127, 127, 127, 127};
             copy.amplitudeEnvelope.times[0] = 30;
