@@ -205,7 +205,7 @@ TEST_F(SfzPlaybackTest, TheVoiceSoundsAsTheEpsFigures) {
     within(vibrato.depthCents, 50, 0.1, "vibrato depth, cents");
 
     const test::SfzFile sfz = test::readSfz(root_.readFile("out/VOICES.SFZ"));
-    ASSERT_EQ(sfz.regions.size(), 9u);
+    ASSERT_EQ(sfz.regions.size(), 11u);
     EXPECT_EQ(sfz.regions[0].text("amp_veltrack"), "0");
     EXPECT_NEAR(sfz.regions[1].number("amp_velcurve_1"), std::pow(10, -15.8 * 126 / 127 / 20),
                 1e-4);

@@ -90,7 +90,9 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
                 {15.5, 17.0, 72, 127},
                 {17.5, 20.0, 72, 1},
                 {20.5, 21.5, 74, 127},
-                {22.0, 23.0, 76, 127}});
+                {22.0, 23.0, 76, 127},
+                {23.5, 25.5, 78, 127},
+                {26.0, 28.0, 80, 127}});
     ASSERT_FALSE(samples.empty());
     constexpr double rate = 44100;
 
@@ -111,6 +113,11 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
     const double corner = test::cornerHz(stretch(samples, 8.0, 1.4), stretch(samples, 10.5, 1.4),
                                          rate, 0, 1.4, test::voiceSawHz);
     expectWithin(corner, twoPolesAtCutoff60Hz, 0.15, "filter corner, Hz");
+    // Key tracking 64 moves the cutoff a step a key: an octave up, cutoff 72 (1,727 Hz a stage).
+    const double tracked = test::cornerHz(stretch(samples, 24.0, 1.4), stretch(samples, 26.5, 1.4),
+                                          rate, 0, 1.4, 2 * test::voiceSawHz);
+    expectWithin(tracked, 1538 * std::pow(2711 / 1538.0, 0.2) * 0.6436, 0.15,
+                 "filter corner an octave up, Hz");
 
     const test::Vibrato vibrato =
         test::measuredVibrato(samples, rate, 13.0, 14.9, test::voiceToneHz);

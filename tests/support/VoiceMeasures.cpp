@@ -185,11 +185,13 @@ InstrumentBuilder voiceFigures() {
     filtered.filterMode = 2;
     filtered.filterCutoff1 = 60;
     filtered.filterCutoff2 = 150;
+    filtered.filterKeyAmount = 64;
     instrument.wavesample(4, filtered);
     WavesamplePlan open = filtered;
     open.rootKey = 68;
     open.filterCutoff1 = 150;
     instrument.wavesample(5, open);
+    layer.map(78, 78, 4).map(80, 80, 5);
 
     WavesamplePlan vibrato = tone(70);
     vibrato.samples = sine(40150, 100.375);

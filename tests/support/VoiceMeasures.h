@@ -49,8 +49,8 @@ Vibrato measuredVibrato(const std::vector<double>& samples, double rate, double 
 //   62  the tone at soft levels 64 and hard levels 127, every time 0;
 //   64  the same at volume 99;
 //   66  a sawtooth of 446 samples through filter mode 2 (two-pole low-pass stages), cutoff 1 at
-//       60, cutoff 2 open;
-//   68  the same sawtooth, the filter open;
+//       60, cutoff 2 open, key tracking 64 (a step a key); 78 plays it an octave up;
+//   68  the same sawtooth, the filter open; 80 plays it an octave up;
 //   70  a sine (period 100.375) with the LFO at speed 40, depth 127, LFO to pitch 8, delay 0;
 //   72  the tone attacking from silence in T1 50, its attack-time velocity 20;
 //   74  the tone panned to -127, 76 to +127.
