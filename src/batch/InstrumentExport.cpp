@@ -1,6 +1,5 @@
 #include "batch/InstrumentExport.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 

@@ -154,8 +154,9 @@ class ModelReading {
 
     void readWavesamples(const std::array<unsigned char, instrumentHeaderBytes>& header) {
         std::map<int, Stored> ownData;
-        std::map<int, int> copies;    // copy to the wavesample it names
-        std::map<int, bool> pastEnd;  // wavesamples whose header or data lie past the file's end
+        std::map<int, int> copies;  // copy to the wavesample it names
+        // Damaged wavesamples, each whether it lies past the end of the file.
+        std::map<int, bool> damagedSources;
         std::vector<ModelWavesample> read;
         for (int number = 1; number <= wavesampleSlots; ++number) {
             const std::uint64_t offset = packedOffset(
@@ -167,9 +168,8 @@ class ModelReading {
             if (std::string missing =
                     missingFromInstrumentFile(static_cast<double>(offset), 0, fileBytes_);
                 !missing.empty()) {
-                pastEnd[number] = true;
-                model_.damaged.push_back(
-                    {number, offset >= instrumentHeaderBytes, std::move(missing)});
+                damagedSources[number] = offset >= instrumentHeaderBytes;
+                model_.damaged.push_back({number, damagedSources[number], std::move(missing)});
                 continue;
             }
             const auto bytes = readBytes<wavesampleHeaderBytes>(reader_, offset);
@@ -185,8 +185,9 @@ class ModelReading {
                 if (std::string missing = missingFromInstrumentFile(
                         static_cast<double>(offset), static_cast<double>(stored), fileBytes_);
                     !missing.empty() || !fits(dataOffset, stored, fileBytes_)) {
-                    pastEnd[number] = true;
-                    model_.damaged.push_back({number, true, std::move(missing)});
+                    damagedSources[number] = true;
+                    model_.damaged.push_back(
+                        {number, true, missing.empty() ? dataPastEnd : std::move(missing)});
                     continue;
                 }
                 if (stored / 2 == 0) {
@@ -214,14 +215,14 @@ class ModelReading {
             if (circle) {
                 model_.damaged.push_back(
                     {wavesample.number, false,
-                     "damaged instrument: its copies lead round in a circle back to it, so it "
+                     "damaged instrument: the copies it follows lead round in a circle, so it "
                      "has no samples to play"});
                 continue;
             }
-            if (pastEnd.count(source) != 0) {
-                model_.damaged.push_back({wavesample.number, true,
-                                          "it copies " + wavesampleText(source) +
-                                              ", which lies past the end of its file"});
+            if (const auto damaged = damagedSources.find(source); damaged != damagedSources.end()) {
+                model_.damaged.push_back(
+                    {wavesample.number, damaged->second,
+                     "it copies " + wavesampleText(source) + ", which is damaged"});
                 continue;
             }
             const auto data = ownData.find(source);

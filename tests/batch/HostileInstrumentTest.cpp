@@ -375,8 +375,8 @@ TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJ
         EXPECT_EQ(done.run.exitStatus, 1) << done.run.errors;
         for (const int circling : {2, 3}) {
             EXPECT_NE(done.run.errors.find("instrument 1 wave " + std::to_string(circling) +
-                                           ": damaged instrument: its copies lead round in a "
-                                           "circle back to it"),
+                                           ": damaged instrument: the copies it follows lead "
+                                           "round in a circle"),
                       std::string::npos)
                 << done.run.errors;
         }

@@ -563,6 +563,33 @@ TEST(InstrumentModelTest, SignedFieldsAndRates) {
     EXPECT_NEAR(model.wavesample(2)->rateHz, 33333.33, 0.01);
 }
 
+// What the sampler never sets is judged here, once for every format: a delay beyond 5 seconds is
+// held to them, a rate code it does not write is told, and a layer that plays no key of the
+// instrument's range or at no velocity a key sends cannot sound.
+TEST(InstrumentModelTest, ClaimsBeyondTheSamplersRangesAreToldAndBounded) {
+    InstrumentBuilder instrument("CLAIMS");
+    WavesamplePlan odd = wave(64);
+    odd.rateCode = 200;
+    LayerPlan delayed;
+    delayed.delayMs = 65535;
+    LayerPlan silent;
+    silent.velocities(127, 0);
+    instrument.wavesample(1, odd)
+        .layer(1, delayed.map(21, 108, 1))
+        .layer(2, silent.map(21, 108, 1))
+        .layer(3, LayerPlan{}.map(21, 35, 1))
+        .patchSelects(0x07, 0, 0, 0)
+        .keyRange(36, 96);
+    const InstrumentModel model = modelOf(instrument);
+    EXPECT_EQ(model.layer(1)->delayMs, longestLayerDelayMs);
+    EXPECT_EQ(model.soundingLayers(), 0x01);
+    EXPECT_EQ(noteKinds(model), (std::vector<ModelNote::Kind>{
+                                    ModelNote::Kind::unknownRate, ModelNote::Kind::delayBeyondRange,
+                                    ModelNote::Kind::noVelocity, ModelNote::Kind::noKeys}));
+    ASSERT_EQ(model.validPatchSelects().size(), 1u);
+    EXPECT_EQ(model.validPatchSelects()[0].layers, std::vector<int>{1});
+}
+
 // The places a damaged file can point past its end, each told by its reason.
 TEST(InstrumentModelTest, DamageIsARuntimeErrorNamingWhatLiesPastTheEnd) {
     InstrumentBuilder instrument("DAMAGE");
