@@ -15,14 +15,17 @@ namespace {
 constexpr std::uint16_t velocityFalling = 0x0102;
 constexpr std::uint16_t velocityConcaveFalling = 0x0502;
 constexpr std::uint16_t velocitySwitch = 0x0C02;
-constexpr std::uint16_t keyRising = 0x0003;
-// A 7-bit source reaches 127/128 at its top.
-constexpr double sourceSteps = 128;
+constexpr std::uint16_t keyAroundMiddle = 0x0203;  // bipolar: -1 at key 0, 0 at 64
+constexpr int middleKey = 64;
 
 constexpr double amplitudeFullFall = 96;  // dB: the fall SoundFont 2's decay and release times
 constexpr double attenuationScale = 0.4;  // what players apply of initialAttenuation's cB
 constexpr int lowestTimecents = -12000;
 constexpr double lowestFilterHz = 8.176;  // absolute cent 0
+constexpr int lowestFilterCents = 1500;   // initialFilterFc's range
+constexpr int highestFilterCents = 13500;
+
+constexpr int longestHold = 5000;  // timecents, the format's ceiling for a hold
 
 int timecents(double seconds) {
     if (seconds <= 0.001) {
@@ -51,7 +54,8 @@ void addAmplitude(const WavesampleVoice& voice, std::vector<Sf2Setting>& setting
         settings.push_back(sf2Signed(Sf2Generator::attackVolEnv, timecents(hard.attackSeconds)));
     }
     if (hard.holdSeconds > 0) {
-        settings.push_back(sf2Signed(Sf2Generator::holdVolEnv, timecents(hard.holdSeconds)));
+        settings.push_back(sf2Signed(Sf2Generator::holdVolEnv,
+                                     std::min(longestHold, timecents(hard.holdSeconds))));
     }
     if (hard.sustainFall > 0) {
         settings.push_back(sf2Signed(Sf2Generator::decayVolEnv, timecents(hard.decaySeconds)));
@@ -85,13 +89,15 @@ void addFilter(const VoiceFilter& filter, int rootKey, std::vector<Sf2Setting>& 
     if (filter.lowPassOpen) {
         return;
     }
+    // Key tracking turns about key 64, so that the cutoff written is one the key range reaches.
     const double keyCents = filter.centsPerKey;
-    settings.push_back(sf2Signed(
-        Sf2Generator::initialFilterFc,
-        absoluteCents(filter.lowPassHz) - static_cast<int>(std::lround(keyCents * rootKey))));
+    const double middleCents = absoluteCents(filter.lowPassHz) + keyCents * (middleKey - rootKey);
+    settings.push_back(sf2Signed(Sf2Generator::initialFilterFc,
+                                 std::clamp(static_cast<int>(std::lround(middleCents)),
+                                            lowestFilterCents, highestFilterCents)));
     if (std::abs(keyCents) >= 0.5) {
         modulators.push_back(
-            {keyRising, Sf2Generator::initialFilterFc, amount(keyCents * sourceSteps), 0});
+            {keyAroundMiddle, Sf2Generator::initialFilterFc, amount(keyCents * middleKey), 0});
     }
     const EnvelopeFit fit =
         fitEnvelope(filter.envelope, 127, filter.envelope.segments[0].seconds, 0, 1);
@@ -103,7 +109,8 @@ void addFilter(const VoiceFilter& filter, int rootKey, std::vector<Sf2Setting>& 
                                  std::clamp(static_cast<int>(std::lround(sweep)), -12000, 12000)));
     settings.push_back(sf2Signed(Sf2Generator::attackModEnv, timecents(fit.attackSeconds)));
     if (fit.holdSeconds > 0) {
-        settings.push_back(sf2Signed(Sf2Generator::holdModEnv, timecents(fit.holdSeconds)));
+        settings.push_back(
+            sf2Signed(Sf2Generator::holdModEnv, std::min(longestHold, timecents(fit.holdSeconds))));
     }
     if (fit.sustainFall > 0 && fit.peak > 0) {
         settings.push_back(

@@ -16,8 +16,9 @@ namespace wavecopy {
 //   level at velocity 0 to its hard level at 127 in its place (linear in dB, as the EPS's level
 //   between soft and hard is taken), and the attack-time velocity on the attack;
 // - the players' default velocity-to-cutoff modulator switched off: the EPS's filter does not
-//   follow velocity; the low-pass stages as initialFilterFc at their combined -3 dB corner, key
-//   tracking around the root key, envelope 2 as the modulation envelope and modEnvToFilterFc;
+//   follow velocity; the low-pass stages as initialFilterFc at their combined -3 dB corner (held
+//   to the format's 1,500 to 13,500 cents), key tracking as a modulator turning about key 64,
+//   envelope 2 as the modulation envelope and modEnvToFilterFc;
 // - pan, and the LFO's pitch modulation as the vibrato LFO, its fade-in as a delay to its middle.
 //
 // `settings` gets the generators before its sampleId; `modulators` the modulators.
