@@ -30,6 +30,11 @@ std::string opcode(const char* name, double value) {
     return std::string(" ") + name + "=" + number(value);
 }
 
+// A time opcode, held to SFZ's 100 seconds.
+std::string timeOpcode(const char* name, double seconds) {
+    return opcode(name, std::clamp(seconds, 0.0, 100.0));
+}
+
 // An opcode SFZ gives whole numbers (cents of the filter and the LFO).
 std::string wholeOpcode(const char* name, double value) {
     return std::string(" ") + name + "=" + std::to_string(std::lround(value));
@@ -50,17 +55,18 @@ std::string amplitudeOpcodes(const WavesampleVoice& voice) {
     if (hard.rises) {
         text += opcode("ampeg_start", percentOf(hard.start - hard.peak));
     }
-    text += opcode("ampeg_attack", hard.attackSeconds);
+    text += timeOpcode("ampeg_attack", hard.attackSeconds);
     if (hard.holdSeconds > 0) {
-        text += opcode("ampeg_hold", hard.holdSeconds);
+        text += timeOpcode("ampeg_hold", hard.holdSeconds);
     }
     if (hard.sustainFall > 0) {
-        text += opcode("ampeg_decay", hard.decaySeconds) +
+        text += timeOpcode("ampeg_decay", hard.decaySeconds) +
                 opcode("ampeg_sustain", percentOf(-hard.sustainFall));
     }
-    text += opcode("ampeg_release", hard.releaseSeconds);
+    text += timeOpcode("ampeg_release", hard.releaseSeconds);
     if (envelope.hardestAttackSeconds != envelope.segments[0].seconds) {
-        text += opcode("ampeg_vel2attack", hard.attackSeconds - soft.attackSeconds);
+        text += opcode("ampeg_vel2attack",
+                       std::clamp(hard.attackSeconds - soft.attackSeconds, -100.0, 100.0));
     }
     const double softer = hard.peak - soft.peak;
     if (std::abs(softer) < 0.05) {
@@ -92,15 +98,15 @@ std::string filterOpcodes(const VoiceFilter& filter, int rootKey) {
         return text;
     }
     text += wholeOpcode("fileg_depth", std::clamp(sweep, -12000.0, 12000.0)) +
-            opcode("fileg_attack", fit.attackSeconds);
+            timeOpcode("fileg_attack", fit.attackSeconds);
     if (fit.holdSeconds > 0) {
-        text += opcode("fileg_hold", fit.holdSeconds);
+        text += timeOpcode("fileg_hold", fit.holdSeconds);
     }
     if (fit.sustainFall > 0 && fit.peak > 0) {
-        text += opcode("fileg_decay", fit.decaySeconds * fit.peak) +
+        text += timeOpcode("fileg_decay", fit.decaySeconds * fit.peak) +
                 opcode("fileg_sustain", 100 * (1 - std::min(1.0, fit.sustainFall / fit.peak)));
     }
-    return text + opcode("fileg_release", fit.releaseSeconds);
+    return text + timeOpcode("fileg_release", fit.releaseSeconds);
 }
 
 std::string vibratoOpcodes(const VoiceVibrato& vibrato) {
@@ -108,10 +114,10 @@ std::string vibratoOpcodes(const VoiceVibrato& vibrato) {
         return "";
     }
     std::string text =
-        opcode("pitchlfo_freq", vibrato.rateHz) +
+        opcode("pitchlfo_freq", std::min(vibrato.rateHz, 20.0)) +
         wholeOpcode("pitchlfo_depth", std::clamp(vibrato.depthCents, -1200.0, 1200.0));
     if (vibrato.fadeInSeconds > 0) {
-        text += opcode("pitchlfo_fade", vibrato.fadeInSeconds);
+        text += timeOpcode("pitchlfo_fade", vibrato.fadeInSeconds);
     }
     return text;
 }

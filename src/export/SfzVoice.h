@@ -18,6 +18,7 @@ namespace wavecopy {
 // - the low-pass stages as fil_type=lpf_2p at their combined -3 dB corner, fil_keytrack around
 //   the root key, envelope 2 as fileg_* with fileg_depth;
 // - the LFO's pitch modulation as pitchlfo_freq, pitchlfo_depth and pitchlfo_fade.
+// Each value is held to the opcode's range (times to 100 s, the LFO to 20 Hz).
 std::string sfzVoiceOpcodes(const WavesampleVoice& voice, int rootKey);
 
 }  // namespace wavecopy
