@@ -167,8 +167,9 @@ TEST_F(SfzPlaybackTest, FractionalLoopsOfEveryLoopingModeHoldTheirPitchInTheirVe
 // (formats.md H6) for the instrument's values: the attack T1 30 (0.427 s) to its peak, the
 // sustain at level 64 (-15.8 dB), the release T5 30 over the whole 71.7 dB, volume 99 (-7 dB),
 // two low-pass poles at cutoff 60 (875 Hz each, together 563 Hz) against the wave played open,
-// and the LFO at speed 40 (6.2 Hz) with 8 units to pitch at full depth (50 cents). Polyphone
-// reads no amp_velcurve_N, so the velocity levels are held to the opcodes alone.
+// and the LFO at speed 40 (6.2 Hz) with 8 units to pitch at full depth (50 cents); pan -127 to
+// the left. Polyphone reads no amp_velcurve_N, so the velocity levels are held to the opcodes
+// alone.
 TEST_F(SfzPlaybackTest, TheVoiceSoundsAsTheEpsFigures) {
     exportSfz("VOICES.IMG", test::voiceFigures().diskImage());
     const test::Rendering rendering = played("VOICES.SFZ", {{0.0, 2.0, 60, 127},
@@ -176,7 +177,9 @@ TEST_F(SfzPlaybackTest, TheVoiceSoundsAsTheEpsFigures) {
                                                             {6.0, 7.0, 64, 127},
                                                             {7.5, 9.5, 66, 127},
                                                             {10.0, 12.0, 68, 127},
-                                                            {12.5, 15.0, 70, 127}});
+                                                            {12.5, 15.0, 70, 127},
+                                                            {15.5, 16.5, 74, 127},
+                                                            {17.0, 18.0, 76, 127}});
     ASSERT_FALSE(rendering.samples.empty());
     const std::vector<double>& samples = rendering.samples;
     const double rate = rendering.rate;
@@ -203,6 +206,11 @@ TEST_F(SfzPlaybackTest, TheVoiceSoundsAsTheEpsFigures) {
         test::measuredVibrato(samples, rate, 13.0, 14.9, test::voiceToneHz);
     within(vibrato.rateHz, 6.2, 0.03, "vibrato rate, Hz");
     within(vibrato.depthCents, 50, 0.1, "vibrato depth, cents");
+
+    // Pan -127 to the left: the left channel above the centred tone's; +127 away from it.
+    const double centred = test::levelDbAt(samples, rate, 3.8);
+    EXPECT_GT(test::levelDbAt(samples, rate, 16.3) - centred, 2.5);
+    EXPECT_LT(test::levelDbAt(samples, rate, 17.8) - centred, -40);
 
     const test::SfzFile sfz = test::readSfz(root_.readFile("out/VOICES.SFZ"));
     ASSERT_EQ(sfz.regions.size(), 11u);
