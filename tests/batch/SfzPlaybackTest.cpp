@@ -222,7 +222,8 @@ TEST_F(SfzPlaybackTest, TheVoiceSoundsAsTheEpsFigures) {
 
 // The real instrument's figures through Polyphone: wavesample 2 (XO) through its filter at about
 // 380 Hz that envelope 2 opens (the 785 Hz partial held back at first, as the wave has it once
-// open); the copies' gate (XX) released by L5 -30 in T5 10, then to silence in T6 30.
+// open); wavesample 1 and its copy 5 (OO), an organ-like gate, released by L5 -30 in T5 10, then
+// to silence in T6 30.
 TEST_F(SfzPlaybackTest, TheRealInstrumentsFilterEnvelopeAndRelease) {
     exportSfz("MOOGZART.EFE", test::moogzartFigures().efeFile());
     const double c4 = epsRate / 170.625;
@@ -238,11 +239,11 @@ TEST_F(SfzPlaybackTest, TheRealInstrumentsFilterEnvelopeAndRelease) {
     EXPECT_LT(brightness(0.0, 0.05), wave - 4);
     EXPECT_NEAR(brightness(3.0, 0.5), wave, 1);
 
-    const test::Rendering xx = played("MOOGZART_XX.SFZ", {{0.0, 1.0, 60, 100}});
-    ASSERT_FALSE(xx.samples.empty());
+    const test::Rendering oo = played("MOOGZART.SFZ", {{0.0, 1.0, 60, 100}});
+    ASSERT_FALSE(oo.samples.empty());
     const double stage1Db = 30 * 71.7 / 127;
     const double fall30 = 0.1148 + 0.427 * (30 - stage1Db) / (71.7 - stage1Db);
-    const double measured = test::timeToFall(xx.samples, xx.rate, 1.0, 30);
+    const double measured = test::timeToFall(oo.samples, oo.rate, 1.0, 30);
     std::cout << "gate release, 30 dB: " << measured << ", the EPS " << fall30 << "\n";
     EXPECT_NEAR(measured, fall30, 0.15 * fall30);
 }

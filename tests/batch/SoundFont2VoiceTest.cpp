@@ -144,14 +144,14 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
 // The real instrument's figures: wavesample 2 (XO) a soft level 9.3 dB below its hard one and a
 // filter at about 380 Hz that envelope 2 opens (its third partial, 785 Hz, held back at first, as
 // the wave has it once open; SoundFont 2's modulation attack is convex, so it opens sooner than
-// the EPS's); the copies' organ-like gate (XX) released by L5 -30 in T5 10, then to silence in
-// T6 30.
+// the EPS's); wavesample 1 and its copy 5 (OO), an organ-like gate, released by L5 -30 in T5 10,
+// then to silence in T6 30.
 TEST(SoundFont2VoiceTest, TheRealInstrumentsVoices) {
     WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     ScratchDirectory folder;
     const std::vector<double> samples =
         played(folder, "MOOGZART.EFE", test::moogzartFigures().efeFile(),
-               {{0.0, 4.0, 60, 127, 2}, {4.5, 8.5, 60, 1, 2}, {9.0, 10.0, 60, 100, 3}});
+               {{0.0, 4.0, 60, 127, 2}, {4.5, 8.5, 60, 1, 2}, {9.0, 10.0, 60, 100, 0}});
     ASSERT_FALSE(samples.empty());
     constexpr double rate = 44100;
     for (const double at : {0.6, 1.5, 3.5}) {
