@@ -97,8 +97,8 @@ _wavecopy()
         case $mode in
             list) options="--instrument --wave --format --" ;;
             export)
-                options="--instrument --wave --dry-run --jobs -j --format --looped --tx16w-rate
-                         --tree --dos-names --"
+                options="--instrument --wave --dry-run --jobs -j --format --no-voice --looped
+                         --tx16w-rate --tree --dos-names --"
                 ;;
             make-image) options="--disk --" ;;
             *)

@@ -70,6 +70,8 @@ constexpr const char* helpText =
     "                         per patch select and its samples' WAV files beside it;\n"
     "                         sf2, one SoundFont 2 file; or efe, each file of a disk,\n"
     "                         of any kind, as an EFE file (with --list: list those)\n"
+    "    --no-voice           with --format sfz or sf2: the mapping alone, without\n"
+    "                         envelopes, velocity, filters, volume, pan and vibrato\n"
     "    --looped             with --export: the wave's loop in the TX16W file\n"
     "    --tx16w-rate RATE    with --export: resample to the TX16W rate 16, 33 or 50\n"
     "    --dos-names          with --export: 8.3 names (SYNTH_LE.WAV) in every\n"

@@ -57,8 +57,12 @@ inline constexpr std::size_t nameOffset = 10;
 inline constexpr std::size_t copyOfWaveOffset = 34;
 inline constexpr std::size_t copyOfLayerOffset = 36;
 inline constexpr std::size_t rootKeyOffset = 170;
-inline constexpr std::size_t filterCutoffOffsets[] = {188, 190};
-inline constexpr std::uint8_t openFilter = 150;
+// Filter mode 0 (the default, byte 186) is a two-pole low-pass under cutoff 1 and a two-pole
+// high-pass under cutoff 2: both are open with the low-pass at its top and the high-pass at 0.
+inline constexpr std::size_t lowPassCutoffOffset = 188;
+inline constexpr std::size_t highPassCutoffOffset = 190;
+inline constexpr std::uint8_t openLowPass = 150;
+inline constexpr std::uint8_t openHighPass = 0;
 inline constexpr std::size_t loopModeOffset = 238;
 inline constexpr std::size_t sampleStartOffset = 240;
 inline constexpr std::size_t sampleEndOffset = 248;
@@ -169,9 +173,8 @@ inline void putWave(std::uint8_t* at, const WavePlan& wave, const WavePlan& poin
     at[wavesample::copyOfWaveOffset] = wave.copyOfWave;
     at[wavesample::copyOfLayerOffset] = wave.copyOfLayer;
     at[wavesample::rootKeyOffset] = wave.rootKey;
-    for (const std::size_t cutoff : wavesample::filterCutoffOffsets) {
-        at[cutoff] = wavesample::openFilter;
-    }
+    at[wavesample::lowPassCutoffOffset] = wavesample::openLowPass;
+    at[wavesample::highPassCutoffOffset] = wavesample::openHighPass;
     at[wavesample::loopModeOffset] = wave.loopMode;
     const SamplePoint start = pointSource.sampleStart.value_or(SamplePoint{});
     const SamplePoint end = pointSource.sampleEnd.value_or(

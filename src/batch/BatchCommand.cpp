@@ -17,6 +17,7 @@ constexpr std::string_view instrumentOption = "--instrument";
 constexpr std::string_view waveOption = "--wave";
 constexpr std::string_view dryRunOption = "--dry-run";
 constexpr std::string_view treeOption = "--tree";
+constexpr std::string_view noVoiceOption = "--no-voice";
 constexpr std::string_view jobsOption = "--jobs";
 constexpr std::string_view shortJobsOption = "-j";
 constexpr std::string_view formatOption = "--format";
@@ -117,6 +118,11 @@ class Parser {
             command.tree = true;
         } else if (name == treeOption && !value) {
             fail("--tree goes with --export only");
+        } else if (name == noVoiceOption && !value &&
+                   command.mode == BatchCommand::Mode::exportWaves) {
+            command.voice = false;
+        } else if (name == noVoiceOption && !value) {
+            fail("--no-voice goes with --export only");
         } else if ((name == jobsOption || (name == shortJobsOption && !value)) &&
                    command.mode == BatchCommand::Mode::exportWaves) {
             command.jobs = static_cast<unsigned>(numberFor(jobsOption, value, highestJobs));
@@ -200,6 +206,10 @@ class Parser {
         if (command.instrumentFormat && command.wave != 0) {
             fail("--wave goes with the formats of waves, not --format " +
                  std::string(nameOf(*command.instrumentFormat)) + ", which writes instruments");
+            return;
+        }
+        if (!command.instrumentFormat && !command.voice) {
+            fail("--no-voice goes with --format sfz or sf2 only");
             return;
         }
         if (!txWaves && command.txWave.looped) {

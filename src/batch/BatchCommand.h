@@ -16,7 +16,8 @@ namespace wavecopy {
 // A command line of the batch mode:
 //   --list IMAGE... [--instrument N [--wave K]]
 //   --export DIR IMAGE... [--instrument N [--wave K]] [--dry-run] [--jobs N] [--tree]
-//            [--format w99|wav|aiff|flac|sfz|sf2|efe] [--looped] [--tx16w-rate 16|33|50]
+//            [--format w99|wav|aiff|flac|sfz|sf2|efe] [--no-voice] [--looped]
+//            [--tx16w-rate 16|33|50]
 //   either of them [--dos-names]
 // --format sfz and sf2 write whole instruments instead of waves, so --wave does not go with them;
 // --format efe writes every file of a disk as it is, and goes with --list too, which then lists
@@ -41,6 +42,9 @@ struct BatchCommand {
     std::optional<InstrumentFormat> instrumentFormat{};
     // Set by --format efe: every file of a disk, whatever its kind, as an EFE file.
     bool efeFiles = false;
+    // Cleared by --no-voice: the instruments' mapping alone, without envelopes, velocity,
+    // filters, volume, pan or vibrato.
+    bool voice = true;
     // --looped and --tx16w-rate: TX16W files only.
     TxWaveOptions txWave{};
     // --dos-names: 8.3 names in every format, for FAT floppies.

@@ -69,8 +69,13 @@ bool InstrumentExport::instrument(const WalkedInstrument& walked) {
     }
     std::shared_ptr<const InstrumentModel> model;
     try {
-        model = std::make_shared<const InstrumentModel>(
-            readInstrumentModel(walked.reader, walked.fileBytes));
+        InstrumentModel read = readInstrumentModel(walked.reader, walked.fileBytes);
+        if (!command_.voice) {
+            for (ModelWavesample& wavesample : read.wavesamples) {
+                wavesample.voice.reset();
+            }
+        }
+        model = std::make_shared<const InstrumentModel>(std::move(read));
     } catch (const RuntimeError& failure) {
         telling_.failed(subject,
                         walked.cutShort.empty() ? failureReason(failure) : walked.cutShort);
@@ -239,9 +244,9 @@ void InstrumentExport::tellNotes(const BatchSubject& subject, const InstrumentMo
                       "a layer plays a pitch table of its own, which no format carries: it is "
                       "written with a semitone a key");
     }
-    if (model.usesClosedFilter()) {
+    if (!command_.voice && model.usesClosedFilter()) {
         telling_.note(subject,
-                      "a wavesample's filter is not left open, which no format carries: it is "
+                      "a wavesample's filter is not left open: with the voice left out, it is "
                       "written unfiltered");
     }
     for (const std::string& note : writerNotes) {

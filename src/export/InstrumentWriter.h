@@ -64,9 +64,10 @@ struct InstrumentMainFile {
 //                             sample files got, in the order sampleFiles() gave them;
 //   notes()                   what the format cannot say of this instrument, each a sentence the
 //                             job tells once on standard error for the instrument.
-// What no format carries (pitch tables, closed filters, the model's own notes) the job tells
-// itself, from the model. No writer reads the image or writes a file: the job names, writes (whole,
-// never replacing one), leaves identical files of an earlier run as they are, and does dry runs.
+// What no format carries (pitch tables, the model's own notes, and a closed filter when the voice
+// is left out) the job tells itself, from the model. No writer reads the image or writes a file:
+// the job names, writes (whole, never replacing one), leaves identical files of an earlier run as
+// they are, and does dry runs.
 // A file's content renders its samples again, one at a time, as it is written, so that an
 // instrument of any size holds one rendering of each file being written.
 // A failure is a RuntimeError, raised from any of the calls; it fails the instrument.
@@ -89,6 +90,10 @@ inline constexpr std::size_t renderingBytesKept = 1u << 20;
 
 // Layers as a writer's notes name them: "layer 2", "layers 2 and 5", "layers 1, 2 and 5".
 std::string layersNamed(const std::vector<int>& numbers);
+
+// What of the voices of the wavesamples the sounding layers play `format` ("SFZ", "SoundFont 2")
+// does not say: a filter's high-pass stage, an envelope's FINISH or REPEAT mode; each a note.
+std::vector<std::string> voiceNotes(const InstrumentModel& model, std::string_view format);
 
 // The writer of the format, for one instrument; null for a format whose writer is not built in.
 std::unique_ptr<InstrumentWriter> instrumentWriterFor(InstrumentFormat format);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "export/SfzVoice.h"
 #include "export/SoundFileEncoding.h"
 #include "export/Tuning.h"
 #include "image/WaveFacts.h"
@@ -79,6 +80,7 @@ void SfzWriter::prepare(const InstrumentModel& model, const WavesampleSamples& s
     model_ = std::make_shared<const InstrumentModel>(model);
     samples_ = samples;
     renderings_ = planRenderings(model);
+    notes_ = voiceNotes(model, "SFZ");
     std::size_t keptBytes = 0;
     for (const PlannedRendering& planned : renderings_) {
         const RenderedSample rendering = renderPlanned(model, planned, samples);
@@ -215,6 +217,9 @@ void SfzWriter::appendLayer(std::string& text, const ModelLayer& layer, bool rel
         if (rendering->loop != RenderedLoop::none) {
             text += opcode("loop_start", static_cast<long long>(rendering->loopStart)) +
                     opcode("loop_end", static_cast<long long>(rendering->loopEnd - 1));
+        }
+        if (wavesample->voice) {
+            text += sfzVoiceOpcodes(*wavesample->voice, wavesample->rootKey);
         }
         text += "\n";
     }

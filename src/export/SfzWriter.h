@@ -16,7 +16,8 @@ namespace wavecopy {
 // Each file holds a <group> per layer of its patch select and trigger (a layer started by a key
 // going down, one by a key coming up as trigger=release, one started by both twice), with the
 // layer's velocity window, delay and key tracking, and a <region> per run of keys playing one
-// wavesample: its sample, root key, fine tune and loop. The instrument's transpose is the
+// wavesample: its sample, root key, fine tune and loop, and its voice (export/SfzVoice.h) unless
+// the export leaves it out. The instrument's transpose is the
 // <global> one. Loop points are whole samples, loop_end the loop's last one, as SFZ counts it;
 // the WAV files carry the same loop and root key in their smpl chunk for the players that read it.
 // prepare() renders each sample once to measure it, keeping its file while they fit

@@ -93,7 +93,15 @@ void putBag(Bytes& out, std::size_t firstGenerator, std::size_t firstModulator) 
     putLe16(out, static_cast<std::uint32_t>(firstModulator));
 }
 
-// pmod and imod: 10 bytes; the bank sets no modulator, so only the terminal record is written.
+// pmod and imod: 10 bytes, the transform linear.
+void putModulator(Bytes& out, const Sf2Modulator& modulator) {
+    putLe16(out, modulator.source);
+    putLe16(out, static_cast<std::uint16_t>(modulator.destination));
+    putLe16(out, static_cast<std::uint16_t>(modulator.amount));
+    putLe16(out, modulator.amountSource);
+    putLe16(out, 0);
+}
+
 void putTerminalModulator(Bytes& out) {
     out.insert(out.end(), 10, 0);
 }
@@ -149,19 +157,24 @@ ZoneLists zoneLists(const std::vector<Header>& headers) {
     ZoneLists lists;
     std::size_t bags = 0;
     std::size_t generators = 0;
+    std::size_t modulators = 0;
     for (const Header& header : headers) {
         lists.firstBags.push_back(bags);
         for (const Sf2Zone& zone : header.zones) {
-            putBag(lists.bags, generators, 0);
+            putBag(lists.bags, generators, modulators);
             ++bags;
             for (const Sf2Setting setting : zone.settings) {
                 putGenerator(lists.generators, setting);
                 ++generators;
             }
+            for (const Sf2Modulator& modulator : zone.modulators) {
+                putModulator(lists.modulators, modulator);
+                ++modulators;
+            }
         }
     }
     lists.firstBags.push_back(bags);
-    putBag(lists.bags, generators, 0);
+    putBag(lists.bags, generators, modulators);
     putGenerator(lists.generators, {static_cast<Sf2Generator>(0), 0});
     putTerminalModulator(lists.modulators);
     return lists;

@@ -15,9 +15,26 @@ namespace wavecopy {
 
 // The generators an instrument export sets (SoundFont 2.01, section 8.1.2).
 enum class Sf2Generator : std::uint16_t {
+    vibLfoToPitch = 6,
+    initialFilterFc = 8,
+    modEnvToFilterFc = 11,
+    pan = 17,
+    delayVibLfo = 23,
+    freqVibLfo = 24,
+    attackModEnv = 26,
+    holdModEnv = 27,
+    decayModEnv = 28,
+    sustainModEnv = 29,
+    releaseModEnv = 30,
+    attackVolEnv = 34,
+    holdVolEnv = 35,
+    decayVolEnv = 36,
+    sustainVolEnv = 37,
+    releaseVolEnv = 38,
     instrument = 41,
     keyRange = 43,
     velRange = 44,
+    initialAttenuation = 48,
     coarseTune = 51,
     fineTune = 52,
     sampleId = 53,
@@ -43,10 +60,21 @@ struct Sf2Setting {
 Sf2Setting sf2Range(Sf2Generator generator, int low, int high);
 Sf2Setting sf2Signed(Sf2Generator generator, int amount);
 
+// A modulator of a zone (SoundFont 2.01, section 8.2): its sources as the format codes them
+// (type, polarity, direction, CC flag and index), its destination generator and amount.
+struct Sf2Modulator {
+    std::uint16_t source = 0;
+    Sf2Generator destination = Sf2Generator::initialAttenuation;
+    std::int16_t amount = 0;
+    std::uint16_t amountSource = 0;
+    friend bool operator==(const Sf2Modulator&, const Sf2Modulator&) = default;
+};
+
 // A zone: its generators in the order the format wants (keyRange first, velRange next, the
 // instrument or sampleId last); the caller gives them so.
 struct Sf2Zone {
     std::vector<Sf2Setting> settings;
+    std::vector<Sf2Modulator> modulators;
 };
 
 // A sample of the bank: mono 16-bit data; the loop in it (end exclusive, as shdr has it). A bank

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "export/SoundFont2Samples.h"
+#include "export/SoundFont2Voice.h"
 #include "export/Tuning.h"
 
 namespace wavecopy {
@@ -78,7 +79,8 @@ void SoundFont2Writer::prepare(const InstrumentModel& model, const WavesampleSam
             const auto instrument = instrumentOfLayer.find(number);
             if (model.layer(number)->keyDown && instrument != instrumentOfLayer.end()) {
                 preset.zones.push_back(
-                    {{sf2Signed(Sf2Generator::instrument, static_cast<int>(instrument->second))}});
+                    {{sf2Signed(Sf2Generator::instrument, static_cast<int>(instrument->second))},
+                     {}});
             }
         }
         if (!preset.zones.empty()) {
@@ -128,11 +130,15 @@ Sf2Instrument SoundFont2Writer::layerInstrument(const InstrumentModel& model,
         if (wavesample->rootKey != sample.originalPitch) {
             settings.push_back(sf2Signed(Sf2Generator::overridingRootKey, wavesample->rootKey));
         }
+        std::vector<Sf2Modulator> modulators;
+        if (wavesample->voice) {
+            addVoice(*wavesample->voice, wavesample->rootKey, settings, modulators);
+        }
         const RenderedLoop loop = renderedLoopOf(renderingKeyOf(*wavesample));
         settings.push_back(
             sf2Signed(Sf2Generator::sampleModes, static_cast<int>(sampleModeOf(loop))));
         settings.push_back(sf2Signed(Sf2Generator::sampleId, static_cast<int>(index)));
-        instrument.zones.push_back({std::move(settings)});
+        instrument.zones.push_back({std::move(settings), std::move(modulators)});
     }
     return instrument;
 }
@@ -198,6 +204,9 @@ void SoundFont2Writer::noteWhatIsNotSaid(const InstrumentModel& model) {
                          " when the key goes down and again when it comes up, which SoundFont 2 "
                          "cannot say: " +
                          (one ? "it plays" : "they play") + " when the key goes down only");
+    }
+    for (std::string& note : voiceNotes(model, "SoundFont 2")) {
+        notes_.push_back(std::move(note));
     }
     for (const ModelLayer& layer : model.layers) {
         if (sounds(model, layer) && layer.delayMs > 0) {

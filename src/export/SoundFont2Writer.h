@@ -18,7 +18,8 @@ namespace wavecopy {
 // - an SF2 instrument per sounding layer, a zone per key run of its key map with the layer's
 //   velocity window, the wavesample's root key and its tuning (the instrument's transpose and
 //   the wavesample's fine tune, as whole semitones and cents within the format's ranges), no key
-//   tracking for a layer without pitch, and the loop mode as sampleModes;
+//   tracking for a layer without pitch, the loop mode as sampleModes, and the wavesample's voice
+//   (export/SoundFont2Voice.h) unless the export leaves it out;
 // - a sample per distinct sound: the wavesample's played samples with its loop made whole at the
 //   EPS's pitch (export/LoopUnrolling.h), a bidirectional loop unrolled into a forward one, a
 //   backward wave stored reversed, a layer's delay as silence before it, and each shaped to the
@@ -31,9 +32,10 @@ namespace wavecopy {
 //
 // What the format cannot say it tells in notes(): a layer started by a key coming up is written
 // as an instrument no preset plays (or, when a key going down starts it too, plays on key-down
-// only), a layer's delay is the silence its samples start with, and a pitch beyond the coarse
-// tune's range is held to it. An instrument whose every sounding layer starts on a key coming up
-// has no preset to write: nothingToWrite() says so.
+// only), a layer's delay is the silence its samples start with, a pitch beyond the coarse
+// tune's range is held to it, and what of the voice it cannot say (voiceNotes()) is left out. An
+// instrument whose every sounding layer starts on a key coming up has no preset to write:
+// nothingToWrite() says so.
 class SoundFont2Writer final : public InstrumentWriter {
   public:
     void prepare(const InstrumentModel& model, const WavesampleSamples& samples) override;

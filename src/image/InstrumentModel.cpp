@@ -1,12 +1,13 @@
 #include "image/InstrumentModel.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "image/VoiceTables.h"
 
 namespace wavecopy {
 
 namespace {
-
-constexpr int openCutoff = 150;
 
 template <typename Item>
 const Item* numbered(const std::vector<Item>& items, int number) {
@@ -27,7 +28,11 @@ bool loops(LoopMode mode) {
 }
 
 bool ModelWavesample::filterOpen() const {
-    return filterCutoff1 >= openCutoff && filterCutoff2 >= openCutoff;
+    const bool secondIsHighPass = filterMode == 0 || filterMode == 1;
+    const bool lowPassOpen =
+        std::isinf(voiceTables::lowPassStageHz(filterCutoff1)) &&
+        (secondIsHighPass || std::isinf(voiceTables::lowPassStageHz(filterCutoff2)));
+    return lowPassOpen && (!secondIsHighPass || voiceTables::highPassStageHz(filterCutoff2) == 0);
 }
 
 int ModelLayer::wavesampleOf(int key) const {

@@ -9,6 +9,7 @@
 
 #include "console/Text.h"
 #include "image/WavesampleHeader.h"
+#include "image/WavesampleVoice.h"
 
 namespace wavecopy {
 
@@ -98,12 +99,17 @@ struct ModelWavesample {
     // inside them; none otherwise.
     std::optional<ModelLoop> loop;
 
-    // What no target carries, for the writers' notes: the filter (byte 186 mode, 188 and 190 the
-    // cutoffs of its two filters; 150 is open).
+    // The filter as stored (byte 186 mode, 188 and 190 the cutoffs of its two filters), for the
+    // notes on it: open when its low-pass stages stand at 110 or above and a high-pass stage, in
+    // the modes with one, at 0.
     int filterMode = 0;
     int filterCutoff1 = 150;
     int filterCutoff2 = 150;
     bool filterOpen() const;
+
+    // What shapes its sound: envelopes, velocity, filter, volume, pan and vibrato, in physical
+    // terms. None when the export leaves the voice out and writes the mapping alone.
+    std::optional<WavesampleVoice> voice;
 };
 
 // The layer's pitch table (layer byte 44).

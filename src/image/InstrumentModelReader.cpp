@@ -8,6 +8,8 @@
 
 #include "console/RuntimeError.h"
 #include "image/ImageReader.h"
+#include "image/StoredVoice.h"
+#include "image/VoiceConversion.h"
 #include "image/WaveBounds.h"
 #include "image/WaveFacts.h"
 #include "image/WavesampleHeader.h"
@@ -24,6 +26,7 @@ constexpr std::size_t keyUpByte = 54;
 constexpr std::size_t lowKeyByte = 62;
 constexpr std::size_t highKeyByte = 64;
 constexpr std::size_t transposeByte = 66;
+constexpr std::size_t modelIdByte = 60;  // 00 00 the EPS, FF FF the EPS-16 PLUS, FF FE the ASR-10
 constexpr std::size_t layerTableByte = 100;
 constexpr std::size_t wavesampleTableByte = 136;  // slot 1; slot 0 at 132 is never used
 
@@ -122,6 +125,7 @@ class ModelReading {
         }
         model_.keyDownMask = header[keyDownByte];
         model_.keyUpMask = header[keyUpByte];
+        signedPan_ = header[modelIdByte] != 0 || header[modelIdByte + 1] != 0;
 
         readWavesamples(header);
         for (int number = 1; number <= layerSlots; ++number) {
@@ -170,6 +174,7 @@ class ModelReading {
             }
             const auto bytes = readBytes<wavesampleHeaderBytes>(reader_, offset);
             ModelWavesample wavesample = headerFields(number, bytes.data());
+            wavesample.voice = voiceOf(storedVoiceAt(bytes.data()), signedPan_);
             if (bytes[wavesampleHeader::copyOf] != 0) {
                 copies[number] = bytes[wavesampleHeader::copyOf];
             } else {
@@ -400,6 +405,7 @@ class ModelReading {
 
     ImageReader& reader_;
     const std::uint64_t fileBytes_;
+    bool signedPan_ = false;
     InstrumentModel model_;
 };
 

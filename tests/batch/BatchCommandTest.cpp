@@ -282,8 +282,17 @@ TEST(BatchCommand, InstrumentFormatsAndTheirSelection) {
         EXPECT_EQ(parsed.command.instrumentFormat, c.format) << c.arguments[3];
         EXPECT_EQ(parsed.command.instrument, c.instrument) << c.arguments[3];
         EXPECT_EQ(parsed.command.writesPlainTxWaves(), false) << c.arguments[3];
+        EXPECT_TRUE(parsed.command.voice);
     }
+    const ParsedBatchCommand mappingAlone =
+        parseBatchCommand({"--export", "out", "a", "--no-voice", "--format", "sf2"});
+    ASSERT_EQ(mappingAlone.usageError, "");
+    EXPECT_FALSE(mappingAlone.command.voice);
     const std::vector<std::pair<std::vector<std::string>, std::string>> refusals{
+        {{"--export", "out", "--no-voice", "a"}, "--no-voice goes with --format sfz or sf2 only"},
+        {{"--export", "out", "--format=sfz", "--no-voice=yes", "a"},
+         "unknown option '--no-voice=yes'"},
+        {{"--list", "--no-voice", "a"}, "--no-voice goes with --export only"},
         {{"--export", "out", "--format=sfz", "--instrument", "2", "--wave", "1", "a"},
          "--wave goes with the formats of waves, not --format sfz, which writes instruments"},
         {{"--export", "out", "--instrument=2", "--wave=1", "--format=sf2", "a"},

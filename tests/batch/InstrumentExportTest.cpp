@@ -146,8 +146,6 @@ TEST(InstrumentExportTest, AFilePerPatchSelectAndTheSamplesFolderBesideThem) {
     const JobRun run = runJob(folder, {test::moogzartFigures()});
     EXPECT_EQ(run.output.text, moogLines);
     EXPECT_EQ(run.errors.text,
-              "wavecopy: disk.img: instrument 1: a wavesample's filter is not left open, which "
-              "no format carries: it is written unfiltered\n"
               "wavecopy: disk.img: instrument 1: the listing keeps no loops\n"
               "wavecopy: 5 files written, 0 already there, 0 failed\n");
     EXPECT_EQ(folder.readFile("MOOGZART/MINI_1__.WAV"), "wavesample 1: 3974 samples\n");
@@ -210,8 +208,9 @@ TEST(InstrumentExportTest, WhatIsToldOfALaterImageWaitsForTheInstrumentsRendered
         SCOPED_TRACE("--jobs " + jobs);
         const std::string out = "out" + jobs;
         root.makeDirectory(out);
-        const auto run = runWavecopy({"--export", root.pathOf(out), "--format", "sf2", "--jobs",
-                                      jobs, root.pathOf("moog.img"), root.pathOf("notes.txt")});
+        const auto run =
+            runWavecopy({"--export", root.pathOf(out), "--format", "sf2", "--no-voice", "--jobs",
+                         jobs, root.pathOf("moog.img"), root.pathOf("notes.txt")});
         EXPECT_EQ(run.exitStatus, 1);
         const std::size_t note = run.errors.find(root.pathOf("moog.img") + ": instrument 1: ");
         const std::size_t refusal =

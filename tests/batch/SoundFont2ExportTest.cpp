@@ -161,12 +161,16 @@ double pitchNear(const std::vector<double>& part, double expectedHz) {
     return found.empty() ? 0 : found.front();
 }
 
-// The export of the instrument as --format sf2 into the folder: the font's path.
+// The export of the instrument as --format sf2 into the folder, with `more` options: the font's
+// path.
 std::string exported(const ScratchDirectory& folder, const std::string& image,
-                     testing::ProgramResult* run = nullptr) {
+                     testing::ProgramResult* run = nullptr,
+                     const std::vector<std::string>& more = {}) {
     folder.makeDirectory("out");
-    const testing::ProgramResult result = batchtest::runWavecopy(
-        {"--export", folder.pathOf("out"), "--format", "sf2", folder.pathOf(image)});
+    std::vector<std::string> arguments{"--export", folder.pathOf("out"), "--format", "sf2"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.push_back(folder.pathOf(image));
+    const testing::ProgramResult result = batchtest::runWavecopy(arguments);
     EXPECT_EQ(result.exitStatus, 0) << result.errors;
     if (run != nullptr) {
         *run = result;
@@ -180,15 +184,16 @@ std::string textOf(const std::vector<unsigned char>& bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
-// The real instrument's figures in an EFE: XO and XX play one copy each at fine tune 0, C4 at
-// 261.63 Hz (one loop of 170.625 samples at 44,642.9 Hz); OO plays layers 1 and 5 together, their
-// fine tunes -1 and +2 cents apart; keys below the instrument's range sound nothing.
+// The real instrument's figures in an EFE, its mapping alone: XO and XX play one copy each at fine
+// tune 0, C4 at 261.63 Hz (one loop of 170.625 samples at 44,642.9 Hz); OO plays layers 1 and 5
+// together, their fine tunes -1 and +2 cents apart; keys below the instrument's range sound
+// nothing.
 TEST(SoundFont2ExportTest, TheRealInstrumentPlaysItsPatchSelectsAtTheEpsPitch) {
     WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     ScratchDirectory folder;
     folder.writeFile("MOOGZART.EFE", textOf(test::moogzartFigures().efeFile()));
     testing::ProgramResult run;
-    const std::string font = exported(folder, "MOOGZART.EFE", &run);
+    const std::string font = exported(folder, "MOOGZART.EFE", &run, {"--no-voice"});
     EXPECT_EQ(run.output, folder.pathOf("MOOGZART.EFE") + "\t1\t\tMOOGZART.SF2\n");
 
     const double loopHz = epsRate / 170.625;  // 261.643 Hz
@@ -234,8 +239,9 @@ TEST(SoundFont2ExportTest, TheRealInstrumentPlaysItsPatchSelectsAtTheEpsPitch) {
     EXPECT_GT(rms(stretch(played, 0.5, 2)), 500.0);
 
     // The same bytes again: a run again leaves the file as it is.
-    const testing::ProgramResult again = batchtest::runWavecopy(
-        {"--export", folder.pathOf("out"), "--format", "sf2", folder.pathOf("MOOGZART.EFE")});
+    const testing::ProgramResult again =
+        batchtest::runWavecopy({"--export", folder.pathOf("out"), "--format", "sf2", "--no-voice",
+                                folder.pathOf("MOOGZART.EFE")});
     EXPECT_EQ(again.exitStatus, 0);
     EXPECT_NE(again.errors.find("0 files written, 1 already there, 0 failed"), std::string::npos)
         << again.errors;

@@ -98,7 +98,7 @@ TEST(InstrumentModelTest, TheRealInstrumentsFigures) {
     EXPECT_EQ(source.loop->start, SamplePosition{3657 * 512});
     EXPECT_EQ(source.loop->end, SamplePosition{3827 * 512 + 320});
     EXPECT_FALSE(source.loop->isWhole());
-    EXPECT_FALSE(source.filterOpen());
+    EXPECT_TRUE(source.filterOpen());  // low-pass stages at 127 stand open
 
     for (int number = 2; number <= 5; ++number) {
         const ModelWavesample* copy = model.wavesample(number);
@@ -122,7 +122,8 @@ TEST(InstrumentModelTest, TheRealInstrumentsFigures) {
     EXPECT_EQ(selects[3].layers, (std::vector<int>{4}));
     EXPECT_EQ(selects[3].suffix(), "_XX");
     EXPECT_FALSE(model.usesPitchTable());
-    EXPECT_TRUE(model.usesClosedFilter());  // its filters stand at 127, 150 is open
+    EXPECT_FALSE(model.wavesample(2)->filterOpen());  // cutoff 60
+    EXPECT_TRUE(model.usesClosedFilter());
 }
 
 class ThroughTheReader : public ::testing::TestWithParam<bool> {};

@@ -56,7 +56,7 @@ export WAVECOPY_DRIVE_AB=$work/images WAVECOPY_DRIVE_C=$work/images  # C: once, 
 WAVECOPY_DRIVE_X=$work/images  # not exported: the program would not see it
 
 images="BELL.IMG Demo.Gkh Disk.ISO Kick.efe Library Out Pad.Efe Piano.EdA SONG.EFA Voice.eDt Whole.cd strings.ede"
-export_options="-- --dos-names --dry-run --format --instrument --jobs --looped --tree --tx16w-rate --wave -j"
+export_options="-- --dos-names --dry-run --format --instrument --jobs --looped --no-voice --tree --tx16w-rate --wave -j"
 while IFS='|' read -r line expected; do
     actual=$(complete_line "$line")
     [ "$actual" = "$expected" ] || fail "'$line' completes to '$actual', expected '$expected'"

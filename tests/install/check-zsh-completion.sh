@@ -22,7 +22,7 @@ touch "$work/images/Demo.Gkh" "$work/images/BELL.IMG" "$work/images/strings.ede"
     "$work/images/SONG.EFA"
 
 images="BELL.IMG Demo.Gkh Disk.ISO Kick.efe Library Out Pad.Efe Piano.EdA SONG.EFA Voice.eDt Whole.cd strings.ede"
-export_options="--dos-names --dry-run --format --instrument --jobs --looped --tree --tx16w-rate --wave"
+export_options="--dos-names --dry-run --format --instrument --jobs --looped --no-voice --tree --tx16w-rate --wave"
 cat >"$work/cases" <<CASES
 wavecopy |A: B: C:
 wavecopy a|A:

@@ -24,6 +24,28 @@ void putPosition(std::uint8_t* at, std::uint32_t raw) {
     at[6] = static_cast<std::uint8_t>(raw);
 }
 
+// An envelope: a word each (the value in its even byte) for the type, the start level, time and
+// levels of points 1 to 4, T5, the velocity switch, L5, T6, the attack-time velocity, the
+// keyboard time scaling and the mode.
+void putEnvelope(std::uint8_t* at, const EnvelopePlan& plan) {
+    const auto word = [at](std::size_t index, int value) {
+        at[2 * index] = static_cast<std::uint8_t>(value);
+    };
+    word(1, plan.soft[0]);
+    word(2, plan.hard[0]);
+    for (std::size_t point = 1; point <= 4; ++point) {
+        word(3 * point, plan.times[point - 1]);
+        word(3 * point + 1, plan.soft[point]);
+        word(3 * point + 2, plan.hard[point]);
+    }
+    word(15, plan.releaseTime);
+    word(17, plan.releaseLevel);
+    word(18, plan.finalReleaseTime);
+    word(19, plan.attackVelocity);
+    word(20, plan.keyboardTimeScaling);
+    word(21, plan.mode);
+}
+
 std::size_t roundedUp(std::size_t size, std::size_t unit) {
     return (size + unit - 1) / unit * unit;
 }
@@ -73,6 +95,11 @@ InstrumentBuilder& InstrumentBuilder::wavesample(int number, WavesamplePlan plan
         throw std::invalid_argument("a copy has no samples of its own");
     }
     wavesamples_[number] = std::move(plan);
+    return *this;
+}
+
+InstrumentBuilder& InstrumentBuilder::modelId(std::uint16_t id) {
+    modelId_ = id;
     return *this;
 }
 
@@ -138,7 +165,7 @@ std::vector<unsigned char> InstrumentBuilder::bytes() const {
     bytes::putPacked(at, bytes::packedSize(static_cast<std::uint32_t>(roundedUp(placed.size, 16))));
     bytes::putSpreadName(at + 10, name_);
     bytes::putBe16(at + 40, static_cast<std::uint32_t>(fileSize / 512));
-    bytes::putBe16(at + 60, 0xFFFF);  // an EPS-16 PLUS instrument
+    bytes::putBe16(at + 60, modelId_);
     for (std::size_t i = 0; i < patchSelects_.size(); ++i) {
         at[44 + 2 * i] = patchSelects_[i];
     }
@@ -186,7 +213,22 @@ std::vector<unsigned char> InstrumentBuilder::bytes() const {
         header[186] = plan.filterMode;
         header[188] = plan.filterCutoff1;
         header[190] = plan.filterCutoff2;
-        header[208] = 127;  // volume
+        putEnvelope(header + 82, plan.filterEnvelope);
+        putEnvelope(header + 126, plan.amplitudeEnvelope);
+        header[174] = static_cast<std::uint8_t>(plan.lfoToPitch);
+        for (const std::size_t byte : {192, 194}) {
+            header[byte] = static_cast<std::uint8_t>(plan.filterKeyAmount);
+        }
+        for (const std::size_t byte : {196, 198}) {
+            header[byte] = static_cast<std::uint8_t>(plan.filterEnvelopeAmount);
+        }
+        header[208] = plan.volume;
+        header[221] = static_cast<std::uint8_t>(plan.pan);
+        header[224] = plan.lfoWave;
+        header[225] = plan.boost;
+        header[226] = plan.lfoSpeed;
+        header[228] = plan.lfoDepth;
+        header[230] = plan.lfoDelay;
         header[238] = plan.loopMode;
         putPosition(header + 240, plan.start.value_or(data.start.value_or(0)));
         putPosition(header + 248, plan.end.value_or(data.end.value_or(lastSample)));
@@ -240,6 +282,13 @@ InstrumentBuilder moogzartFigures() {
     source.fineTune = -1;
     source.filterCutoff1 = 127;
     source.filterCutoff2 = 127;
+    // An organ-like gate: every level 127, T1-T4 20, a release of T5 10 to L5 -30, then T6 30.
+    EnvelopePlan gate;
+    gate.times = {20, 20, 20, 20};
+    gate.releaseTime = 10;
+    gate.releaseLevel = -30;
+    gate.finalReleaseTime = 30;
+    source.amplitudeEnvelope = gate;
     instrument.wavesample(1, source);
     for (int number = 2; number <= 5; ++number) {
         WavesamplePlan copy;
@@ -251,6 +300,24 @@ InstrumentBuilder moogzartFigures() {
         copy.fineTune = number == 5 ? 2 : 0;
         copy.filterCutoff1 = 127;
         copy.filterCutoff2 = 127;
+        copy.amplitudeEnvelope = gate;
+        if (number == 2) {
+            // A soft attack (T1 30) from L0 40, levels 90 soft and 127 hard; the four poles at
+            // cutoff 60 opened by envelope 2 (amount 45, from 0 in its attack T1 58); a triangle
+            // LFO at speed 40 fading in over delay 40, its depth left to pressure.
+            copy.amplitudeEnvelope.soft = {40, 90, 90, 90, 90};
+            copy.amplitudeEnvelope.hard = {40, 127, 127, 127, 127};
+            copy.amplitudeEnvelope.times[0] = 30;
+            copy.filterCutoff1 = 60;
+            copy.filterCutoff2 = 60;
+            copy.filterEnvelope = EnvelopePlan{}.levels(127);
+            copy.filterEnvelope.soft[0] = 0;
+            copy.filterEnvelope.hard[0] = 0;
+            copy.filterEnvelope.times = {58, 20, 20, 20};
+            copy.filterEnvelopeAmount = 45;
+            copy.lfoSpeed = 40;
+            copy.lfoDelay = 40;
+        }
         copy.homeLayer = number;
         instrument.wavesample(number, copy);
     }

@@ -27,6 +27,29 @@ inline std::uint32_t position(std::uint32_t wholeSamples, std::uint32_t fraction
     return wholeSamples * 512 + fraction512;
 }
 
+// An envelope of the wavesample header (formats.md H6): the start level and four points, each a
+// soft and a hard level (0-127) and a time (0-99), the release T5 to L5 (signed, relative to the
+// sustain level; -127 makes it one stage) then T6, the attack-time velocity, the keyboard time
+// scaling and the mode (0 normal, 1 finish).
+struct EnvelopePlan {
+    std::array<std::uint8_t, 5> soft{127, 127, 127, 127, 127};
+    std::array<std::uint8_t, 5> hard{127, 127, 127, 127, 127};
+    std::array<std::uint8_t, 4> times{};
+    std::uint8_t releaseTime = 0;
+    std::int8_t releaseLevel = -127;
+    std::uint8_t finalReleaseTime = 0;
+    std::uint8_t attackVelocity = 0;
+    std::int8_t keyboardTimeScaling = 0;
+    std::uint8_t mode = 0;
+
+    // Every level, soft and hard, at `level`.
+    EnvelopePlan& levels(std::uint8_t level) {
+        soft.fill(level);
+        hard.fill(level);
+        return *this;
+    }
+};
+
 struct WavesamplePlan {
     std::string name = "WAVE";
     std::vector<std::int16_t> samples;     // the data, stored as big-endian words
@@ -42,6 +65,19 @@ struct WavesamplePlan {
     std::uint8_t filterMode = 3;
     std::uint8_t filterCutoff1 = 150;
     std::uint8_t filterCutoff2 = 150;
+    // The voice (formats.md H6): envelope 3 shapes the amplitude, envelope 2 moves the filters.
+    EnvelopePlan amplitudeEnvelope;
+    EnvelopePlan filterEnvelope = EnvelopePlan{}.levels(0);
+    std::int8_t filterKeyAmount = 0;       // both filters'
+    std::int8_t filterEnvelopeAmount = 0;  // both filters'
+    std::uint8_t volume = 127;
+    std::uint8_t boost = 0;
+    std::int8_t pan = 0;
+    std::int8_t lfoToPitch = 0;
+    std::uint8_t lfoWave = 0;
+    std::uint8_t lfoSpeed = 0;
+    std::uint8_t lfoDepth = 0;
+    std::uint8_t lfoDelay = 0;
     // 23.9 positions (position()); unset: start 0, end at the last sample, the loop over all of
     // it. A copy's unset positions are its source's.
     std::optional<std::uint32_t> start;
@@ -96,6 +132,8 @@ class InstrumentBuilder {
     // Layers and wavesamples laid out from the highest number down instead of the sampler's
     // order, which a reader must not rely on.
     InstrumentBuilder& storeBackwards();
+    // The model ID word (bytes 60-61): 0xFFFF an EPS-16 PLUS (the default), 0x0000 an EPS.
+    InstrumentBuilder& modelId(std::uint16_t id);
 
     // The instrument file, a whole number of 512-byte blocks.
     std::vector<unsigned char> bytes() const;
@@ -127,6 +165,7 @@ class InstrumentBuilder {
     std::map<int, LayerPlan> layers_;
     std::map<int, WavesamplePlan> wavesamples_;
     bool backwards_ = false;
+    std::uint16_t modelId_ = 0xFFFF;
 };
 
 // `count` samples of a tone with exactly `period` samples per cycle (a fundamental and its
@@ -138,7 +177,9 @@ std::vector<std::int16_t> periodicTone(std::size_t count, double period, double 
 // wavesamples 1 to 5; wavesample 1 holds 3,976 words (start 0, end 3,974, loop 3,657.000 to
 // 3,827.625 forward, rate code 14, root 60, fine tune -1, filters at 127); wavesamples 2-5 are
 // copies of it, root 60 but 53 for wavesample 3, fine tune +2 for wavesample 5. The data are a
-// tone with one cycle per 170.625 samples, C4 at 44,642.9 Hz.
+// tone with one cycle per 170.625 samples, C4 at 44,642.9 Hz. The voices of formats.md H6's
+// decoding: an organ-like gate on all but wavesample 2, which starts soft and plays through a
+// four-pole filter at cutoff 60 that envelope 2 opens.
 InstrumentBuilder moogzartFigures();
 
 }  // namespace wavecopy::test
