@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/HostScratch.h"
@@ -136,6 +137,19 @@ inline std::vector<std::string> split(const std::string& text, char separator) {
         }
     }
     return parts;
+}
+
+// The file an export wrote of each wave, by instrument and wave, from its lines of standard output
+// (image, instrument, wave, file).
+inline std::map<std::pair<int, int>, std::string> filesOf(const std::string& output) {
+    std::map<std::pair<int, int>, std::string> files;
+    for (const std::string& line : split(output, '\n')) {
+        const std::vector<std::string> fields = split(line, '\t');
+        if (fields.size() == 4) {
+            files[{std::stoi(fields[1]), std::stoi(fields[2])}] = fields[3];
+        }
+    }
+    return files;
 }
 
 // A wave line of --list: its thirteen fields, and the size its file has (32 + 3 x pairs).

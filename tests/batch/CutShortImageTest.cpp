@@ -22,6 +22,7 @@ namespace wavecopy {
 namespace {
 
 using batchtest::entriesOf;
+using batchtest::filesOf;
 using batchtest::runWavecopy;
 using batchtest::split;
 using scratch::ScratchDirectory;
@@ -202,34 +203,49 @@ std::string grouped(std::uint32_t value) {
     return digits;
 }
 
-// What an export of the image cut before disk block `missing` must tell and write, from where the
-// disk's directories and files lie: each line of standard error, and the waves written.
+// What a reading of the image cut before disk block `missing` must tell and write, from where the
+// disk's directories and files lie: each line of standard error, and what it writes.
 struct Expected {
+    std::string start;  // what each line of standard error begins with
     std::string errors;
     std::set<std::pair<int, int>> written;  // instrument and wave
     int failed = 0;
+
+    void tell(const std::string& line) { errors += start + line + "\n"; }
+    void fail(const std::string& line) {
+        tell(line);
+        ++failed;
+    }
 };
 
-Expected expectedExport(const std::string& path, const CutDisk& cut, std::uint32_t missing) {
+// How a file of which only `held` of its `blocks` blocks lie inside the image is told.
+std::string damagedFile(std::size_t held, std::size_t blocks) {
+    return "damaged file: " + (held == 0 ? std::string("none") : "only " + std::to_string(held)) +
+           " of its " + std::to_string(blocks) + " blocks lie inside the image";
+}
+
+// The image's end, told first; then each folder past it, failed where `foldersFail`; then for
+// each instrument whose folder the image holds, what `instrument` expects of it given how many
+// of its blocks lie inside the image.
+Expected expectedReading(
+    const std::string& path, const CutDisk& cut, std::uint32_t missing, bool foldersFail,
+    const std::function<void(Expected&, const PlacedInstrument&, std::size_t held)>& instrument) {
     Expected expected;
-    const std::string start = "wavecopy: " + path + ": ";
-    expected.errors = start + "the image ends after " + grouped(missing) + " of its " +
-                      grouped(cut.disk.blockCount()) + " blocks\n";
-    const auto fail = [&](const std::string& line) {
-        expected.errors += start + line + "\n";
-        ++expected.failed;
-    };
-    const auto pastEnd = [](const std::string& folder) {
-        return "damaged directory: folder " + folder +
-               " lies past the end of the image; its instruments cannot be read";
+    expected.start = "wavecopy: " + path + ": ";
+    expected.tell("the image ends after " + grouped(missing) + " of its " +
+                  grouped(cut.disk.blockCount()) + " blocks");
+    const auto pastEnd = [&](const std::string& folder) {
+        const std::string line = "damaged directory: folder " + folder +
+                                 " lies past the end of the image; its instruments cannot be read";
+        foldersFail ? expected.fail(line) : expected.tell(line);
     };
     if (missing <= ensoniq::firstFatBlock) {
-        fail(pastEnd("/"));
+        pastEnd("/");
         return expected;
     }
     const bool folderHeld = cut.folder.firstBlock() + 1 < missing;
     if (!folderHeld) {
-        fail(pastEnd("/KITS/"));
+        pastEnd("/KITS/");
     }
     for (const PlacedInstrument& placed : cut.instruments) {
         if (placed.number >= 40 && !folderHeld) {
@@ -240,72 +256,88 @@ Expected expectedExport(const std::string& path, const CutDisk& cut, std::uint32
         while (held < blocks.size() && blocks[held] < missing) {
             ++held;
         }
-        const std::string subject = "instrument " + std::to_string(placed.number);
-        const std::string damage =
-            subject + " " + placed.name +
-            ": damaged file: " + (held == 0 ? "none" : "only " + std::to_string(held)) +
-            " of its " + std::to_string(blocks.size()) + " blocks lie inside the image";
-        if (held * 512 < instrumentHeaderBytes) {
-            fail(damage);
-            continue;
-        }
-        if (held < blocks.size()) {
-            expected.errors += start + damage + "\n";
-        }
-        for (const auto& [slot, end] : placed.waveEnds) {
-            if (end <= held * 512) {
-                expected.written.insert({placed.number, slot});
-            } else {
-                fail(subject + " wave " + std::to_string(slot) +
-                     ": runs past the end of the image");
-            }
-        }
+        instrument(expected, placed, held);
     }
     return expected;
 }
 
-// The file each wave was written to, from an export's lines ("image, instrument, wave, file").
-std::map<std::pair<int, int>, std::string> filesOf(const std::string& output) {
-    std::map<std::pair<int, int>, std::string> files;
-    for (const std::string& line : split(output, '\n')) {
-        const std::vector<std::string> fields = split(line, '\t');
-        if (fields.size() == 4) {
-            files[{std::stoi(fields[1]), std::stoi(fields[2])}] = fields[3];
-        }
-    }
-    return files;
+// What a wave export must tell and write: an instrument whose header is cut fails whole; one
+// cut later is told as damaged, its waves before the end written and those past it failed.
+Expected expectedExport(const std::string& path, const CutDisk& cut, std::uint32_t missing) {
+    return expectedReading(
+        path, cut, missing, true,
+        [](Expected& expected, const PlacedInstrument& placed, std::size_t held) {
+            const std::size_t blocks = placed.ref.blocks().size();
+            const std::string subject = "instrument " + std::to_string(placed.number);
+            const std::string damage =
+                subject + " " + placed.name + ": " + damagedFile(held, blocks);
+            if (held * 512 < instrumentHeaderBytes) {
+                expected.fail(damage);
+                return;
+            }
+            if (held < blocks) {
+                expected.tell(damage);
+            }
+            for (const auto& [slot, end] : placed.waveEnds) {
+                if (end <= held * 512) {
+                    expected.written.insert({placed.number, slot});
+                } else {
+                    expected.fail(subject + " wave " + std::to_string(slot) +
+                                  ": runs past the end of the image");
+                }
+            }
+        });
 }
 
-// Writes the whole container and the container cut at `point` into `root` as WHOLE<ext> and
-// CUT<ext>; gives the disk block the cut lacks first.
-std::uint32_t writeWholeAndCut(const ScratchDirectory& root, const Container& container,
-                               const CutDisk& disk, const CutPoint& point) {
-    const Bytes whole = containerOf(container.kind, disk.disk);
-    const Cut cut = point.cut(disk);
-    const std::size_t cutAt = offsetOfBlock(container.kind, disk.disk, cut.block) + cut.bytesInto;
-    EXPECT_LT(cutAt, whole.size());
-    root.writeFile(std::string("WHOLE") + container.file, std::string(whole.begin(), whole.end()));
-    root.writeFile(std::string("CUT") + container.file,
-                   std::string(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cutAt)));
-    return cut.block;
-}
+// The disk in the container, whole and cut at the point, written into a scratch folder as
+// WHOLE<ext> and CUT<ext>.
+struct CutImage {
+    CutDisk disk;
+    ScratchDirectory root;
+    Cut cut;
+    std::uint32_t missing;  // the disk block the cut lacks first
+    std::string wholePath;
+    std::string cutPath;
+
+    CutImage(const Container& container, const CutPoint& point)
+        : disk(container.blocks),
+          cut(point.cut(disk)),
+          missing(cut.block),
+          wholePath(root.pathOf(std::string("WHOLE") + container.file)),
+          cutPath(root.pathOf(std::string("CUT") + container.file)) {
+        const Bytes whole = containerOf(container.kind, disk.disk);
+        const std::size_t cutAt =
+            offsetOfBlock(container.kind, disk.disk, cut.block) + cut.bytesInto;
+        EXPECT_LT(cutAt, whole.size());
+        root.writeFile(std::string("WHOLE") + container.file,
+                       std::string(whole.begin(), whole.end()));
+        root.writeFile(
+            std::string("CUT") + container.file,
+            std::string(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cutAt)));
+    }
+
+    struct Runs {
+        testing::ProgramResult whole;
+        testing::ProgramResult cut;
+    };
+    // Exports the whole image into the folder "whole" and the cut one into "cut", in `format`.
+    Runs exportBoth(const std::string& format) const {
+        root.makeDirectory("whole");
+        root.makeDirectory("cut");
+        return {runWavecopy({"--export", root.pathOf("whole"), "--format", format, wholePath}),
+                runWavecopy({"--export", root.pathOf("cut"), "--format", format, cutPath})};
+    }
+};
 
 class CutShortImages : public ::testing::TestWithParam<std::tuple<Container, CutPoint>> {};
 
 TEST_P(CutShortImages, AreToldAndWriteOnlyTheWavesTheyHoldWhole) {
     const auto& [container, point] = GetParam();
-    const CutDisk disk(container.blocks);
-    ScratchDirectory root;
-    const std::uint32_t missing = writeWholeAndCut(root, container, disk, point);
-    root.makeDirectory("whole");
-    root.makeDirectory("cut");
-    const std::string wholePath = root.pathOf(std::string("WHOLE") + container.file);
-    const std::string cutPath = root.pathOf(std::string("CUT") + container.file);
+    const CutImage image(container, point);
+    const auto& [disk, root, cut, missing, wholePath, cutPath] = image;
 
-    const auto wholeRun =
-        runWavecopy({"--export", root.pathOf("whole"), "--format", "wav", wholePath});
+    const auto [wholeRun, cutRun] = image.exportBoth("wav");
     ASSERT_EQ(wholeRun.errors, "wavecopy: 9 files written, 0 already there, 0 failed\n");
-    const auto cutRun = runWavecopy({"--export", root.pathOf("cut"), "--format", "wav", cutPath});
 
     const Expected expected = expectedExport(cutPath, disk, missing);
     EXPECT_EQ(cutRun.errors, expected.errors + summary(expected.written.size(), expected.failed));
@@ -334,46 +366,20 @@ TEST_P(CutShortImages, AreToldAndWriteOnlyTheWavesTheyHoldWhole) {
 // files are written (or listed), each as {number, 0}.
 Expected expectedEfe(const std::string& path, const CutDisk& cut, std::uint32_t missing,
                      bool listing) {
-    Expected expected;
-    const std::string start = "wavecopy: " + path + ": ";
-    expected.errors = start + "the image ends after " + grouped(missing) + " of its " +
-                      grouped(cut.disk.blockCount()) + " blocks\n";
-    const auto damaged = [&](const std::string& line) {
-        expected.errors += start + line + "\n";
-        expected.failed += listing ? 0 : 1;
-    };
-    const auto pastEnd = [](const std::string& folder) {
-        return "damaged directory: folder " + folder +
-               " lies past the end of the image; its instruments cannot be read";
-    };
-    if (missing <= ensoniq::firstFatBlock) {
-        damaged(pastEnd("/"));
-        return expected;
-    }
-    const bool folderHeld = cut.folder.firstBlock() + 1 < missing;
-    if (!folderHeld) {
-        damaged(pastEnd("/KITS/"));
-    }
-    for (const PlacedInstrument& placed : cut.instruments) {
-        if (placed.number >= 40 && !folderHeld) {
-            continue;
-        }
-        const std::vector<std::uint32_t> blocks = placed.ref.blocks();
-        std::size_t held = 0;
-        while (held < blocks.size() && blocks[held] < missing) {
-            ++held;
-        }
-        if (held < blocks.size()) {
-            // Every file of this disk is an instrument, numbered as the files are.
-            damaged("file " + std::to_string(placed.number) + " " + placed.name +
-                    ": damaged file: " + (held == 0 ? "none" : "only " + std::to_string(held)) +
-                    " of its " + std::to_string(blocks.size()) + " blocks lie inside the image");
-        }
-        if (listing || held == blocks.size()) {
-            expected.written.insert({placed.number, 0});
-        }
-    }
-    return expected;
+    return expectedReading(
+        path, cut, missing, !listing,
+        [listing](Expected& expected, const PlacedInstrument& placed, std::size_t held) {
+            const std::size_t blocks = placed.ref.blocks().size();
+            if (held < blocks) {
+                // Every file of this disk is an instrument, numbered as the files are.
+                const std::string damage = "file " + std::to_string(placed.number) + " " +
+                                           placed.name + ": " + damagedFile(held, blocks);
+                listing ? expected.tell(damage) : expected.fail(damage);
+            }
+            if (listing || held == blocks) {
+                expected.written.insert({placed.number, 0});
+            }
+        });
 }
 
 // The lines of standard output that have `fields` fields, keyed by their second (the number of
@@ -394,17 +400,11 @@ std::map<int, std::string> linesByFile(const std::string& output, std::size_t fi
 // fails as damaged and is not written.
 TEST_P(CutShortImages, EfeExportWritesOnlyTheFilesTheyHoldWhole) {
     const auto& [container, point] = GetParam();
-    const CutDisk disk(container.blocks);
-    ScratchDirectory root;
-    const std::uint32_t missing = writeWholeAndCut(root, container, disk, point);
-    root.makeDirectory("whole");
-    root.makeDirectory("cut");
-    const std::string cutPath = root.pathOf(std::string("CUT") + container.file);
+    const CutImage image(container, point);
+    const auto& [disk, root, cut, missing, wholePath, cutPath] = image;
 
-    const auto wholeRun = runWavecopy({"--export", root.pathOf("whole"), "--format", "efe",
-                                       root.pathOf(std::string("WHOLE") + container.file)});
+    const auto [wholeRun, cutRun] = image.exportBoth("efe");
     ASSERT_EQ(wholeRun.errors, "wavecopy: 3 files written, 0 already there, 0 failed\n");
-    const auto cutRun = runWavecopy({"--export", root.pathOf("cut"), "--format", "efe", cutPath});
 
     const Expected expected = expectedEfe(cutPath, disk, missing, false);
     EXPECT_EQ(cutRun.errors, expected.errors + summary(expected.written.size(), expected.failed));
@@ -433,13 +433,10 @@ TEST_P(CutShortImages, EfeExportWritesOnlyTheFilesTheyHoldWhole) {
 // that needs a block there.
 TEST_P(CutShortImages, EfeListingTellsEachFileThatNeedsABlockPastTheEnd) {
     const auto& [container, point] = GetParam();
-    const CutDisk disk(container.blocks);
-    ScratchDirectory root;
-    const std::uint32_t missing = writeWholeAndCut(root, container, disk, point);
-    const std::string cutPath = root.pathOf(std::string("CUT") + container.file);
+    const CutImage image(container, point);
+    const auto& [disk, root, cut, missing, wholePath, cutPath] = image;
 
-    const auto wholeListing = runWavecopy(
-        {"--list", "--format", "efe", root.pathOf(std::string("WHOLE") + container.file)});
+    const auto wholeListing = runWavecopy({"--list", "--format", "efe", wholePath});
     ASSERT_EQ(wholeListing.errors, "");
     const auto listing = runWavecopy({"--list", "--format", "efe", cutPath});
 
@@ -471,6 +468,10 @@ INSTANTIATE_TEST_SUITE_P(Containers, CutShortImages,
                              return std::string(std::get<0>(info.param).name) +
                                     std::get<1>(info.param).name;
                          });
+
+// The image the tests of single cases cut: a double-density .IMG cut inside STRINGS's second wave.
+const Container& doubleDensityImg = containers[0];
+const CutPoint& insideAWave = cutPoints[4];
 
 // A cut at the end of the last file leaves nothing out: the image is told, every wave written.
 TEST(CutShortImage, CutBehindTheLastFileIsToldAndLosesNothing) {
@@ -526,14 +527,8 @@ TEST(CutShortImage, AFolderPastTheEndIsANoteWhereOneInstrumentIsAskedFor) {
 
 // --list lists what the tables held give and tells on standard error what lies past the end.
 TEST(CutShortImage, AListingShowsTheWavesHeldAndTellsEachOneLacked) {
-    const CutDisk disk(ensoniq::doubleDensityBlocks);
-    const Bytes whole = ensoniq::plainImage(disk.disk);
-    const Cut cut = cutPoints[4].cut(disk);  // inside STRINGS's second wave
-    ScratchDirectory root;
-    root.writeFile("WHOLE.IMG", std::string(whole.begin(), whole.end()));
-    root.writeFile("CUT.IMG",
-                   std::string(whole.begin(), whole.begin() + cut.block * 512 +
-                                                  static_cast<std::ptrdiff_t>(cut.bytesInto)));
+    const CutImage image(doubleDensityImg, insideAWave);
+    const auto& [disk, root, cut, missing, wholePath, cutPath] = image;
 
     const auto wholeListing = runWavecopy({"--list", root.pathOf("WHOLE.IMG")});
     const auto listing = runWavecopy({"--list", root.pathOf("CUT.IMG")});
@@ -574,14 +569,8 @@ TEST(CutShortImage, AListingShowsTheWavesHeldAndTellsEachOneLacked) {
 // A whole instrument (--format sfz, sf2) that needs a block past the end fails whole; those
 // before it are written as the whole image gives them.
 TEST(CutShortImage, AnInstrumentFormatFailsTheInstrumentPastTheEnd) {
-    const CutDisk disk(ensoniq::doubleDensityBlocks);
-    const Bytes whole = ensoniq::plainImage(disk.disk);
-    const Cut cut = cutPoints[4].cut(disk);  // inside STRINGS's second wave
-    ScratchDirectory root;
-    root.writeFile("WHOLE.IMG", std::string(whole.begin(), whole.end()));
-    root.writeFile("CUT.IMG",
-                   std::string(whole.begin(), whole.begin() + cut.block * 512 +
-                                                  static_cast<std::ptrdiff_t>(cut.bytesInto)));
+    const CutImage image(doubleDensityImg, insideAWave);
+    const auto& [disk, root, cut, missing, wholePath, cutPath] = image;
     for (const char* format : {"sfz", "sf2"}) {
         const std::string out = std::string("cut-") + format;
         const std::string wholeOut = std::string("whole-") + format;
@@ -707,16 +696,10 @@ TEST(CutShortImage, ACutShortPartEndsTheJoinedInstrument) {
 // The dialogue reads a cut-short image as far as it goes: its standard output is the dialogue's,
 // the cut told on standard error, a wave past the end answered "not really".
 TEST(CutShortImage, TheDialogueAnswersNotReallyForAWavePastTheEnd) {
-    const CutDisk disk(ensoniq::doubleDensityBlocks);
-    const Bytes whole = ensoniq::plainImage(disk.disk);
-    const Cut cut = cutPoints[4].cut(disk);
-    ScratchDirectory source;
+    const CutImage image(doubleDensityImg, insideAWave);
+    const auto& [disk, source, cut, missing, wholePath, cutPath] = image;
     ScratchDirectory destination;
     ScratchDirectory wholeDestination;
-    source.writeFile("CUT.IMG",
-                     std::string(whole.begin(), whole.begin() + cut.block * 512 +
-                                                    static_cast<std::ptrdiff_t>(cut.bytesInto)));
-    source.writeFile("WHOLE.IMG", std::string(whole.begin(), whole.end()));
     const auto run = [&source](const ScratchDirectory& to, const std::string& answers) {
         return testing::runProgram(
             WAVECOPY_BINARY, {"A:", "B:"},

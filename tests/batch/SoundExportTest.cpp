@@ -23,6 +23,7 @@
 namespace wavecopy {
 namespace {
 
+using batchtest::filesOf;
 using batchtest::runWavecopy;
 using batchtest::split;
 using scratch::ScratchDirectory;
@@ -180,18 +181,6 @@ std::size_t linesWith(const std::string& text, const std::string& piece) {
         count += line.find(piece) != std::string::npos ? 1 : 0;
     }
     return count;
-}
-
-// A run's files by instrument and wave, from its lines (image, instrument, wave, file).
-std::map<std::pair<int, int>, std::string> filesOf(const std::string& output) {
-    std::map<std::pair<int, int>, std::string> files;
-    for (const std::string& line : split(output, '\n')) {
-        const std::vector<std::string> fields = split(line, '\t');
-        if (fields.size() == 4) {
-            files[{std::stoi(fields[1]), std::stoi(fields[2])}] = fields[3];
-        }
-    }
-    return files;
 }
 
 struct ExportedDisk {
