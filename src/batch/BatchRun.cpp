@@ -346,7 +346,8 @@ bool runDiskFiles(const BatchCommand& command, BatchHost& host, BatchReport& rep
         job =
             std::make_unique<EfeExport>(command, host.interrupted, walk.telling(), std::move(root));
     } else {
-        job = std::make_unique<EfeListing>(command, host.interrupted, walk.telling());
+        job = std::make_unique<EfeListing>(command, host.interrupted, walk.telling(),
+                                           host.outputIsTerminal);
     }
     return walk.run(*job);
 }

@@ -65,6 +65,7 @@ bool DiskFileWalk::run(DiskFileJob& job) {
         job.imageBegun(index, path);
         runImage(job, path, interrupted);
     }
+    job.runEnded();
     reader_.close();
     writes_.finish();
     return !interrupted && !host_.interrupted();

@@ -52,6 +52,9 @@ class DiskFileJob {
     // A file the selection leaves out, in its place among the files: its name is planned as the
     // whole run plans it (NamePlan), and nothing of it is read or told.
     virtual void filePassedBy(const WalkedDiskFile& walked) = 0;
+    // After the last image, or once the run was interrupted, before the run waits for the files
+    // in flight: what the job still holds back is told.
+    virtual void runEnded() {}
 };
 
 // The walk of a run's images in the order given, for --format efe: each image opened, and every

@@ -34,7 +34,7 @@ WaveListing::WaveListing(const BatchCommand& command, bool (*interrupted)(), Run
                          bool forTerminal)
     : WaveJob(command, interrupted, telling, false),
       forTerminal_(forTerminal),
-      table_(tableAligns) {}
+      tables_(tableAligns, tableHeader) {}
 
 void WaveListing::runBegun() {
     if (!forTerminal_) {
@@ -43,7 +43,7 @@ void WaveListing::runBegun() {
 }
 
 void WaveListing::imageBegun(std::size_t, const std::string&) {
-    tellTable();
+    tables_.tell(telling_.report());
 }
 
 void WaveListing::wave(const WalkedInstrument& walked, const CatalogueWave& wave,
@@ -83,21 +83,7 @@ void WaveListing::row(const WalkedInstrument& walked, std::vector<Text> waveFiel
         telling_.report().line(line);
         return;
     }
-    if (table_.empty()) {
-        imagePath_ = escapedText(walked.imagePath);
-        table_.add(tableHeader);
-    }
-    table_.add(std::move(fields));
-}
-
-void WaveListing::tellTable() {
-    if (table_.empty()) {
-        return;
-    }
-    Text text = (tablesTold_ ? "\n" : "") + imagePath_ + "\n" + table_.take();
-    text.pop_back();
-    tablesTold_ = true;
-    telling_.report().line(text);
+    tables_.add(walked.imagePath, std::move(fields));
 }
 
 }  // namespace wavecopy

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "batch/ListingColumns.h"
+#include "batch/ImageTables.h"
 #include "batch/WaveJob.h"
 
 namespace wavecopy {
@@ -19,7 +19,7 @@ class WaveListing final : public WaveJob {
 
     void runBegun() override;
     void imageBegun(std::size_t index, const std::string& path) override;
-    void runEnded() override { tellTable(); }
+    void runEnded() override { tables_.tell(telling_.report()); }
 
   private:
     void wave(const WalkedInstrument& walked, const CatalogueWave& wave,
@@ -28,12 +28,9 @@ class WaveListing final : public WaveJob {
 
     // The fields of a line, escaped; the rate, key and loop empty where `facts` is null.
     void row(const WalkedInstrument& walked, std::vector<Text> waveFields, const WaveFacts* facts);
-    void tellTable();
 
     const bool forTerminal_;
-    ListingColumns table_;
-    Text imagePath_;  // of the table being filled
-    bool tablesTold_ = false;
+    ImageTables tables_;
 };
 
 }  // namespace wavecopy
