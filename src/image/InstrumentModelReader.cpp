@@ -11,8 +11,8 @@
 #include "image/VoiceConversion.h"
 #include "image/WaveBounds.h"
 #include "image/WaveFacts.h"
-#include "image/WavesampleJudgement.h"
 #include "image/WavesampleHeader.h"
+#include "image/WavesampleJudgement.h"
 
 namespace wavecopy {
 

@@ -52,7 +52,8 @@ JudgedWavesample judgedAlone(ImageReader& reader, int number, std::uint64_t offs
         return judged;
     }
     const std::uint64_t size = packedSize(bytes.data());
-    const std::uint64_t stored = size > wavesampleHeader::bytes ? size - wavesampleHeader::bytes : 0;
+    const std::uint64_t stored =
+        size > wavesampleHeader::bytes ? size - wavesampleHeader::bytes : 0;
     judged.dataOffset = offset + wavesampleHeader::bytes;
     if (std::string missing = missingFromInstrumentFile(static_cast<double>(offset),
                                                         static_cast<double>(stored), fileBytes);
@@ -101,8 +102,7 @@ void followCopy(JudgedWavesample& copy, const std::vector<JudgedWavesample>& alo
     }
     if (source == nullptr || source->kind != JudgedWavesample::Kind::ownSamples) {
         copy.kind = JudgedWavesample::Kind::copyWithoutSource;
-        copy.reason = wavesampleText(copy.number) + " is a copy of " +
-                      wavesampleText(copy.copyOf) +
+        copy.reason = wavesampleText(copy.number) + " is a copy of " + wavesampleText(copy.copyOf) +
                       ", which holds no samples the instrument has: it is left out";
         return;
     }
