@@ -406,8 +406,8 @@ TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJ
 
 // Copies that play nothing, judged once for every path: a circle of two, a copy of itself and a
 // copy of a damaged wavesample are damage, each told in the same words by --list (a note), the wave
-// export and both instrument formats (failures; the rest written); a copy of a wavesample the
-// instrument lacks is told and left out by all four alike.
+// formats and both instrument formats (failures; the rest written); a copy of a wavesample the
+// instrument lacks is told and left out by every one alike.
 TEST(HostileInstrumentTest, CopiesThatPlayNothingAreToldAlikeByEveryFormat) {
     struct Case {
         const char* name;
@@ -481,15 +481,18 @@ TEST(HostileInstrumentTest, CopiesThatPlayNothingAreToldAlikeByEveryFormat) {
             each.damagedSource ? std::vector<std::string>{"1", "2"} : std::vector<std::string>{"1"};
         EXPECT_EQ(waves, held);
 
-        for (const char* format : {"wav", "sf2", "sfz"}) {
+        for (const std::string format : {"wav", "aiff", "flac", "w99", "sf2", "sfz"}) {
             SCOPED_TRACE(format);
             const Export done = exportAs(folder, "I.EFE", format);
             EXPECT_EQ(done.run.exitStatus, each.fails ? 1 : 0) << done.run.errors;
             expectTold(done.run);
             EXPECT_FALSE(done.files.empty()) << done.run.errors;
-            if (std::string(format) == "wav") {
-                // Only wavesample 1 holds samples the file has.
-                EXPECT_EQ(done.files.size(), 1u) << done.run.errors;
+            if (format == "sf2" || format == "sfz") {
+                continue;
+            }
+            // Of the waves, only wavesample 1 holds samples the file has.
+            EXPECT_EQ(done.files.size(), 1u) << done.run.errors;
+            if (format != "w99") {
                 EXPECT_EQ(readback::readWithLibsndfile(done.out + "/" + *done.files.begin())
                               .samples.size(),
                           4000u);
