@@ -1,13 +1,16 @@
 #include "batch/ImageCatalogue.h"
 
+#include <algorithm>
+#include <array>
+
 #include "disk/PagedFile.h"
 #include "disk/SharedFile.h"
 #include "image/EmptyName.h"
 #include "image/ImageReader.h"
 #include "image/InstrumentDirectory.h"
 #include "image/WaveBounds.h"
-#include "image/WaveFacts.h"
 #include "image/WaveTable.h"
+#include "image/WavesampleJudgement.h"
 
 namespace wavecopy {
 
@@ -47,6 +50,7 @@ std::vector<CatalogueInstrument> readFixedLayoutCatalogue(ImageReader& reader, C
                                directory.instrumentNames[number],
                                {},
                                acceptedWaves(waves, instrumentOffset),
+                               {},
                                {}});
     }
     return instruments;
@@ -56,16 +60,30 @@ CatalogueInstrument readInstrumentFile(ImageReader& reader, Console& console,
                                        const disk::DiskFile& file, std::uint64_t fileBytes) {
     WaveTable waves;
     waves.loadAndList(reader, console, 0, WaveTableRule::instrumentFile);
+    std::vector<JudgedWavesample> judged;
+    if (fileBytes >= instrumentHeaderBytes) {
+        std::array<unsigned char, instrumentHeaderBytes> header{};
+        reader.readRecords(1, header.size() / 2, header.data());
+        judged = judgeWavesamples(reader, header.data(), fileBytes);
+    }
+    const auto isCopy = [&judged](int slot) {
+        return std::any_of(judged.begin(), judged.end(), [slot](const JudgedWavesample& each) {
+            return each.number == slot && each.isCopy;
+        });
+    };
     std::vector<CatalogueWave> accepted;
     for (CatalogueWave& wave : acceptedWaves(waves, 0)) {
-        // A copy's size claims samples it does not hold; one lying past the file is told below.
-        const double header = wave.dataOffset - WaveTable::sampleDataOffset;
-        if (!missingFromInstrumentFile(header, 0, fileBytes).empty() || !isCopy(reader, header)) {
+        // A copy's size claims samples it does not hold.
+        if (!isCopy(wave.number)) {
             accepted.push_back(std::move(wave));
         }
     }
-    CatalogueInstrument instrument{
-        static_cast<std::int16_t>(file.number), file.name, file.folder, std::move(accepted), {}};
+    CatalogueInstrument instrument{static_cast<std::int16_t>(file.number),
+                                   file.name,
+                                   file.folder,
+                                   std::move(accepted),
+                                   {},
+                                   {}};
     for (std::int16_t slot = 1; slot <= waves.waveCount; ++slot) {
         const double header = waves.waveHeaderOffsets[slot];
         if (header == 0 || waves.waveLengths[slot] >= WaveTable::shortestExportable) {
@@ -74,6 +92,13 @@ CatalogueInstrument readInstrumentFile(ImageReader& reader, Console& console,
         std::string missing = missingFromInstrumentFile(header, 0, fileBytes);
         if (!missing.empty()) {
             instrument.slotsOutside.push_back({slot, header, std::move(missing)});
+        }
+    }
+    for (JudgedWavesample& each : judged) {
+        const bool damaged = each.kind == JudgedWavesample::Kind::damaged;
+        if (each.isCopy && (damaged || each.kind == JudgedWavesample::Kind::copyWithoutSource)) {
+            instrument.copiesLeftOut.push_back({static_cast<std::int16_t>(each.number), damaged,
+                                                each.pastEnd, std::move(each.reason)});
         }
     }
     return instrument;

@@ -35,6 +35,16 @@ struct CatalogueInstrument {
         std::string missing;
     };
     std::vector<SlotOutside> slotsOutside;
+    // On a real disk, the copies the wave menu does not take that play nothing: each one's
+    // judgement (image/WavesampleJudgement.h), damage or a copy of nothing the instrument holds,
+    // as the instrument export tells it.
+    struct CopyLeftOut {
+        std::int16_t slot = 0;
+        bool damaged = false;
+        bool pastEnd = false;  // its source lies past the end of the file
+        std::string reason;
+    };
+    std::vector<CopyLeftOut> copiesLeftOut;
 };
 
 // The two menus of a freshly opened image of the fixed layout as the dialogue shows them: the

@@ -48,6 +48,13 @@ bool WaveJob::instrument(const WalkedInstrument& walked) {
             noteMissing(subject, walked.cutShort, outside.missing);
         }
     }
+    for (const CatalogueInstrument::CopyLeftOut& copy : instrument.copiesLeftOut) {
+        if (command_.wave != 0 && copy.slot != command_.wave) {
+            continue;
+        }
+        anyWave = anyWave || (copy.damaged && failsWavesMissing_);
+        tellCopyLeftOut(walked, copy);
+    }
     if (!anyWave && command_.wave != 0) {
         telling_.failed({walked.imagePath}, "no wave " + std::to_string(command_.wave) +
                                                 " in instrument " +
@@ -79,6 +86,25 @@ std::string WaveJob::beyondTheImage(const WalkedInstrument& walked, const Catalo
     return "its samples run to byte " + std::to_string(static_cast<std::uint64_t>(end)) +
            ", past the end of the image (" + std::to_string(walked.fileBytes) +
            " bytes): what is not there reads as zeros";
+}
+
+// A copy plays no wave of its own, but one that plays nothing is told as the instrument export
+// tells it: a damaged one as a damaged wave, a copy of nothing the instrument holds as a note.
+void WaveJob::tellCopyLeftOut(const WalkedInstrument& walked,
+                              const CatalogueInstrument::CopyLeftOut& copy) {
+    if (!copy.damaged) {
+        telling_.note(instrumentSubject(walked.imagePath, walked.instrument.number), copy.reason);
+        return;
+    }
+    const BatchSubject subject = waveSubject(walked.imagePath, walked.instrument.number, copy.slot);
+    const bool cut = copy.pastEnd && !walked.cutShort.empty();
+    if (failsWavesMissing_) {
+        telling_.failed(subject, cut ? walked.cutShort : copy.reason);
+    } else if (copy.pastEnd) {
+        noteMissing(subject, walked.cutShort, copy.reason);
+    } else {
+        telling_.note(subject, copy.reason);
+    }
 }
 
 // Where the file is cut short (a damaged chain, a part missing), that is what is wrong; otherwise

@@ -45,6 +45,8 @@ class WaveJob : public CollectionJob {
     static std::string beyondTheImage(const WalkedInstrument& walked, const CatalogueWave& wave);
     void failMissing(const BatchSubject& subject, double header, const std::string& cutShort,
                      const std::string& missing);
+    void tellCopyLeftOut(const WalkedInstrument& walked,
+                         const CatalogueInstrument::CopyLeftOut& copy);
     void noteMissing(const BatchSubject& subject, const std::string& cutShort,
                      const std::string& missing);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <map>
 #include <set>
 
 #include "console/RuntimeError.h"
@@ -13,6 +12,7 @@
 #include "image/WaveBounds.h"
 #include "image/WaveFacts.h"
 #include "image/WavesampleHeader.h"
+#include "image/WavesampleJudgement.h"
 
 namespace wavecopy {
 
@@ -28,7 +28,6 @@ constexpr std::size_t highKeyByte = 64;
 constexpr std::size_t transposeByte = 66;
 constexpr std::size_t modelIdByte = 60;  // 00 00 the EPS, FF FF the EPS-16 PLUS, FF FE the ASR-10
 constexpr std::size_t layerTableByte = 100;
-constexpr std::size_t wavesampleTableByte = 136;  // slot 1; slot 0 at 132 is never used
 
 // The layer record (224 bytes).
 constexpr std::size_t layerBytes = 224;
@@ -72,17 +71,6 @@ std::array<unsigned char, size> readBytes(ImageReader& reader, std::uint64_t off
 
 bool fits(std::uint64_t offset, std::uint64_t size, std::uint64_t fileBytes) {
     return offset <= fileBytes && size <= fileBytes - offset;
-}
-
-// A packed size: bits 4-11 in byte 0, 12-15 in the high nibble of byte 3, 16-23 in byte 2.
-std::uint64_t packedSize(const unsigned char* at) {
-    return std::uint64_t{at[2]} << 16 | std::uint64_t{at[3] & 0xF0u} << 8 |
-           std::uint64_t{at[0]} << 4;
-}
-
-// A packed offset: bits 12-19 in byte 0, 4-11 in byte 2, 20-23 in the high nibble of byte 3.
-std::uint64_t packedOffset(const unsigned char* at) {
-    return std::uint64_t{at[3]} >> 4 << 20 | std::uint64_t{at[0]} << 12 | std::uint64_t{at[2]} << 4;
 }
 
 // Twelve characters in the even bytes from `at` on.
@@ -147,106 +135,35 @@ class ModelReading {
     }
 
   private:
-    struct Stored {
-        std::uint64_t dataOffset = 0;
-        std::uint64_t words = 0;
-    };
-
     void readWavesamples(const std::array<unsigned char, instrumentHeaderBytes>& header) {
-        std::map<int, Stored> ownData;
-        std::map<int, int> copies;  // copy to the wavesample it names
-        // Damaged wavesamples, each whether it lies past the end of the file.
-        std::map<int, bool> damagedSources;
-        std::vector<ModelWavesample> read;
-        for (int number = 1; number <= wavesampleSlots; ++number) {
-            const std::uint64_t offset = packedOffset(
-                &header[wavesampleTableByte + 4 * static_cast<std::size_t>(number - 1)]);
-            if (offset == 0) {
-                continue;
+        const std::vector<JudgedWavesample> judged =
+            judgeWavesamples(reader_, header.data(), fileBytes_);
+        for (const JudgedWavesample& each : judged) {
+            if (each.kind == JudgedWavesample::Kind::damaged) {
+                model_.damaged.push_back({each.number, each.pastEnd, each.reason});
+            } else if (each.kind == JudgedWavesample::Kind::noSamples) {
+                note(ModelNote::Kind::noSamples, each.reason);
             }
-            // Judged as the wave export judges a wave's place.
-            if (std::string missing =
-                    missingFromInstrumentFile(static_cast<double>(offset), 0, fileBytes_);
-                !missing.empty()) {
-                damagedSources[number] = offset >= instrumentHeaderBytes;
-                model_.damaged.push_back({number, damagedSources[number], std::move(missing)});
-                continue;
-            }
-            const auto bytes = readBytes<wavesampleHeaderBytes>(reader_, offset);
-            ModelWavesample wavesample = headerFields(number, bytes.data());
-            wavesample.voice = voiceOf(storedVoiceAt(bytes.data()), signedPan_);
-            if (bytes[wavesampleHeader::copyOf] != 0) {
-                copies[number] = bytes[wavesampleHeader::copyOf];
-            } else {
-                const std::uint64_t size = packedSize(bytes.data());
-                const std::uint64_t stored =
-                    size > wavesampleHeaderBytes ? size - wavesampleHeaderBytes : 0;
-                const std::uint64_t dataOffset = offset + wavesampleHeaderBytes;
-                if (std::string missing = missingFromInstrumentFile(
-                        static_cast<double>(offset), static_cast<double>(stored), fileBytes_);
-                    !missing.empty() || !fits(dataOffset, stored, fileBytes_)) {
-                    damagedSources[number] = true;
-                    model_.damaged.push_back(
-                        {number, true, missing.empty() ? dataPastEnd : std::move(missing)});
-                    continue;
-                }
-                if (stored / 2 == 0) {
-                    note(ModelNote::Kind::noSamples,
-                         wavesampleText(number) + ": its header claims no samples: it is left out");
-                    continue;
-                }
-                ownData[number] = {dataOffset, stored / 2};
-            }
-            read.push_back(std::move(wavesample));
         }
-
-        for (ModelWavesample& wavesample : read) {
-            // The chain of copies from this one to the wavesample that holds the data.
-            std::set<int> passed{wavesample.number};
-            int source = wavesample.number;
-            bool circle = false;
-            while (copies.count(source) != 0) {
-                source = copies.at(source);
-                if (!passed.insert(source).second) {
-                    circle = true;
-                    break;
-                }
+        for (const JudgedWavesample& each : judged) {
+            if (each.kind == JudgedWavesample::Kind::copyWithoutSource) {
+                note(ModelNote::Kind::copyWithoutSource, each.reason);
             }
-            if (circle) {
-                model_.damaged.push_back(
-                    {wavesample.number, false,
-                     "damaged instrument: the copies it follows lead round in a circle, so it "
-                     "has no samples to play"});
+            if (each.kind != JudgedWavesample::Kind::ownSamples &&
+                each.kind != JudgedWavesample::Kind::copy) {
                 continue;
             }
-            if (const auto damaged = damagedSources.find(source); damaged != damagedSources.end()) {
-                model_.damaged.push_back(
-                    {wavesample.number, damaged->second,
-                     "it copies " + wavesampleText(source) + ", which is damaged"});
-                continue;
+            const auto bytes = readBytes<wavesampleHeaderBytes>(reader_, each.headerOffset);
+            ModelWavesample wavesample = headerFields(each.number, bytes.data());
+            wavesample.voice = voiceOf(storedVoiceAt(bytes.data()), signedPan_);
+            if (each.kind == JudgedWavesample::Kind::copy) {
+                wavesample.copyOf = each.source;
             }
-            const auto data = ownData.find(source);
-            if (data == ownData.end()) {
-                if (source != wavesample.number) {
-                    note(ModelNote::Kind::copyWithoutSource,
-                         wavesampleText(wavesample.number) + " is a copy of " +
-                             wavesampleText(copies.at(wavesample.number)) +
-                             ", which holds no samples the instrument has: it is left out");
-                }
-                continue;
-            }
-            if (source != wavesample.number) {
-                wavesample.copyOf = source;
-            }
-            wavesample.dataOffset = data->second.dataOffset;
-            wavesample.storedWords = data->second.words;
+            wavesample.dataOffset = each.dataOffset;
+            wavesample.storedWords = each.storedWords;
             placeExtent(wavesample);
             model_.wavesamples.push_back(std::move(wavesample));
         }
-        std::sort(model_.damaged.begin(), model_.damaged.end(),
-                  [](const DamagedWavesample& a, const DamagedWavesample& b) {
-                      return a.number < b.number;
-                  });
     }
 
     static ModelWavesample headerFields(int number, const unsigned char* bytes) {

@@ -80,12 +80,6 @@ WaveFacts readWaveFacts(ImageReader& reader, double dataOffset, double storedByt
     return facts;
 }
 
-bool isCopy(ImageReader& reader, double headerOffset) {
-    std::array<unsigned char, 2> word{};
-    reader.readRecords(recordAt(headerOffset + wavesampleHeader::copyOf), 1, word.data());
-    return word[0] != 0;
-}
-
 std::vector<std::int16_t> readPlayedSamples(ImageReader& reader, double dataOffset,
                                             const WaveFacts& facts) {
     std::vector<std::int16_t> samples(static_cast<std::size_t>(facts.count));

@@ -56,12 +56,6 @@ SampleRate sampleRateOf(int rateCode);
 // fixed layout, whose headers are read for nothing but name and size.
 WaveFacts readWaveFacts(ImageReader& reader, double dataOffset, double storedBytes, bool realDisk);
 
-// Whether the wavesample whose header lies at byte `headerOffset` of what the records address is a
-// copy of another: it has no samples of its own to write as a wave, whatever size it claims. The
-// instrument model follows a copy to the samples it plays; the wave listing and export leave it
-// out, as they leave out every wavesample of no samples.
-bool isCopy(ImageReader& reader, double headerOffset);
-
 // The samples the facts name, as signed 16-bit values of the big-endian words.
 std::vector<std::int16_t> readPlayedSamples(ImageReader& reader, double dataOffset,
                                             const WaveFacts& facts);

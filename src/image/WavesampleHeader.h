@@ -23,6 +23,19 @@ inline constexpr std::size_t rateCode = 272;
 
 namespace wavecopy {
 
+// A packed size of an instrument file: bits 4-11 in byte 0, 12-15 in the high nibble of byte 3,
+// 16-23 in byte 2.
+inline std::uint64_t packedSize(const unsigned char* at) {
+    return std::uint64_t{at[2]} << 16 | std::uint64_t{at[3] & 0xF0u} << 8 |
+           std::uint64_t{at[0]} << 4;
+}
+
+// A packed offset of an instrument file: bits 12-19 in byte 0, 4-11 in byte 2, 20-23 in the high
+// nibble of byte 3.
+inline std::uint64_t packedOffset(const unsigned char* at) {
+    return std::uint64_t{at[3]} >> 4 << 20 | std::uint64_t{at[0]} << 12 | std::uint64_t{at[2]} << 4;
+}
+
 // A sample position of the wavesample header: 23 bits of whole samples and 9 of fraction (the
 // header's 24-bit byte count and its 1/256-byte fraction taken as one number), counted from the
 // first sample word of the data the wavesample plays.

@@ -342,8 +342,8 @@ TEST(HostileInstrumentTest, UnknownRatesAndOverlongDelaysAreToldInEveryFormat) {
 
 // One judgement of each wavesample for every format: a header of no samples and copies (a circle
 // of them, one claiming 16 MB of its own) hold no samples of their own: --list and the wave export
-// leave them out, SFZ and SoundFont 2 play a copy's source and fail the circle as damage; no
-// sample file of no frames is written.
+// write no wave of them, SFZ and SoundFont 2 play a copy's source; every format fails the circle
+// as damage (below); no sample file of no frames is written.
 TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJudgesThem) {
     WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     test::InstrumentBuilder instrument("JUDGED");
@@ -402,6 +402,103 @@ TEST(HostileInstrumentTest, EmptyAndCircularWavesamplesAreJudgedAsTheWaveExportJ
     const readback::LibsndfileView wav =
         readback::readWithLibsndfile(folder.pathOf("out-sfz/JUDGED/" + *samples.begin()));
     EXPECT_EQ(wav.samples.size(), 4000u);
+}
+
+// Copies that play nothing, judged once for every path: a circle of two, a copy of itself and a
+// copy of a damaged wavesample are damage, each told in the same words by --list (a note), the wave
+// formats and both instrument formats (failures; the rest written); a copy of a wavesample the
+// instrument lacks is told and left out by every one alike.
+TEST(HostileInstrumentTest, CopiesThatPlayNothingAreToldAlikeByEveryFormat) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> copies;  // wavesample, the one it copies
+        bool damagedSource;                       // wavesample 2 claims 16 MB past the file
+        std::vector<std::string> told;            // after "IMAGE: instrument 1"
+        bool fails;
+    };
+    const std::string circle =
+        ": damaged instrument: the copies it follows lead round in a circle, so it has no samples "
+        "to play\n";
+    const std::vector<Case> cases{
+        {"CIRCLE", {{2, 3}, {3, 2}}, false, {" wave 2" + circle, " wave 3" + circle}, true},
+        {"SELF", {{2, 2}}, false, {" wave 2" + circle}, true},
+        {"DAMAGED",
+         {{3, 2}},
+         true,
+         {" wave 2: its samples run to byte",
+          " wave 3: it copies wavesample 2, which is damaged\n"},
+         true},
+        {"MISSING",
+         {{2, 40}},
+         false,
+         {": wavesample 2 is a copy of wavesample 40, which holds no samples the instrument has: "
+          "it is left out\n"},
+         false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        test::InstrumentBuilder instrument(each.name);
+        instrument.wavesample(1, tone());
+        test::LayerPlan layer;
+        layer.map(21, 40, 1);
+        if (each.damagedSource) {
+            instrument.wavesample(2, tone(1000));
+            layer.map(41, 50, 2);
+        }
+        for (const auto& [number, source] : each.copies) {
+            test::WavesamplePlan copy;
+            copy.copyOf = static_cast<std::uint8_t>(source);
+            instrument.wavesample(number, copy);
+            layer.map(50 + 10 * number, 55 + 10 * number, static_cast<std::uint8_t>(number));
+        }
+        instrument.layer(1, layer);
+        std::vector<unsigned char> efe = instrument.efeFile();
+        if (each.damagedSource) {
+            efe[512 + instrument.wavesampleOffset(2) + 2] = 0xFF;
+        }
+        ScratchDirectory folder;
+        folder.writeFile("I.EFE", textOf(efe));
+        const std::string subject = folder.pathOf("I.EFE") + ": instrument 1";
+        const auto expectTold = [&](const testing::ProgramResult& run) {
+            for (const std::string& told : each.told) {
+                EXPECT_NE(run.errors.find(subject + told), std::string::npos) << run.errors;
+            }
+        };
+
+        const testing::ProgramResult listed =
+            batchtest::runWavecopy({"--list", folder.pathOf("I.EFE")});
+        SCOPED_TRACE("list");
+        EXPECT_EQ(listed.exitStatus, 0) << listed.errors;
+        expectTold(listed);
+        std::vector<std::string> waves;
+        for (const std::string& line : batchtest::split(listed.output, '\n')) {
+            const std::vector<std::string> fields = batchtest::split(line, '\t');
+            if (fields.size() == 13 && fields[0] != "image") {
+                waves.push_back(fields[3]);
+            }
+        }
+        const std::vector<std::string> held =
+            each.damagedSource ? std::vector<std::string>{"1", "2"} : std::vector<std::string>{"1"};
+        EXPECT_EQ(waves, held);
+
+        for (const std::string format : {"wav", "aiff", "flac", "w99", "sf2", "sfz"}) {
+            SCOPED_TRACE(format);
+            const Export done = exportAs(folder, "I.EFE", format);
+            EXPECT_EQ(done.run.exitStatus, each.fails ? 1 : 0) << done.run.errors;
+            expectTold(done.run);
+            EXPECT_FALSE(done.files.empty()) << done.run.errors;
+            if (format == "sf2" || format == "sfz") {
+                continue;
+            }
+            // Of the waves, only wavesample 1 holds samples the file has.
+            EXPECT_EQ(done.files.size(), 1u) << done.run.errors;
+            if (format != "w99") {
+                EXPECT_EQ(readback::readWithLibsndfile(done.out + "/" + *done.files.begin())
+                              .samples.size(),
+                          4000u);
+            }
+        }
+    }
 }
 
 // An EFE cut short names, in the instrument formats as in the wave export, each wave that lies

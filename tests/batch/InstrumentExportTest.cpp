@@ -123,6 +123,7 @@ JobRun runJob(const ScratchDirectory& folder,
                                                  ensoniq::paddedName(instruments[i].name()),
                                                  {},
                                                  {},
+                                                 {},
                                                  {}};
             EXPECT_TRUE(job.instrument({command.images[0], instrument, bytes.size(), wholeFile,
                                         reader, true, source, bytes.size()}));
