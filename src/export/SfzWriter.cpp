@@ -102,9 +102,21 @@ void SfzWriter::prepare(const InstrumentModel& model, const WavesampleSamples& s
             }
         }
     }
+    // The texts count against the same room as the kept files; those of an instrument that
+    // outgrows it are written again when the files are claimed.
+    std::size_t textBytes = keptBytes;
     for (const PatchSelect& select : model.validPatchSelects()) {
-        texts_.push_back(patchSelectText(select));
+        PlannedText text = patchSelectText(select);
+        for (const std::string& piece : text.pieces) {
+            textBytes += piece.size();
+        }
+        if (textBytes > renderingBytesKept) {
+            texts_.clear();
+            return;
+        }
+        texts_.push_back(std::move(text));
     }
+    textsPlanned_ = true;
 }
 
 std::string SfzWriter::nothingToWrite() const {
@@ -140,6 +152,11 @@ std::vector<InstrumentSampleFile> SfzWriter::sampleFiles() {
 
 std::vector<InstrumentMainFile> SfzWriter::mainFiles(const Text& samplesFolder,
                                                      const std::vector<Text>& sampleNames) {
+    if (!textsPlanned_) {
+        for (const PatchSelect& select : model_->validPatchSelects()) {
+            texts_.push_back(patchSelectText(select));
+        }
+    }
     std::vector<InstrumentMainFile> files;
     for (const PlannedText& planned : texts_) {
         std::string text = planned.pieces.front();

@@ -23,7 +23,8 @@ namespace wavecopy {
 // prepare() renders each sample once to measure it, keeping its file while they fit
 // renderingBytesKept; the other sample files' contents render theirs again as they are written,
 // one at a time. It also writes the text files but for the sample files' names, which are known
-// once the files are claimed, so that mainFiles() only puts those in.
+// once the files are claimed, so that mainFiles() only puts those in, as long as the texts fit
+// the same room beside the kept files.
 class SfzWriter final : public InstrumentWriter {
   public:
     void prepare(const InstrumentModel& model, const WavesampleSamples& samples) override;
@@ -61,6 +62,7 @@ class SfzWriter final : public InstrumentWriter {
     // one rendered again as it is written (a WAV file is never empty).
     std::vector<std::vector<unsigned char>> kept_;
     std::vector<PlannedText> texts_;  // by valid patch select
+    bool textsPlanned_ = false;       // else mainFiles() writes them
     std::vector<std::string> notes_;
 };
 
