@@ -102,6 +102,21 @@ void SfzWriter::prepare(const InstrumentModel& model, const WavesampleSamples& s
             }
         }
     }
+    // The texts count against the same room as the kept files; those of an instrument that
+    // outgrows it are written again when the files are claimed.
+    std::size_t textBytes = keptBytes;
+    for (const PatchSelect& select : model.validPatchSelects()) {
+        PlannedText text = patchSelectText(select);
+        for (const std::string& piece : text.pieces) {
+            textBytes += piece.size();
+        }
+        if (textBytes > renderingBytesKept) {
+            texts_.clear();
+            return;
+        }
+        texts_.push_back(std::move(text));
+    }
+    textsPlanned_ = true;
 }
 
 std::string SfzWriter::nothingToWrite() const {
@@ -137,25 +152,35 @@ std::vector<InstrumentSampleFile> SfzWriter::sampleFiles() {
 
 std::vector<InstrumentMainFile> SfzWriter::mainFiles(const Text& samplesFolder,
                                                      const std::vector<Text>& sampleNames) {
+    if (!textsPlanned_) {
+        for (const PatchSelect& select : model_->validPatchSelects()) {
+            texts_.push_back(patchSelectText(select));
+        }
+    }
     std::vector<InstrumentMainFile> files;
-    for (const PatchSelect& select : model_->validPatchSelects()) {
-        const std::string text = patchSelectText(select, samplesFolder, sampleNames);
+    for (const PlannedText& planned : texts_) {
+        std::string text = planned.pieces.front();
+        for (std::size_t gap = 0; gap < planned.renderings.size(); ++gap) {
+            text += samplesFolder + "/" + sampleNames.at(planned.renderings[gap]) +
+                    planned.pieces[gap + 1];
+        }
         // Every layer the model lets sound plays a key; a file of no region is none the less
         // never written.
         if (text.find("<region>") != std::string::npos) {
-            files.push_back(
-                {std::string(select.suffix()), FileContent::held({text.begin(), text.end()})});
+            files.push_back({planned.suffix, FileContent::held({text.begin(), text.end()})});
         }
     }
     return files;
 }
 
-std::string SfzWriter::patchSelectText(const PatchSelect& select, const Text& samplesFolder,
-                                       const std::vector<Text>& sampleNames) {
+SfzWriter::PlannedText SfzWriter::patchSelectText(const PatchSelect& select) const {
     const std::string_view buttons = select.suffix().empty() ? "_OO" : select.suffix();
-    std::string text = "// " + commentName(model_->name) + ", patch select " +
-                       std::string(buttons.substr(1)) + ": " + layersNamed(select.layers) +
-                       "\n// written by wavecopy from the Ensoniq instrument\n\n<global>";
+    PlannedText planned;
+    planned.suffix = std::string(select.suffix());
+    std::string& text = planned.pieces.back();
+    text = "// " + commentName(model_->name) + ", patch select " + std::string(buttons.substr(1)) +
+           ": " + layersNamed(select.layers) +
+           "\n// written by wavecopy from the Ensoniq instrument\n\n<global>";
     const int transpose = std::clamp(model_->transpose, -widestTranspose, widestTranspose);
     if (transpose != 0) {
         text += opcode("transpose", transpose);
@@ -164,36 +189,36 @@ std::string SfzWriter::patchSelectText(const PatchSelect& select, const Text& sa
     for (const int number : select.layers) {
         const ModelLayer& layer = *model_->layer(number);
         if (layer.keyDown) {
-            appendLayer(text, layer, false, samplesFolder, sampleNames);
+            appendLayer(planned, layer, false);
         }
         if (layer.keyUp) {
-            appendLayer(text, layer, true, samplesFolder, sampleNames);
+            appendLayer(planned, layer, true);
         }
     }
-    return text;
+    return planned;
 }
 
-void SfzWriter::appendLayer(std::string& text, const ModelLayer& layer, bool release,
-                            const Text& samplesFolder, const std::vector<Text>& sampleNames) {
-    text += "\n// layer " + std::to_string(layer.number);
+void SfzWriter::appendLayer(PlannedText& file, const ModelLayer& layer, bool release) const {
+    std::string* text = &file.pieces.back();
+    *text += "\n// layer " + std::to_string(layer.number);
     if (const std::string name = commentName(layer.name); !name.empty()) {
-        text += ": " + name;
+        *text += ": " + name;
     }
-    text += "\n<group>";
+    *text += "\n<group>";
     const int lowVelocity = std::max(layer.velocityLow, lowestVelocity);
     if (lowVelocity > lowestVelocity || layer.velocityHigh < highestVelocity) {
-        text += opcode("lovel", lowVelocity) + opcode("hivel", layer.velocityHigh);
+        *text += opcode("lovel", lowVelocity) + opcode("hivel", layer.velocityHigh);
     }
     if (release) {
-        text += opcode("trigger", "release");
+        *text += opcode("trigger", "release");
     }
     if (layer.delayMs > 0) {
-        text += opcode("delay", seconds(layer.delayMs));
+        *text += opcode("delay", seconds(layer.delayMs));
     }
     if (layer.pitchTable == PitchTable::noPitch) {
-        text += opcode("pitch_keytrack", 0);
+        *text += opcode("pitch_keytrack", 0);
     }
-    text += "\n";
+    *text += "\n";
     for (const KeyRun& run : model_->keyRuns(layer)) {
         const PlannedRendering* planned = renderingOf(renderings_, run.wavesample);
         const ModelWavesample* wavesample = model_->wavesample(run.wavesample);
@@ -202,26 +227,28 @@ void SfzWriter::appendLayer(std::string& text, const ModelLayer& layer, bool rel
         }
         const auto index = static_cast<std::size_t>(planned - renderings_.data());
         const Measured* rendering = &measured_[index];
-        text += "<region>" + opcode("sample", samplesFolder + "/" + sampleNames.at(index)) +
-                opcode("lokey", run.lowKey) + opcode("hikey", run.highKey) +
-                opcode("pitch_keycenter", wavesample->rootKey);
+        *text += "<region>" + opcode("sample", "");
+        file.renderings.push_back(index);
+        text = &file.pieces.emplace_back();
+        *text += opcode("lokey", run.lowKey) + opcode("hikey", run.highKey) +
+                 opcode("pitch_keycenter", wavesample->rootKey);
         // A fine tune past +-99 cents is carried into the region's own transpose.
         const Tuning tuning = tuningOf(model_->transpose, wavesample->fineTune, widestTranspose);
         if (tuning.semitones != std::clamp(model_->transpose, -widestTranspose, widestTranspose)) {
-            text += opcode("transpose", tuning.semitones);
+            *text += opcode("transpose", tuning.semitones);
         }
         if (tuning.cents != 0) {
-            text += opcode("tune", tuning.cents);
+            *text += opcode("tune", tuning.cents);
         }
-        text += opcode("loop_mode", std::string(loopModeName(rendering->loop)));
+        *text += opcode("loop_mode", std::string(loopModeName(rendering->loop)));
         if (rendering->loop != RenderedLoop::none) {
-            text += opcode("loop_start", static_cast<long long>(rendering->loopStart)) +
-                    opcode("loop_end", static_cast<long long>(rendering->loopEnd - 1));
+            *text += opcode("loop_start", static_cast<long long>(rendering->loopStart)) +
+                     opcode("loop_end", static_cast<long long>(rendering->loopEnd - 1));
         }
         if (wavesample->voice) {
-            text += sfzVoiceOpcodes(*wavesample->voice, wavesample->rootKey);
+            *text += sfzVoiceOpcodes(*wavesample->voice, wavesample->rootKey);
         }
-        text += "\n";
+        *text += "\n";
     }
 }
 

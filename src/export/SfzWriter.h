@@ -22,7 +22,9 @@ namespace wavecopy {
 // the WAV files carry the same loop and root key in their smpl chunk for the players that read it.
 // prepare() renders each sample once to measure it, keeping its file while they fit
 // renderingBytesKept; the other sample files' contents render theirs again as they are written,
-// one at a time.
+// one at a time. It also writes the text files but for the sample files' names, which are known
+// once the files are claimed, so that mainFiles() only puts those in, as long as the texts fit
+// the same room beside the kept files.
 class SfzWriter final : public InstrumentWriter {
   public:
     void prepare(const InstrumentModel& model, const WavesampleSamples& samples) override;
@@ -33,10 +35,16 @@ class SfzWriter final : public InstrumentWriter {
     std::vector<std::string> notes() override { return notes_; }
 
   private:
-    std::string patchSelectText(const PatchSelect& select, const Text& samplesFolder,
-                                const std::vector<Text>& sampleNames);
-    void appendLayer(std::string& text, const ModelLayer& layer, bool release,
-                     const Text& samplesFolder, const std::vector<Text>& sampleNames);
+    // A text file as planned: its text in pieces, between each two the path of the sample file
+    // of a rendering.
+    struct PlannedText {
+        std::string suffix;
+        std::vector<std::string> pieces = std::vector<std::string>(1);
+        std::vector<std::size_t> renderings;  // by gap between pieces
+    };
+
+    PlannedText patchSelectText(const PatchSelect& select) const;
+    void appendLayer(PlannedText& file, const ModelLayer& layer, bool release) const;
 
     // A rendering as the regions name it, planned and measured once: its loop and its file's size.
     struct Measured {
@@ -53,6 +61,8 @@ class SfzWriter final : public InstrumentWriter {
     // The sample files kept from the plan (renderingBytesKept of them), by rendering; empty for
     // one rendered again as it is written (a WAV file is never empty).
     std::vector<std::vector<unsigned char>> kept_;
+    std::vector<PlannedText> texts_;  // by valid patch select
+    bool textsPlanned_ = false;       // else mainFiles() writes them
     std::vector<std::string> notes_;
 };
 

@@ -90,9 +90,12 @@ Stages stagesOf(int mode) {
     }
 }
 
+// Low-pass stages in series: the poles of each and its corner in Hz.
+using Series = std::vector<std::pair<int, double>>;
+
 // The -3 dB corner of the low-pass stages in series: `poles` stages at each corner, found where
 // their product of 1 / (1 + (f / corner)^2) falls to one half.
-double seriesCorner(const std::vector<std::pair<int, double>>& stages) {
+double seriesCorner(const Series& stages) {
     const auto power = [&stages](double hz) {
         double product = 1;
         for (const auto& [poles, corner] : stages) {
@@ -100,20 +103,63 @@ double seriesCorner(const std::vector<std::pair<int, double>>& stages) {
         }
         return product;
     };
+    // The same product multiplied out, a few roundings from `power`'s: where it stands clear of
+    // 2, it decides as `power` does without a call of pow, which the model of every wavesample
+    // would otherwise make hundreds of times.
+    const auto belowHalfPower = [&stages, &power](double hz) {
+        double product = 1;
+        for (const auto& [poles, corner] : stages) {
+            const double stage = 1 + (hz / corner) * (hz / corner);
+            double stagePower = stage;
+            for (int pole = 1; pole < poles; ++pole) {
+                stagePower *= stage;
+            }
+            product *= stagePower;
+        }
+        constexpr double clearOfRounding = 1e-12;
+        if (std::abs(product - 2) > 2 * clearOfRounding) {
+            return product < 2;
+        }
+        return power(hz) < 2;
+    };
     double low = 0.01;
     double high = 1e6;
     for (int i = 0; i < 100; ++i) {
         const double middle = std::sqrt(low * high);
-        (power(middle) < 2 ? low : high) = middle;
+        double& side = belowHalfPower(middle) ? low : high;
+        if (side == middle) {
+            // At rest between neighbouring values: every further step would leave it so.
+            break;
+        }
+        side = middle;
     }
     return std::sqrt(low * high);
 }
 
+// The corners of the series a filter has asked for: the filter's corners at rest, moved by the
+// keys and moved by its envelope are often one and the same series.
+class SeriesCorners {
+  public:
+    double of(const Series& series) {
+        for (const auto& [known, corner] : known_) {
+            if (known == series) {
+                return corner;
+            }
+        }
+        const double corner = series.empty() ? topOfHearingHz : seriesCorner(series);
+        known_.emplace_back(series, corner);
+        return corner;
+    }
+
+  private:
+    std::vector<std::pair<Series, double>> known_;
+};
+
 // The low-pass corner of the filter at cutoffs moved by `shift1` and `shift2` steps; open stages
 // are left out, or stand at the top of hearing with `capped`. `poles` gets the poles counted.
-double lowPassCorner(const StoredVoice& stored, const Stages& stages, double shift1, double shift2,
-                     bool capped, int* poles = nullptr) {
-    std::vector<std::pair<int, double>> series;
+double lowPassCorner(SeriesCorners& corners, const StoredVoice& stored, const Stages& stages,
+                     double shift1, double shift2, bool capped, int* poles = nullptr) {
+    Series series;
     int counted = 0;
     const auto add = [&series, &counted, capped](int stagePoles, double cutoff) {
         const double hz =
@@ -132,25 +178,27 @@ double lowPassCorner(const StoredVoice& stored, const Stages& stages, double shi
     if (poles != nullptr) {
         *poles = counted;
     }
-    return series.empty() ? topOfHearingHz : seriesCorner(series);
+    return corners.of(series);
 }
 
 VoiceFilter filterOf(const StoredVoice& stored) {
     VoiceFilter filter;
     const Stages stages = stagesOf(stored.filterMode);
-    filter.lowPassHz = lowPassCorner(stored, stages, 0, 0, false, &filter.lowPassPoles);
+    SeriesCorners corners;
+    filter.lowPassHz = lowPassCorner(corners, stored, stages, 0, 0, false, &filter.lowPassPoles);
     filter.lowPassOpen = filter.lowPassPoles == 0;
     if (stages.secondIsHighPass) {
         filter.highPassHz = highPassStageHz(std::min(stored.cutoffs[1], highestCutoff));
         filter.highPassPoles = filter.highPassHz > 0 ? stages.poles2 : 0;
     }
-    const double base = lowPassCorner(stored, stages, 0, 0, true);
-    filter.centsPerKey = cents(lowPassCorner(stored, stages, stored.keyAmounts[0] / keyAmountUnit,
-                                             stored.keyAmounts[1] / keyAmountUnit, true),
-                               base);
+    const double base = lowPassCorner(corners, stored, stages, 0, 0, true);
+    filter.centsPerKey =
+        cents(lowPassCorner(corners, stored, stages, stored.keyAmounts[0] / keyAmountUnit,
+                            stored.keyAmounts[1] / keyAmountUnit, true),
+              base);
     const double fullSweep = highestLevel / envelopeAmountUnit;
     filter.envelopeCents =
-        cents(lowPassCorner(stored, stages, stored.envelopeAmounts[0] * fullSweep,
+        cents(lowPassCorner(corners, stored, stages, stored.envelopeAmounts[0] * fullSweep,
                             stored.envelopeAmounts[1] * fullSweep, true),
               base);
     filter.envelope = envelopeOf(
