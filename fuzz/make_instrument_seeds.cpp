@@ -25,6 +25,12 @@ WavesamplePlan tone(std::size_t count, double period) {
     return wave;
 }
 
+WavesamplePlan copyOf(std::uint8_t source) {
+    WavesamplePlan copy;
+    copy.copyOf = source;
+    return copy;
+}
+
 InstrumentBuilder loopModes() {
     InstrumentBuilder instrument("LOOPS");
     LayerPlan layer;
@@ -56,16 +62,10 @@ InstrumentBuilder shortLoops() {
 InstrumentBuilder copiesAndLayers() {
     InstrumentBuilder instrument("COPIES");
     instrument.wavesample(1, tone(800, 50));
-    WavesamplePlan copy;
-    copy.copyOf = 1;
+    WavesamplePlan copy = copyOf(1);
     copy.rootKey = 53;
     copy.fineTune = 127;
-    instrument.wavesample(2, copy);
-    WavesamplePlan circleA;
-    circleA.copyOf = 4;
-    WavesamplePlan circleB;
-    circleB.copyOf = 3;
-    instrument.wavesample(3, circleA).wavesample(4, circleB);
+    instrument.wavesample(2, copy).wavesample(3, copyOf(4)).wavesample(4, copyOf(3));
     WavesamplePlan odd = tone(300, 20);
     odd.rateCode = 200;
     instrument.wavesample(5, odd);

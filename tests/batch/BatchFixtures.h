@@ -180,17 +180,17 @@ inline std::vector<ListedWave> listedWaves(const std::vector<std::string>& image
     return waves;
 }
 
-// DISK1.GKH in a scratch folder beside an empty folder "out" to export into.
-struct Disk1Folder {
+// An image written as `name` in a scratch folder beside an empty folder "out" to export into.
+struct ImageFolder {
     scratch::ScratchDirectory root;
-    std::string image = root.pathOf("DISK1.GKH");
+    std::string image;
     std::string out = root.pathOf("out");
 
-    Disk1Folder() {
-        disk1().writeTo(root, "DISK1.GKH");
+    ImageFolder(const ImageBuilder& builder, const std::string& name) : image(root.pathOf(name)) {
+        builder.writeTo(root, name);
         root.makeDirectory("out");
     }
-    // The standard output lines of files of DISK1.GKH: each tail is "instrument<TAB>wave<TAB>file".
+    // The standard output lines of files of the image: each tail is "instrument<TAB>wave<TAB>file".
     std::string lines(const std::vector<std::string>& tails) const {
         std::string text;
         for (const std::string& tail : tails) {
@@ -198,6 +198,11 @@ struct Disk1Folder {
         }
         return text;
     }
+};
+
+// DISK1.GKH in a scratch folder beside an empty folder "out".
+struct Disk1Folder : ImageFolder {
+    Disk1Folder() : ImageFolder(disk1(), "DISK1.GKH") {}
 };
 
 }  // namespace wavecopy::batchtest

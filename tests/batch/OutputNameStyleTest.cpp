@@ -43,22 +43,9 @@ batchtest::ImageBuilder clashingNames() {
     return image;
 }
 
-struct Folder {
-    ScratchDirectory root;
-    std::string image = root.pathOf("WINDS.GKH");
-    std::string out = root.pathOf("out");
-
-    Folder() {
-        clashingNames().writeTo(root, "WINDS.GKH");
-        root.makeDirectory("out");
-    }
-    std::string lines(const std::vector<std::string>& tails) const {
-        std::string text;
-        for (const std::string& tail : tails) {
-            text += image + "\t" + tail + "\n";
-        }
-        return text;
-    }
+// WINDS.GKH, the clashing names, beside an empty folder "out".
+struct Folder : batchtest::ImageFolder {
+    Folder() : ImageFolder(clashingNames(), "WINDS.GKH") {}
 };
 
 const std::vector<std::string> wavLines = {"1\t1\tFLUTE 2.WAV", "1\t2\tAIR_NOISE_1.WAV",

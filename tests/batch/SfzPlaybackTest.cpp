@@ -24,6 +24,7 @@ namespace {
 
 using batchtest::runWavecopy;
 using scratch::ScratchDirectory;
+using test::expectNearEps;
 using test::HeldNote;
 using test::LayerPlan;
 using test::position;
@@ -172,40 +173,13 @@ TEST_F(SfzPlaybackTest, FractionalLoopsOfEveryLoopingModeHoldTheirPitchInTheirVe
 // alone.
 TEST_F(SfzPlaybackTest, TheVoiceSoundsAsTheEpsFigures) {
     exportSfz("VOICES.IMG", test::voiceFigures().diskImage());
-    const test::Rendering rendering = played("VOICES.SFZ", {{0.0, 2.0, 60, 127},
-                                                            {3.0, 4.0, 62, 127},
-                                                            {6.0, 7.0, 64, 127},
-                                                            {7.5, 9.5, 66, 127},
-                                                            {10.0, 12.0, 68, 127},
-                                                            {12.5, 15.0, 70, 127},
-                                                            {15.5, 16.5, 74, 127},
-                                                            {17.0, 18.0, 76, 127}});
+    std::vector<HeldNote> notes = test::voiceFigureNotes();
+    notes.insert(notes.end(), {{15.5, 16.5, 74, 127}, {17.0, 18.0, 76, 127}});
+    const test::Rendering rendering = played("VOICES.SFZ", notes);
     ASSERT_FALSE(rendering.samples.empty());
     const std::vector<double>& samples = rendering.samples;
     const double rate = rendering.rate;
-    const auto within = [](double measured, double eps, double share, const std::string& what) {
-        std::cout << what << ": " << measured << ", the EPS " << eps << "\n";
-        EXPECT_NEAR(measured, eps, std::abs(eps) * share) << what;
-    };
-    const double peak = test::peakTime(samples, rate, 0.05, 1.0);
-    within(peak, 0.427, 0.1, "attack");
-    within(test::levelDbAt(samples, rate, 1.8) - test::levelDbAt(samples, rate, peak), -15.8, 0.07,
-           "sustain level");
-    within(test::timeToFall(samples, rate, 2.0, 30), 0.427 * 30 / 71.7, 0.15, "release, 30 dB");
-    within(test::levelDbAt(samples, rate, 6.8) - test::levelDbAt(samples, rate, 3.8), -7.0, 0.07,
-           "volume 99");
-
-    const auto part = [&samples, rate](double from, double seconds) {
-        const auto first = samples.begin() + static_cast<std::ptrdiff_t>(from * rate);
-        return std::vector<double>(first, first + static_cast<std::ptrdiff_t>(seconds * rate));
-    };
-    within(test::cornerHz(part(8.0, 1.4), part(10.5, 1.4), rate, 0, 1.4, test::voiceSawHz),
-           875 * 0.6436, 0.15, "filter corner, Hz");
-
-    const test::Vibrato vibrato =
-        test::measuredVibrato(samples, rate, 13.0, 14.9, test::voiceToneHz);
-    within(vibrato.rateHz, 6.2, 0.03, "vibrato rate, Hz");
-    within(vibrato.depthCents, 50, 0.1, "vibrato depth, cents");
+    test::expectVoiceAsTheEps(samples, rate);
 
     // Pan -127 to the left: the left channel above the centred tone's; +127 away from it.
     const double centred = test::levelDbAt(samples, rate, 3.8);
@@ -226,26 +200,14 @@ TEST_F(SfzPlaybackTest, TheVoiceSoundsAsTheEpsFigures) {
 // to silence in T6 30.
 TEST_F(SfzPlaybackTest, TheRealInstrumentsFilterEnvelopeAndRelease) {
     exportSfz("MOOGZART.EFE", test::moogzartFigures().efeFile());
-    const double c4 = epsRate / 170.625;
     const test::Rendering xo = played("MOOGZART_XO.SFZ", {{0.0, 4.0, 60, 127}});
     ASSERT_FALSE(xo.samples.empty());
-    const auto brightness = [&xo, c4](double at, double seconds) {
-        return test::partialDb(xo.samples, xo.rate, at, at + seconds, 3 * c4) -
-               test::partialDb(xo.samples, xo.rate, at, at + seconds, c4);
-    };
-    const double wave = 20 * std::log10(0.1 / 0.7);
-    std::cout << "third partial against the first: " << brightness(0.0, 0.05) << " dB at first, "
-              << brightness(3.0, 0.5) << " dB at 3 s, the wave " << wave << " dB\n";
-    EXPECT_LT(brightness(0.0, 0.05), wave - 4);
-    EXPECT_NEAR(brightness(3.0, 0.5), wave, 1);
+    test::expectFilterOpensToTheWave(xo.samples, xo.rate);
 
     const test::Rendering oo = played("MOOGZART.SFZ", {{0.0, 1.0, 60, 100}});
     ASSERT_FALSE(oo.samples.empty());
-    const double stage1Db = 30 * 71.7 / 127;
-    const double fall30 = 0.1148 + 0.427 * (30 - stage1Db) / (71.7 - stage1Db);
-    const double measured = test::timeToFall(oo.samples, oo.rate, 1.0, 30);
-    std::cout << "gate release, 30 dB: " << measured << ", the EPS " << fall30 << "\n";
-    EXPECT_NEAR(measured, fall30, 0.15 * fall30);
+    expectNearEps(test::timeToFall(oo.samples, oo.rate, 1.0, 30), test::gateFall30Seconds(), 0.15,
+                  "gate release, 30 dB");
 }
 
 }  // namespace

@@ -22,16 +22,10 @@ namespace wavecopy {
 namespace {
 
 using scratch::ScratchDirectory;
+using test::epsLevel64Db;
+using test::expectNearEps;
 using test::HeldNote;
-
-// The EPS's figures (formats.md H6) for the fixtures' values.
-constexpr double time30Seconds = 0.427;
-constexpr double level64Db = -15.8;
-constexpr double level99Db = -7.0;
-constexpr double levelRangeDb = 71.7;
-constexpr double twoPolesAtCutoff60Hz = 875 * 0.6436;  // one stage's corner, two in series
-constexpr double lfoSpeed40Hz = 6.2;
-constexpr double lfoToPitch8Cents = 8 * 100.0 / 16;
+using test::stretchOf;
 
 // The font of `image` exported with `more` options, rendered playing `notes`.
 std::vector<double> played(const ScratchDirectory& folder, const std::string& image,
@@ -62,76 +56,43 @@ std::vector<double> played(const ScratchDirectory& folder, const std::string& im
     return rendering.samples;
 }
 
-std::vector<double> stretch(const std::vector<double>& samples, double from, double seconds) {
-    const auto first = static_cast<std::size_t>(from * 44100);
-    const auto last = std::min(samples.size(), first + static_cast<std::size_t>(seconds * 44100));
-    return first < last ? std::vector<double>(samples.begin() + static_cast<std::ptrdiff_t>(first),
-                                              samples.begin() + static_cast<std::ptrdiff_t>(last))
-                        : std::vector<double>{};
-}
-
-void expectWithin(double measured, double eps, double share, const std::string& what) {
-    std::cout << what << ": " << measured << ", the EPS " << eps << "\n";
-    EXPECT_NEAR(measured, eps, std::abs(eps) * share) << what;
-}
-
 TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFigures) {
     WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     ScratchDirectory folder;
+    std::vector<HeldNote> notes = test::voiceFigureNotes();
+    notes.insert(notes.end(), {{4.5, 5.5, 62, 1},
+                               {15.5, 17.0, 72, 127},
+                               {17.5, 20.0, 72, 1},
+                               {20.5, 21.5, 74, 127},
+                               {22.0, 23.0, 76, 127},
+                               {23.5, 25.5, 78, 127},
+                               {26.0, 28.0, 80, 127}});
     const std::vector<double> samples =
-        played(folder, "VOICES.IMG", test::voiceFigures().diskImage(),
-               {{0.0, 2.0, 60, 127},
-                {3.0, 4.0, 62, 127},
-                {4.5, 5.5, 62, 1},
-                {6.0, 7.0, 64, 127},
-                {7.5, 9.5, 66, 127},
-                {10.0, 12.0, 68, 127},
-                {12.5, 15.0, 70, 127},
-                {15.5, 17.0, 72, 127},
-                {17.5, 20.0, 72, 1},
-                {20.5, 21.5, 74, 127},
-                {22.0, 23.0, 76, 127},
-                {23.5, 25.5, 78, 127},
-                {26.0, 28.0, 80, 127}});
+        played(folder, "VOICES.IMG", test::voiceFigures().diskImage(), notes);
     ASSERT_FALSE(samples.empty());
     constexpr double rate = 44100;
-
-    // Attack T1 30 to its peak, decay to level 64, release T5 30 over the whole range.
-    const double peak = test::peakTime(samples, rate, 0.05, 1.0);
-    expectWithin(peak, time30Seconds, 0.1, "attack");
-    expectWithin(test::levelDbAt(samples, rate, 1.8) - test::levelDbAt(samples, rate, peak),
-                 level64Db, 0.07, "sustain level");
-    expectWithin(test::timeToFall(samples, rate, 2.0, 30), time30Seconds * 30 / levelRangeDb, 0.15,
-                 "release, 30 dB");
+    test::expectVoiceAsTheEps(samples, rate);
 
     // Soft level 64 against hard 127: at velocity 1 all but 1/127 of the way to the soft level.
     const double hard = test::levelDbAt(samples, rate, 3.8);
-    expectWithin(test::levelDbAt(samples, rate, 5.3) - hard, level64Db * 126 / 127, 0.06,
-                 "velocity 1 against 127");
-    expectWithin(test::levelDbAt(samples, rate, 6.8) - hard, level99Db, 0.07, "volume 99");
+    expectNearEps(test::levelDbAt(samples, rate, 5.3) - hard, epsLevel64Db * 126 / 127, 0.06,
+                  "velocity 1 against 127");
 
-    const double corner = test::cornerHz(stretch(samples, 8.0, 1.4), stretch(samples, 10.5, 1.4),
-                                         rate, 0, 1.4, test::voiceSawHz);
-    expectWithin(corner, twoPolesAtCutoff60Hz, 0.15, "filter corner, Hz");
     // Key tracking 64 moves the cutoff a step a key: an octave up, cutoff 72 (1,727 Hz a stage).
-    const double tracked = test::cornerHz(stretch(samples, 24.0, 1.4), stretch(samples, 26.5, 1.4),
-                                          rate, 0, 1.4, 2 * test::voiceSawHz);
-    expectWithin(tracked, 1538 * std::pow(2711 / 1538.0, 0.2) * 0.6436, 0.15,
-                 "filter corner an octave up, Hz");
-
-    const test::Vibrato vibrato =
-        test::measuredVibrato(samples, rate, 13.0, 14.9, test::voiceToneHz);
-    expectWithin(vibrato.rateHz, lfoSpeed40Hz, 0.03, "vibrato rate, Hz");
-    expectWithin(vibrato.depthCents, lfoToPitch8Cents, 0.1, "vibrato depth, cents");
+    const double tracked =
+        test::cornerHz(stretchOf(samples, rate, 24.0, 1.4), stretchOf(samples, rate, 26.5, 1.4),
+                       rate, 0, 1.4, 2 * test::voiceSawHz);
+    expectNearEps(tracked, 1538 * std::pow(2711 / 1538.0, 0.2) * 0.6436, 0.15,
+                  "filter corner an octave up, Hz");
 
     // Attack-time velocity 20 shortens T1 50 by velocity x 20 / 128 steps: to T 30.2 at 127,
     // T 49.8 at 1; the level within half a dB of its top by then.
-    expectWithin(test::timeToRise(samples, rate, 15.5, 16.9, 0.5),
-                 0.427 * std::pow(0.838 / 0.427, (50 - 127 * 20 / 128.0 - 30) / 10), 0.1,
-                 "attack at velocity 127");
-    expectWithin(test::timeToRise(samples, rate, 17.5, 19.9, 0.5),
-                 0.838 * std::pow(1.663 / 0.838, (50 - 20 / 128.0 - 40) / 10), 0.1,
-                 "attack at velocity 1");
+    expectNearEps(test::timeToRise(samples, rate, 15.5, 16.9, 0.5),
+                  0.427 * std::pow(0.838 / 0.427, (50 - 127 * 20 / 128.0 - 30) / 10), 0.1,
+                  "attack at velocity 127");
+    expectNearEps(test::timeToRise(samples, rate, 17.5, 19.9, 0.5),
+                  0.838 * std::pow(1.663 / 0.838, (50 - 20 / 128.0 - 40) / 10), 0.1,
+                  "attack at velocity 1");
 
     // Pan -127 all to the left (the left channel 3 dB above the centred tone's), +127 away from
     // it: negative to the left, as the sampler's panel shows it.
@@ -155,23 +116,13 @@ TEST(SoundFont2VoiceTest, TheRealInstrumentsVoices) {
     ASSERT_FALSE(samples.empty());
     constexpr double rate = 44100;
     for (const double at : {0.6, 1.5, 3.5}) {
-        expectWithin(test::levelDbAt(samples, rate, 4.5 + at) - test::levelDbAt(samples, rate, at),
-                     -9.3 * 126 / 127, 0.08, "velocity 1 against 127 at " + std::to_string(at));
+        expectNearEps(test::levelDbAt(samples, rate, 4.5 + at) - test::levelDbAt(samples, rate, at),
+                      -9.3 * 126 / 127, 0.08, "velocity 1 against 127 at " + std::to_string(at));
     }
-    const double c4 = 625000.0 / 14 / 170.625;
-    const auto brightness = [&](double at, double seconds) {
-        return test::partialDb(samples, rate, at, at + seconds, 3 * c4) -
-               test::partialDb(samples, rate, at, at + seconds, c4);
-    };
-    const double wave = 20 * std::log10(0.1 / 0.7);  // the stored tone's partials
-    std::cout << "third partial against the first: " << brightness(0.0, 0.05) << " dB at first, "
-              << brightness(3.0, 0.5) << " dB at 3 s, the wave " << wave << " dB\n";
-    EXPECT_LT(brightness(0.0, 0.05), wave - 4);
-    EXPECT_NEAR(brightness(3.0, 0.5), wave, 1);
+    test::expectFilterOpensToTheWave(samples, rate);
 
-    const double stage1Db = 30 * levelRangeDb / 127;
-    const double fall30 = 0.1148 + 0.427 * (30 - stage1Db) / (levelRangeDb - stage1Db);
-    expectWithin(test::timeToFall(samples, rate, 10.0, 30), fall30, 0.15, "gate release, 30 dB");
+    expectNearEps(test::timeToFall(samples, rate, 10.0, 30), test::gateFall30Seconds(), 0.15,
+                  "gate release, 30 dB");
 }
 
 // What a format cannot say of a voice is told once for the instrument: a filter's high-pass

@@ -1,8 +1,11 @@
 #include "support/VoiceMeasures.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <iostream>
 #include <numbers>
 
 namespace wavecopy::test {
@@ -45,6 +48,20 @@ std::vector<std::int16_t> sine(std::size_t count, double period) {
 }
 
 }  // namespace
+
+void expectNearEps(double measured, double eps, double share, const std::string& what) {
+    std::cout << what << ": " << measured << ", the EPS " << eps << "\n";
+    EXPECT_NEAR(measured, eps, std::abs(eps) * share) << what;
+}
+
+std::vector<double> stretchOf(const std::vector<double>& samples, double rate, double from,
+                              double seconds) {
+    const auto first = static_cast<std::size_t>(from * rate);
+    const auto last = std::min(samples.size(), first + static_cast<std::size_t>(seconds * rate));
+    return first < last ? std::vector<double>(samples.begin() + static_cast<std::ptrdiff_t>(first),
+                                              samples.begin() + static_cast<std::ptrdiff_t>(last))
+                        : std::vector<double>{};
+}
 
 double levelDbAt(const std::vector<double>& samples, double rate, double at) {
     const auto first = static_cast<std::size_t>(std::max(0.0, (at - window / 2) * rate));
@@ -219,6 +236,49 @@ InstrumentBuilder voiceFigures() {
     }
     instrument.layer(1, layer);
     return instrument;
+}
+
+std::vector<HeldNote> voiceFigureNotes() {
+    return {{0.0, 2.0, 60, 127}, {3.0, 4.0, 62, 127},   {6.0, 7.0, 64, 127},
+            {7.5, 9.5, 66, 127}, {10.0, 12.0, 68, 127}, {12.5, 15.0, 70, 127}};
+}
+
+void expectVoiceAsTheEps(const std::vector<double>& samples, double rate) {
+    // Attack T1 30 to its peak, decay to level 64, release T5 30 over the whole range.
+    const double peak = peakTime(samples, rate, 0.05, 1.0);
+    expectNearEps(peak, epsTime30Seconds, 0.1, "attack");
+    expectNearEps(levelDbAt(samples, rate, 1.8) - levelDbAt(samples, rate, peak), epsLevel64Db,
+                  0.07, "sustain level");
+    expectNearEps(timeToFall(samples, rate, 2.0, 30), epsTime30Seconds * 30 / epsLevelRangeDb, 0.15,
+                  "release, 30 dB");
+    expectNearEps(levelDbAt(samples, rate, 6.8) - levelDbAt(samples, rate, 3.8), epsLevel99Db, 0.07,
+                  "volume 99");
+
+    expectNearEps(cornerHz(stretchOf(samples, rate, 8.0, 1.4), stretchOf(samples, rate, 10.5, 1.4),
+                           rate, 0, 1.4, voiceSawHz),
+                  twoPolesAtCutoff60Hz, 0.15, "filter corner, Hz");
+
+    const Vibrato vibrato = measuredVibrato(samples, rate, 13.0, 14.9, voiceToneHz);
+    expectNearEps(vibrato.rateHz, lfoSpeed40Hz, 0.03, "vibrato rate, Hz");
+    expectNearEps(vibrato.depthCents, lfoToPitch8Cents, 0.1, "vibrato depth, cents");
+}
+
+void expectFilterOpensToTheWave(const std::vector<double>& samples, double rate) {
+    const double c4 = 625000.0 / 14 / 170.625;
+    const auto brightness = [&](double at, double seconds) {
+        return partialDb(samples, rate, at, at + seconds, 3 * c4) -
+               partialDb(samples, rate, at, at + seconds, c4);
+    };
+    const double wave = 20 * std::log10(0.1 / 0.7);  // the stored tone's partials
+    std::cout << "third partial against the first: " << brightness(0.0, 0.05) << " dB at first, "
+              << brightness(3.0, 0.5) << " dB at 3 s, the wave " << wave << " dB\n";
+    EXPECT_LT(brightness(0.0, 0.05), wave - 4);
+    EXPECT_NEAR(brightness(3.0, 0.5), wave, 1);
+}
+
+double gateFall30Seconds() {
+    const double stage1Db = 30 * epsLevelRangeDb / 127;
+    return 0.1148 + epsTime30Seconds * (30 - stage1Db) / (epsLevelRangeDb - stage1Db);
 }
 
 }  // namespace wavecopy::test

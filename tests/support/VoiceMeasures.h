@@ -5,11 +5,21 @@
 // open, and a vibrato's rate and depth. And the instrument whose wavesamples show each part of
 // the voice, from the figures of formats.md H6.
 
+#include <string>
 #include <vector>
 
 #include "support/InstrumentBuilder.h"
+#include "support/PlaybackPitch.h"
 
 namespace wavecopy::test {
+
+// A figure measured on a rendering held within `share` of the EPS's, both told on standard output
+// for the record.
+void expectNearEps(double measured, double eps, double share, const std::string& what);
+
+// The `seconds` of `samples` from `from` on, as far as they go.
+std::vector<double> stretchOf(const std::vector<double>& samples, double rate, double from,
+                              double seconds);
 
 // The level at `at` seconds in dB of full scale: the RMS of the 20 ms around it.
 double levelDbAt(const std::vector<double>& samples, double rate, double at);
@@ -55,7 +65,30 @@ Vibrato measuredVibrato(const std::vector<double>& samples, double rate, double 
 //   72  the tone attacking from silence in T1 50, its attack-time velocity 20;
 //   74  the tone panned to -127, 76 to +127.
 InstrumentBuilder voiceFigures();
+
+// The EPS's figures (formats.md H6) for the values of these wavesamples.
+inline constexpr double epsTime30Seconds = 0.427;
+inline constexpr double epsLevel64Db = -15.8;
+inline constexpr double epsLevel99Db = -7.0;
+inline constexpr double epsLevelRangeDb = 71.7;
+inline constexpr double twoPolesAtCutoff60Hz = 875 * 0.6436;  // one stage's corner, two in series
+inline constexpr double lfoSpeed40Hz = 6.2;
+inline constexpr double lfoToPitch8Cents = 8 * 100.0 / 16;
 inline constexpr double voiceToneHz = 625000.0 / 14 / 100.375;
 inline constexpr double voiceSawHz = 625000.0 / 14 / 446;
+
+// The notes of voiceFigures() that expectVoiceAsTheEps measures, each at velocity 127: keys 60
+// (0 to 2 s), 62 (3 to 4 s), 64 (6 to 7 s), 66 (7.5 to 9.5 s), 68 (10 to 12 s) and 70 (12.5 to
+// 15 s); a rendering may play more between and after them.
+std::vector<HeldNote> voiceFigureNotes();
+// Those notes rendered at `rate` held against the EPS's figures: the attack, the sustain level,
+// the release, volume 99, the filter's corner against the wave played open and the vibrato.
+void expectVoiceAsTheEps(const std::vector<double>& samples, double rate);
+
+// The real instrument (moogzartFigures()) as the EPS plays it: wavesample 2 (XO) through a filter
+// that envelope 2 opens, its third partial held back at first and then as the wave has it; a note
+// of wavesamples 1 and 5 (OO) released by its gate, 30 dB down this long after the key comes up.
+void expectFilterOpensToTheWave(const std::vector<double>& samples, double rate);
+double gateFall30Seconds();
 
 }  // namespace wavecopy::test
