@@ -74,7 +74,7 @@ constexpr const char* helpText =
     "                         envelopes, velocity, filters, volume, pan and vibrato\n"
     "    --looped             with --export: the wave's loop in the TX16W file\n"
     "    --tx16w-rate RATE    with --export: resample to the TX16W rate 16, 33 or 50\n"
-    "    --dos-names          with --export: 8.3 names (SYNTH_LE.WAV) in every\n"
+    "    --dos-names          with --export: 8.3 names (SINE_440.WAV) in every\n"
     "                         format, for FAT floppies; TX16W files always have them\n"
     "  --make-image IMAGE EFE... FOLDER...\n"
     "                         write a new disk image for the sampler (or its floppy\n"
