@@ -23,7 +23,7 @@ _wavecopy_images()
     local name kept=()
     _filedir
     for name in "${COMPREPLY[@]}"; do
-        if [[ -d ${name/#\~/$HOME} || ${name,,} == *.@(gkh|img|ede|eda|edt|iso|cd|efe|efa) ]]; then
+        if [[ -d ${name/#\~/$HOME} || ${name,,} == *.@(gkh|img|ede|eda|edt|iso|cd|bin|efe|efa) ]]; then
             kept+=("$name")
         fi
     done

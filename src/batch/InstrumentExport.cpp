@@ -10,6 +10,7 @@
 #include "console/EscapedText.h"
 #include "console/RuntimeError.h"
 #include "disk/SharedFile.h"
+#include "dos/DosNames.h"
 #include "image/ImageReader.h"
 #include "image/InstrumentModelReader.h"
 
@@ -218,11 +219,20 @@ void InstrumentExport::claimFiles(const HeldBack& held, const BatchSubject& subj
     std::vector<FileToPut> files;
     for (InstrumentMainFile& file : rendered.writer->mainFiles(samplesFolder, sampleNames)) {
         // Beside a samples folder the stem is the folder's name, numbered already.
-        files.push_back({subject, joinedFields({path, number, ""}), stem + Text(file.suffix), true,
-                         std::string(extensionOf(format)), std::move(file.content),
+        files.push_back({subject, joinedFields({path, number, ""}), mainFileBase(stem, file.suffix),
+                         true, std::string(extensionOf(format)), std::move(file.content),
                          samplesFolder.empty() && file.suffix.empty() ? held.plannedNumber : 0});
     }
     putAll(folder, instrument.name, std::move(files));
+}
+
+// An 8.3 name keeps a patch select's suffix whole, the stem cut to leave it room ("SYNTH_OX").
+Text InstrumentExport::mainFileBase(const Text& stem, std::string_view suffix) const {
+    if (command_.nameStyle() != OutputNames::Style::dos ||
+        stem.size() + suffix.size() <= dos::baseNameLimit) {
+        return stem + Text(suffix);
+    }
+    return stem.substr(0, dos::baseNameLimit - suffix.size()) + Text(suffix);
 }
 
 void InstrumentExport::tellDamaged(const WalkedInstrument& walked, const InstrumentModel& model) {

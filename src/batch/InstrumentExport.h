@@ -6,6 +6,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/BatchCommand.h"
@@ -104,6 +105,7 @@ class InstrumentExport final : public CollectionJob {
     static Rendered render(std::unique_ptr<InstrumentWriter> writer, const InstrumentModel& model,
                            const WavesampleSamples& samples);
     // Fails each wavesample the model found damaged, as the wave export fails a damaged wave.
+    Text mainFileBase(const Text& stem, std::string_view suffix) const;
     void tellDamaged(const WalkedInstrument& walked, const InstrumentModel& model);
     void tellFirstHeldBack();
     void tellHeldBack();

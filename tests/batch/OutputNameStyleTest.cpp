@@ -13,6 +13,7 @@
 
 #include "../../tools/EnsoniqDiskWriter.h"
 #include "BatchFixtures.h"
+#include "support/InstrumentBuilder.h"
 #include "support/NeededTool.h"
 #include "support/SoundReadBack.h"
 
@@ -371,6 +372,50 @@ TEST(OutputNameStyle, PolyphoneFindsSamplesWhoseNamesHoldBlanks) {
     const std::vector<std::pair<std::string, std::uint32_t>> expected = {
         {"LOW E", 400}, {"HIGH A 2", 300}, {"EOS", 0}};
     EXPECT_EQ(samples, expected);
+}
+
+// An SFZ file per patch select: with --dos-names each name is 8.3 whole, its stem cut to leave the
+// suffix room, and it still finds its samples in the instrument's folder.
+TEST(OutputNameStyle, PatchSelectFilesKeepTheirSuffixInAnEightThreeName) {
+    test::InstrumentBuilder instrument("SYNTH LEAD");
+    instrument.patchSelects(0x01, 0x02, 0x01, 0x02);
+    for (const auto& [number, name] : {std::pair{1, "LOW"}, std::pair{2, "HIGH"}}) {
+        test::WavesamplePlan wave;
+        wave.name = name;
+        wave.samples = test::periodicTone(2000, 100.0 / number);
+        instrument.wavesample(number, wave);
+    }
+    instrument.layer(1, test::LayerPlan{}.map(21, 108, 1))
+        .layer(2, test::LayerPlan{}.map(21, 108, 2));
+    ScratchDirectory root;
+    const std::vector<unsigned char> efe = instrument.efeFile();
+    root.writeFile("SL.EFE", std::string(efe.begin(), efe.end()));
+    struct Case {
+        std::vector<std::string> options;
+        std::set<std::string> files;
+        std::string samplesFolder;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"SYNTH LEAD", "SYNTH LEAD.SFZ", "SYNTH LEAD_OX.SFZ"}, "SYNTH LEAD"},
+        {{"--dos-names"}, {"SYNTH_LE", "SYNTH_LE.SFZ", "SYNTH_OX.SFZ"}, "SYNTH_LE"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = "out" + std::to_string(&c - cases.data());
+        root.makeDirectory(out);
+        std::vector<std::string> arguments = {"--export", root.pathOf(out), "--format", "sfz",
+                                              root.pathOf("SL.EFE")};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const auto result = runWavecopy(arguments);
+        ASSERT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_EQ(entriesOf(root.pathOf(out)), c.files);
+        for (const std::string& file : c.files) {
+            if (file.ends_with(".SFZ")) {
+                EXPECT_NE(root.readFile(out + "/" + file).find("sample=" + c.samplesFolder + "/"),
+                          std::string::npos)
+                    << file;
+            }
+        }
+    }
 }
 
 }  // namespace

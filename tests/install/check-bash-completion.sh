@@ -25,7 +25,7 @@ loaded=$(complete -p wavecopy 2>&1)
 
 mkdir -p "$work/images/Library" "$work/images/Out"
 cd "$work/images" || exit 1
-touch Demo.Gkh BELL.IMG strings.ede Piano.EdA Voice.eDt Disk.ISO Whole.cd notes.txt README \
+touch Demo.Gkh BELL.IMG strings.ede Piano.EdA Voice.eDt Disk.ISO Whole.cd Track.bin notes.txt README \
     Pad.Efe Kick.efe SONG.EFA Library/Flute.GKH Library/flute.wav
 
 # The words of a command line as bash hands them to a completion: split at blanks, and at ':' and
@@ -55,7 +55,7 @@ export WAVECOPY_DRIVE_A=$work/images WAVECOPY_DRIVE_B=$work/images/Out WAVECOPY_
 export WAVECOPY_DRIVE_AB=$work/images WAVECOPY_DRIVE_C=$work/images  # C: once, though named twice
 WAVECOPY_DRIVE_X=$work/images  # not exported: the program would not see it
 
-images="BELL.IMG Demo.Gkh Disk.ISO Kick.efe Library Out Pad.Efe Piano.EdA SONG.EFA Voice.eDt Whole.cd strings.ede"
+images="BELL.IMG Demo.Gkh Disk.ISO Kick.efe Library Out Pad.Efe Piano.EdA SONG.EFA Track.bin Voice.eDt Whole.cd strings.ede"
 export_options="-- --dos-names --dry-run --format --instrument --jobs --looped --no-voice --tree --tx16w-rate --wave -j"
 while IFS='|' read -r line expected; do
     actual=$(complete_line "$line")
@@ -83,6 +83,7 @@ wavecopy --export=|Library Out
 wavecopy --export=O|Out
 wavecopy --export Out |$images
 wavecopy --export=Out W|Whole.cd
+wavecopy --list T|Track.bin
 wavecopy --export Out -|$export_options
 wavecopy --export Out --format |aiff efe flac sf2 sfz w99 wav
 wavecopy --export Out --format=w|w99 wav

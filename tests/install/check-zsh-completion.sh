@@ -17,11 +17,12 @@ must "cmake --install into $work/prefix" "$cmake_command" --install "$build_dir"
 mkdir -p "$work/images/Library" "$work/images/Out" "$work/home"
 touch "$work/images/Demo.Gkh" "$work/images/BELL.IMG" "$work/images/strings.ede" \
     "$work/images/Piano.EdA" "$work/images/Voice.eDt" "$work/images/Disk.ISO" \
-    "$work/images/Whole.cd" "$work/images/notes.txt" "$work/images/README" "$work/images/Pad.Efe" \
+    "$work/images/Whole.cd" "$work/images/Track.bin" "$work/images/notes.txt" \
+    "$work/images/README" "$work/images/Pad.Efe" \
     "$work/images/Library/Flute.GKH" "$work/images/Library/flute.wav" "$work/images/Kick.efe" \
     "$work/images/SONG.EFA"
 
-images="BELL.IMG Demo.Gkh Disk.ISO Kick.efe Library Out Pad.Efe Piano.EdA SONG.EFA Voice.eDt Whole.cd strings.ede"
+images="BELL.IMG Demo.Gkh Disk.ISO Kick.efe Library Out Pad.Efe Piano.EdA SONG.EFA Track.bin Voice.eDt Whole.cd strings.ede"
 export_options="--dos-names --dry-run --format --instrument --jobs --looped --no-voice --tree --tx16w-rate --wave"
 cat >"$work/cases" <<CASES
 wavecopy |A: B: C:
@@ -39,6 +40,7 @@ wavecopy --export |Library Out
 wavecopy --export=|Library Out
 wavecopy --export Out |$images
 wavecopy --export=Out W|Whole.cd
+wavecopy --list T|Track.bin
 wavecopy --export Out --|$export_options
 wavecopy --export Out --format |aiff efe flac sf2 sfz w99 wav
 wavecopy --export Out --format=w|w99 wav
