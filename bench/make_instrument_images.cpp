@@ -3,8 +3,11 @@
 // selects, key maps of three runs, four wavesamples of 12,000 to 24,000 samples with fractional
 // loops of every looping kind (forward, bidirectional, loop and release) and a copy; the loops'
 // fractions vary from image to image, so that their unrolling takes from 1 to 512 passes.
+// With --claiming, instruments that claim the most a player's file can be made to hold (those of
+// bench/memory): 127 bidirectional waves on eight layers, each delayed by 65,535 ms, or (every
+// other image) one 200,000-sample wave and 126 copies of it.
 //
-//   make_instrument_images DIR COUNT      (writes DIR/INST0001.IMG ...)
+//   make_instrument_images DIR COUNT [--claiming]      (writes DIR/INST0001.IMG ...)
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,18 +58,53 @@ InstrumentBuilder benchInstrument(int n) {
     return instrument;
 }
 
+InstrumentBuilder claimingInstrument(int n) {
+    InstrumentBuilder instrument("CLAIMS " + std::to_string(n));
+    const bool copies = n % 2 == 0;
+    WavesamplePlan source;
+    source.name = "SOURCE";
+    source.samples = periodicTone(copies ? 200000 : 600, 50.0 + n);
+    source.loopMode = 3;
+    instrument.wavesample(1, source);
+    for (int w = 2; w <= 127; ++w) {
+        WavesamplePlan wave;
+        wave.name = "WAVE " + std::to_string(w);
+        wave.loopMode = 3;
+        wave.rootKey = static_cast<std::uint8_t>(21 + w % 88);
+        if (copies) {
+            wave.copyOf = 1;
+        } else {
+            wave.samples = periodicTone(600, 40.0 + w * 0.5);
+        }
+        wave.homeLayer = 1 + w % 8;
+        instrument.wavesample(w, wave);
+    }
+    for (int slot = 1; slot <= 8; ++slot) {
+        LayerPlan layer;
+        layer.delayMs = 65535;
+        for (int key = 21; key <= 108; ++key) {
+            layer.map(key, key, static_cast<std::uint8_t>(1 + (key * 8 + slot) % 127));
+        }
+        instrument.layer(slot, layer);
+    }
+    instrument.patchSelects(0xFF, 0x0F, 0xF0, 0x55);
+    return instrument;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make_instrument_images DIR COUNT\n";
+    const bool claiming = argc == 4 && std::string(argv[3]) == "--claiming";
+    if (argc != 3 && !claiming) {
+        std::cerr << "usage: make_instrument_images DIR COUNT [--claiming]\n";
         return 2;
     }
     const int count = std::atoi(argv[2]);
     for (int n = 1; n <= count; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "/INST%04d.IMG", n);
-        const std::vector<unsigned char> image = benchInstrument(n).diskImage();
+        const std::vector<unsigned char> image =
+            (claiming ? claimingInstrument(n) : benchInstrument(n)).diskImage();
         std::ofstream out(std::string(argv[1]) + name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(image.data()),
                   static_cast<std::streamsize>(image.size()));
