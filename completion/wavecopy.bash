@@ -16,32 +16,26 @@ _wavecopy_drives()
     __ltrim_colon_completions "${cur^^}"
 }
 
-# Disk images whatever the case of their extensions (a DOS disk copied to Unix often keeps its
-# capitals, an archive may not), and the directories that may hold them.
-_wavecopy_images()
+# The files of the extensions named (an extglob alternation, lower case) whatever the case of their
+# own (a DOS disk copied to Unix often keeps its capitals, an archive may not), and the
+# directories that may hold them.
+_wavecopy_files_of()
 {
     local name kept=()
     _filedir
     for name in "${COMPREPLY[@]}"; do
-        if [[ -d ${name/#\~/$HOME} || ${name,,} == *.@(gkh|img|ede|eda|edt|iso|cd|bin|efe|efa) ]]; then
+        if [[ -d ${name/#\~/$HOME} || ${name,,} == *.@($1) ]]; then
             kept+=("$name")
         fi
     done
     COMPREPLY=("${kept[@]}")
 }
 
-# EFE files of one sampler file each, and the folders of them, for a new disk image.
-_wavecopy_efe_files()
-{
-    local name kept=()
-    _filedir
-    for name in "${COMPREPLY[@]}"; do
-        if [[ -d ${name/#\~/$HOME} || ${name,,} == *.@(efe|efa) ]]; then
-            kept+=("$name")
-        fi
-    done
-    COMPREPLY=("${kept[@]}")
-}
+# Disk images, and EFE files of one sampler file each.
+_wavecopy_images() { _wavecopy_files_of 'gkh|img|ede|eda|edt|iso|cd|bin|efe|efa'; }
+
+# EFE files and the folders of them, for a new disk image.
+_wavecopy_efe_files() { _wavecopy_files_of 'efe|efa'; }
 
 _wavecopy()
 {
