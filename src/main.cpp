@@ -89,6 +89,12 @@ constexpr const char* helpText =
     "The manual: man wavecopy\n";
 
 // Output that standard output refused is a failure, told once at the end as coreutils do.
+// --list, --export and --make-image begin the batch mode: that argument and every one behind it
+// are its own.
+bool beginsBatchMode(std::string_view argument) {
+    return isBatchCommand(argument) || isImageMakingCommand(argument);
+}
+
 bool toldWriteError(const host::StandardOutputSink& output) {
     if (output.writeError() == 0) {
         return false;
@@ -127,7 +133,7 @@ std::optional<int> answerOptions(std::vector<std::string_view>& arguments) {
             return answerWith("wavecopy " WAVECOPY_VERSION "\n");
         }
         // Behind an operand the batch mode's command would be read as the dialogue's.
-        if (isBatchCommand(*argument) || isImageMakingCommand(*argument)) {
+        if (beginsBatchMode(*argument)) {
             return usageError(escapedText(argument->substr(0, argument->find('='))) +
                               " must come first");
         }
@@ -265,10 +271,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     host::returnLargeBuffersToTheSystem();
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    // A first argument --list, --export or --make-image, and every argument behind it, belongs to
-    // the batch mode.
-    if (!arguments.empty() &&
-        (isBatchCommand(arguments[0]) || isImageMakingCommand(arguments[0]))) {
+    if (!arguments.empty() && beginsBatchMode(arguments[0])) {
         return runBatchMode(argc, argv);
     }
     if (const std::optional<int> answered = answerOptions(arguments)) {
