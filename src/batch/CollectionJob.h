@@ -2,10 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "batch/ImageCatalogue.h"
+#include "console/Text.h"
 #include "dos/FileSystem.h"
 
 namespace wavecopy {
@@ -31,6 +34,15 @@ struct WalkedInstrument {
     std::size_t waveSourceBytes;
 };
 
+// An instrument that --instrument leaves out, for the names the run plans (NamePlan). Its name
+// is the directory's; its waves come from its tables, which only a job that names waves reads.
+struct PassedInstrument {
+    const std::vector<Text>& folder;
+    const Text& name;
+    // Its waves, its tables read now; none where they cannot be read.
+    const std::function<std::vector<CatalogueWave>()>& waves;
+};
+
 // What a run does with the instruments the walk of its images selects: list their waves, export
 // them. The walk opens the images, reads their catalogues and tells what fails an image.
 class CollectionJob {
@@ -44,8 +56,8 @@ class CollectionJob {
     // False when the run was interrupted and should begin nothing more.
     virtual bool instrument(const WalkedInstrument& walked) = 0;
     // An instrument that --instrument leaves out, in its place among the others, for the names
-    // the run plans (NamePlan). Its tables alone are read, and nothing of it is told.
-    virtual void instrumentPassedBy(const WalkedInstrument& walked) = 0;
+    // the run plans; nothing of it is told.
+    virtual void instrumentPassedBy(const PassedInstrument& passed) = 0;
     // After the last image, or once the run was interrupted, before the run waits for the files
     // in flight: what the job still holds back is told or, when interrupted, let go.
     virtual void runEnded() {}
