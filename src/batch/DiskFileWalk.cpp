@@ -131,18 +131,14 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
 }
 
 // Whether the parts of the instrument that `file` is a part of join into the whole of it: from
-// the join of its first part, where that is at hand, else from a join made to see.
+// the join of its first part, where that is at hand, else from the parts' chains.
 bool DiskFileWalk::joinsWhole(const disk::DiskFile& file, const MultiDiskParts::Joined* joined) {
     const std::pair<std::uint8_t, Text> key{file.type, file.name};
     if (const auto known = wholeJoins_.find(key); known != wholeJoins_.end()) {
         return known->second;
     }
-    std::optional<MultiDiskParts::Joined> made;
-    if (joined == nullptr) {
-        made = parts_.joinFromFirst(file);
-        joined = made ? &*made : nullptr;
-    }
-    const bool whole = joined != nullptr && joined->missingPart == 0 && !joined->damagedPart;
+    const bool whole = joined != nullptr ? joined->missingPart == 0 && !joined->damagedPart
+                                         : parts_.joinsWhole(file);
     wholeJoins_[key] = whole;
     return whole;
 }
