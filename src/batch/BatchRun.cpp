@@ -61,28 +61,15 @@ class CollectionWalk {
 
     // False when SIGINT stopped it; every file begun is written and told by then.
     bool run(CollectionJob& job) {
-        const bool finished = runImages(job);
-        job.runEnded();
+        const bool finished = walkImages(job, command_.images, host_.interrupted,
+                                         [this, &job](std::size_t index, const std::string& path) {
+                                             return runImage(job, index, path);
+                                         });
         writes_.finish();
         return finished && !host_.interrupted();
     }
 
   private:
-    bool runImages(CollectionJob& job) {
-        job.runBegun();
-        for (std::size_t index = 0; index < command_.images.size(); ++index) {
-            if (host_.interrupted()) {
-                return false;
-            }
-            const std::string& path = command_.images[index];
-            job.imageBegun(index, path);
-            if (!runImage(job, index, path)) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     bool runImage(CollectionJob& job, std::size_t index, const std::string& path) {
         reader_.close();
         realDisk_ = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/ImageCatalogue.h"
+#include "batch/ImageJob.h"
 #include "console/Text.h"
 #include "dos/FileSystem.h"
 
@@ -45,22 +46,13 @@ struct PassedInstrument {
 
 // What a run does with the instruments the walk of its images selects: list their waves, export
 // them. The walk opens the images, reads their catalogues and tells what fails an image.
-class CollectionJob {
+class CollectionJob : public ImageJob {
   public:
-    virtual ~CollectionJob() = default;
-
-    // Before the first image.
-    virtual void runBegun() = 0;
-    // Before image `index` (from 0) of the run is opened.
-    virtual void imageBegun(std::size_t index, const std::string& path) = 0;
     // False when the run was interrupted and should begin nothing more.
     virtual bool instrument(const WalkedInstrument& walked) = 0;
     // An instrument that --instrument leaves out, in its place among the others, for the names
     // the run plans; nothing of it is told.
     virtual void instrumentPassedBy(const PassedInstrument& passed) = 0;
-    // After the last image, or once the run was interrupted, before the run waits for the files
-    // in flight: what the job still holds back is told or, when interrupted, let go.
-    virtual void runEnded() {}
 };
 
 }  // namespace wavecopy

@@ -79,9 +79,9 @@ disk::FileChain MultiDiskParts::readPart(const Part& part, std::vector<unsigned 
     });
 }
 
-void MultiDiskParts::followLaterParts(
-    const disk::DiskFile& first, std::size_t firstBytes, std::size_t totalBlocks, Joined& joined,
-    const std::function<disk::FileChain(const Part&)>& take) {
+void MultiDiskParts::followLaterParts(const disk::DiskFile& first, std::size_t firstBytes,
+                                      std::size_t totalBlocks, Joined& joined,
+                                      const std::function<disk::FileChain(const Part&)>& take) {
     // A size no larger than the first part is damaged; the parts found then say how far it goes.
     const bool sizeKnown = totalBlocks * disk::blockSize > firstBytes;
     std::size_t held = firstBytes;

@@ -72,8 +72,8 @@ void WaveJob::instrumentPassedBy(const PassedInstrument& passed) {
     }
 }
 
-OutputNames::Claim WaveJob::planned(const std::vector<Text>& diskFolder,
-                                    const Text& instrumentName, const CatalogueWave& wave) {
+OutputNames::Claim WaveJob::planned(const std::vector<Text>& diskFolder, const Text& instrumentName,
+                                    const CatalogueWave& wave) {
     return plan_.wave(diskFolder, wave.name, instrumentName, extensionOf(command_.format));
 }
 
