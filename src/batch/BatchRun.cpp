@@ -1,5 +1,6 @@
 #include "batch/BatchRun.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -60,28 +61,15 @@ class CollectionWalk {
 
     // False when SIGINT stopped it; every file begun is written and told by then.
     bool run(CollectionJob& job) {
-        const bool finished = runImages(job);
-        job.runEnded();
+        const bool finished = walkImages(job, command_.images, host_.interrupted,
+                                         [this, &job](std::size_t index, const std::string& path) {
+                                             return runImage(job, index, path);
+                                         });
         writes_.finish();
         return finished && !host_.interrupted();
     }
 
   private:
-    bool runImages(CollectionJob& job) {
-        job.runBegun();
-        for (std::size_t index = 0; index < command_.images.size(); ++index) {
-            if (host_.interrupted()) {
-                return false;
-            }
-            const std::string& path = command_.images[index];
-            job.imageBegun(index, path);
-            if (!runImage(job, index, path)) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     bool runImage(CollectionJob& job, std::size_t index, const std::string& path) {
         reader_.close();
         realDisk_ = false;
@@ -122,7 +110,10 @@ class CollectionWalk {
             bool selectionFound = false;
             for (const CatalogueInstrument& instrument : catalogue) {
                 if (command_.instrument != 0 && instrument.number != command_.instrument) {
-                    job.instrumentPassedBy(walked(path, instrument, imageBytes, noneCutShort));
+                    const std::function<std::vector<CatalogueWave>()> waves = [&instrument] {
+                        return instrument.waves;
+                    };
+                    job.instrumentPassedBy({instrument.folder, instrument.name, waves});
                     continue;
                 }
                 selectionFound = true;
@@ -152,7 +143,7 @@ class CollectionWalk {
                 break;
             }
             if (command_.instrument != 0 && file.number != command_.instrument) {
-                passBy(job, path, disk, file);
+                passBy(job, disk, file);
                 continue;
             }
             selectionFound = true;
@@ -194,22 +185,26 @@ class CollectionWalk {
     }
 
     // The names of an instrument the selection leaves out are planned as the whole run plans them:
-    // its tables are read where they lie, and damage to them is told by the run that selects it.
-    void passBy(CollectionJob& job, const std::string& path, disk::EnsoniqDisk& disk,
-                const disk::DiskFile& file) {
+    // its tables are read where they lie only for a job that names its waves, and damage to them
+    // is told by the run that selects it.
+    void passBy(CollectionJob& job, disk::EnsoniqDisk& disk, const disk::DiskFile& file) {
         if (file.part >= 2 || file.sharesChainOf != 0) {
             return;
         }
-        try {
-            const disk::FileChain chain = disk.chainOf(file);
-            reader_.selectFile(disk.openFile(chain));
-            const std::uint64_t fileBytes = std::uint64_t{chain.blocks.size()} * disk::blockSize;
-            const CatalogueInstrument instrument =
-                readInstrumentFile(reader_, quiet_.console(), file, fileBytes);
-            job.instrumentPassedBy(walked(path, instrument, fileBytes, noneCutShort));
-        } catch (const RuntimeError&) {
-            // Its tables name nothing the plan could count.
-        }
+        const std::function<std::vector<CatalogueWave>()> waves =
+            [this, &disk, &file]() -> std::vector<CatalogueWave> {
+            try {
+                const disk::FileChain chain = disk.chainOf(file);
+                reader_.selectFile(disk.openFile(chain));
+                const std::uint64_t fileBytes =
+                    std::uint64_t{chain.blocks.size()} * disk::blockSize;
+                return readInstrumentFile(reader_, quiet_.console(), file, fileBytes).waves;
+            } catch (const RuntimeError&) {
+                // Its tables name nothing the plan could count.
+                return {};
+            }
+        };
+        job.instrumentPassedBy({file.folder, file.name, waves});
     }
 
     // A later part of an instrument saved over several disks is read with its first part; without

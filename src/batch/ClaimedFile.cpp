@@ -9,14 +9,16 @@
 
 namespace wavecopy {
 
+void giveBackRoom(RunTelling& telling, bool writing, std::size_t heldBytes) {
+    if (writing) {
+        telling.writes().giveBack(heldBytes);
+    }
+}
+
 std::optional<Text> claimToWrite(RunTelling& telling, const ClaimedFile& file, std::uint64_t size,
                                  const std::function<const ExportFolder::Bytes&()>& bytes,
                                  bool writing, std::size_t heldBytes) {
-    const auto giveBack = [&] {
-        if (writing) {
-            telling.writes().giveBack(heldBytes);
-        }
-    };
+    const auto giveBack = [&] { giveBackRoom(telling, writing, heldBytes); };
     std::optional<OutputNames::Claim> claim;
     try {
         claim = file.folder->claimFile(file.waveName, file.instrumentName, file.extension, size,

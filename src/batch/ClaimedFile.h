@@ -28,6 +28,10 @@ struct ClaimedFile {
     unsigned plannedNumber = 0;
 };
 
+// The room `heldBytes` held for a file that will not be written, given back when `writing`: a dry
+// run holds none.
+void giveBackRoom(RunTelling& telling, bool writing, std::size_t heldBytes);
+
 // The name for the file of `size` bytes, claimed in the order of the run's lines. Where there is
 // nothing to write it is told here and nothing is given, the room `heldBytes` given back when
 // `writing`: a claim that fails (no free name, or what `bytes` raises), a file the folder held with

@@ -2,10 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "batch/ImageCatalogue.h"
+#include "batch/ImageJob.h"
+#include "console/Text.h"
 #include "dos/FileSystem.h"
 
 namespace wavecopy {
@@ -31,24 +35,24 @@ struct WalkedInstrument {
     std::size_t waveSourceBytes;
 };
 
+// An instrument that --instrument leaves out, for the names the run plans (NamePlan). Its name
+// is the directory's; its waves come from its tables, which only a job that names waves reads.
+struct PassedInstrument {
+    const std::vector<Text>& folder;
+    const Text& name;
+    // Its waves, its tables read now; none where they cannot be read.
+    const std::function<std::vector<CatalogueWave>()>& waves;
+};
+
 // What a run does with the instruments the walk of its images selects: list their waves, export
 // them. The walk opens the images, reads their catalogues and tells what fails an image.
-class CollectionJob {
+class CollectionJob : public ImageJob {
   public:
-    virtual ~CollectionJob() = default;
-
-    // Before the first image.
-    virtual void runBegun() = 0;
-    // Before image `index` (from 0) of the run is opened.
-    virtual void imageBegun(std::size_t index, const std::string& path) = 0;
     // False when the run was interrupted and should begin nothing more.
     virtual bool instrument(const WalkedInstrument& walked) = 0;
     // An instrument that --instrument leaves out, in its place among the others, for the names
-    // the run plans (NamePlan). Its tables alone are read, and nothing of it is told.
-    virtual void instrumentPassedBy(const WalkedInstrument& walked) = 0;
-    // After the last image, or once the run was interrupted, before the run waits for the files
-    // in flight: what the job still holds back is told or, when interrupted, let go.
-    virtual void runEnded() {}
+    // the run plans; nothing of it is told.
+    virtual void instrumentPassedBy(const PassedInstrument& passed) = 0;
 };
 
 }  // namespace wavecopy

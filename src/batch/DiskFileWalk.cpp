@@ -54,30 +54,21 @@ DiskFileWalk::DiskFileWalk(const BatchCommand& command, BatchHost& host, BatchRe
       telling_(report, writes_) {}
 
 bool DiskFileWalk::run(DiskFileJob& job) {
-    job.runBegun();
-    bool interrupted = false;
-    for (std::size_t index = 0; index < command_.images.size() && !interrupted; ++index) {
-        if (host_.interrupted()) {
-            interrupted = true;
-            break;
-        }
-        const std::string& path = command_.images[index];
-        job.imageBegun(index, path);
-        runImage(job, path, interrupted);
-    }
-    job.runEnded();
+    const bool finished = walkImages(
+        job, command_.images, host_.interrupted,
+        [this, &job](std::size_t, const std::string& path) { return runImage(job, path); });
     reader_.close();
     writes_.finish();
-    return !interrupted && !host_.interrupted();
+    return finished && !host_.interrupted();
 }
 
-void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& interrupted) {
+bool DiskFileWalk::runImage(DiskFileJob& job, const std::string& path) {
     reader_.close();
     try {
         const std::shared_ptr<dos::ReadableFile> image =
             openRunImage(reader_, host_, path, telling_);
         if (!image) {
-            return;
+            return true;
         }
         disk::EnsoniqDisk* const disk = reader_.realDisk();
         if (disk == nullptr) {
@@ -87,7 +78,7 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
                                         ? "not an Ensoniq disk image"
                                         : "not a real disk: its instruments are no files of a "
                                           "disk to write as --format efe");
-            return;
+            return true;
         }
         tellImageEnd(command_, path, *disk, telling_);
         bool selectionFound = false;
@@ -95,8 +86,7 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
             const bool selected = command_.instrument == 0 || (file.type == disk::typeInstrument &&
                                                                file.number == command_.instrument);
             if (selected && host_.interrupted()) {
-                interrupted = true;
-                return;
+                return false;
             }
             // A listing reads no file, so its damage is told from the chain alone.
             if (command_.mode == BatchCommand::Mode::list) {
@@ -118,8 +108,7 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
             }
             selectionFound = true;
             if (!job.file(walked)) {
-                interrupted = true;
-                return;
+                return false;
             }
         }
         if (command_.instrument != 0 && !selectionFound) {
@@ -128,21 +117,18 @@ void DiskFileWalk::runImage(DiskFileJob& job, const std::string& path, bool& int
     } catch (const RuntimeError& failure) {
         telling_.failed({path}, failureReason(failure));
     }
+    return true;
 }
 
 // Whether the parts of the instrument that `file` is a part of join into the whole of it: from
-// the join of its first part, where that is at hand, else from a join made to see.
+// the join of its first part, where that is at hand, else from the parts' chains.
 bool DiskFileWalk::joinsWhole(const disk::DiskFile& file, const MultiDiskParts::Joined* joined) {
     const std::pair<std::uint8_t, Text> key{file.type, file.name};
     if (const auto known = wholeJoins_.find(key); known != wholeJoins_.end()) {
         return known->second;
     }
-    std::optional<MultiDiskParts::Joined> made;
-    if (joined == nullptr) {
-        made = parts_.joinFromFirst(file);
-        joined = made ? &*made : nullptr;
-    }
-    const bool whole = joined != nullptr && joined->missingPart == 0 && !joined->damagedPart;
+    const bool whole = joined != nullptr ? joined->missingPart == 0 && !joined->damagedPart
+                                         : parts_.joinsWhole(file);
     wholeJoins_[key] = whole;
     return whole;
 }

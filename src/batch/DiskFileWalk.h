@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "batch/BatchReport.h"
+#include "batch/ImageJob.h"
 #include "batch/MultiDiskParts.h"
 #include "batch/OrderedWrites.h"
 #include "batch/RunTelling.h"
@@ -39,22 +40,13 @@ struct WalkedDiskFile {
 BatchSubject diskFileSubject(std::string_view imagePath, const disk::DiskFile& file);
 
 // What a run with --format efe does with the files the walk selects: lists them or writes them.
-class DiskFileJob {
+class DiskFileJob : public ImageJob {
   public:
-    virtual ~DiskFileJob() = default;
-
-    // Before the first image.
-    virtual void runBegun() = 0;
-    // Before image `index` (from 0) of the run is opened.
-    virtual void imageBegun(std::size_t index, const std::string& path) = 0;
     // False when the run was interrupted and should begin nothing more.
     virtual bool file(const WalkedDiskFile& walked) = 0;
     // A file the selection leaves out, in its place among the files: its name is planned as the
     // whole run plans it (NamePlan), and nothing of it is read or told.
     virtual void filePassedBy(const WalkedDiskFile& walked) = 0;
-    // After the last image, or once the run was interrupted, before the run waits for the files
-    // in flight: what the job still holds back is told.
-    virtual void runEnded() {}
 };
 
 // The walk of a run's images in the order given, for --format efe: each image opened, and every
@@ -71,7 +63,7 @@ class DiskFileWalk {
     bool run(DiskFileJob& job);
 
   private:
-    void runImage(DiskFileJob& job, const std::string& path, bool& interrupted);
+    bool runImage(DiskFileJob& job, const std::string& path);
     bool joinsWhole(const disk::DiskFile& file, const MultiDiskParts::Joined* joined);
     std::optional<std::vector<unsigned char>> efeFileOf(const std::string& path,
                                                         disk::EnsoniqDisk& disk,

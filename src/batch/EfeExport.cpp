@@ -56,12 +56,12 @@ bool EfeExport::file(const WalkedDiskFile& walked) {
     try {
         bytes = walked.efeFile();
     } catch (const RuntimeError& failure) {
-        giveBackIf(writing, heldBytes);
+        giveBackRoom(telling_, writing, heldBytes);
         telling_.failed(subject, failureReason(failure));
         return true;
     }
     if (!bytes) {
-        giveBackIf(writing, heldBytes);
+        giveBackRoom(telling_, writing, heldBytes);
         return true;
     }
     if (writing && bytes->size() != heldBytes) {
@@ -88,12 +88,6 @@ bool EfeExport::file(const WalkedDiskFile& walked) {
         return writeClaimed(telling_, claimed, name, bytes);
     });
     return true;
-}
-
-void EfeExport::giveBackIf(bool writing, std::size_t bytes) {
-    if (writing) {
-        telling_.writes().giveBack(bytes);
-    }
 }
 
 }  // namespace wavecopy

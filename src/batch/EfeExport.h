@@ -42,7 +42,6 @@ class EfeExport final : public DiskFileJob {
 
   private:
     unsigned planned(const WalkedDiskFile& walked);
-    void giveBackIf(bool writing, std::size_t bytes);
 
     const BatchCommand& command_;
     bool (*const interrupted_)();

@@ -71,21 +71,6 @@ std::optional<OutputNames::Claim> ExportFolder::claimNamed(const Text& base,
         plannedNumber);
 }
 
-std::optional<OutputNames::Claim> ExportFolder::claimNamed(
-    const Text& base, std::string_view extension, std::uint64_t size,
-    const std::function<const Bytes&()>& bytes, unsigned plannedNumber) {
-    const std::lock_guard lock(namesMutex_);
-    return names_.claimBase(
-        base, extension,
-        [&](const Text& name) {
-            return verdictOn(name, size, [&] {
-                const Bytes& wanted = bytes();
-                return folder_->holdsExactly(name, wanted.data(), wanted.size());
-            });
-        },
-        plannedNumber);
-}
-
 Text ExportFolder::name() const {
     if (path_.empty()) {
         return path_;

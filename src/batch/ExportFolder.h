@@ -54,20 +54,15 @@ class ExportFolder {
                                                 const std::function<const Bytes&()>& bytes,
                                                 unsigned plannedNumber = 0);
 
-    // The same for a base the run made itself (the name of an instrument's samples folder and a
-    // patch-select suffix): taken as it is, not cut to 8 characters; numbered as every name when
-    // it is taken.
-    std::optional<OutputNames::Claim> claimNamed(const Text& base, std::string_view extension,
-                                                 std::uint64_t size,
-                                                 const std::function<const Bytes&()>& bytes,
-                                                 unsigned plannedNumber = 0);
-
-    // The same two for a file whose bytes are made as they are written: a file held before the
-    // run of the same size is compared with them as they are made.
+    // The same for a file whose bytes are made as they are written: a file held before the run
+    // of the same size is compared with them as they are made.
     std::optional<OutputNames::Claim> claimFile(const Text& waveName, const Text& instrumentName,
                                                 std::string_view extension,
                                                 const FileContent& content,
                                                 unsigned plannedNumber = 0);
+    // And for a base the run made itself (the name of an instrument's samples folder and a
+    // patch-select suffix): taken as it is, not cut to 8 characters; numbered as every name when
+    // it is taken.
     std::optional<OutputNames::Claim> claimNamed(const Text& base, std::string_view extension,
                                                  const FileContent& content,
                                                  unsigned plannedNumber = 0);

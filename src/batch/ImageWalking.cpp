@@ -34,6 +34,22 @@ std::shared_ptr<dos::ReadableFile> openRunImage(ImageReader& reader, const Batch
     return image;
 }
 
+bool walkImages(ImageJob& job, const std::vector<std::string>& images, bool (*interrupted)(),
+                const std::function<bool(std::size_t, const std::string&)>& runImage) {
+    job.runBegun();
+    bool finished = true;
+    for (std::size_t index = 0; index < images.size() && finished; ++index) {
+        if (interrupted()) {
+            finished = false;
+            break;
+        }
+        job.imageBegun(index, images[index]);
+        finished = runImage(index, images[index]);
+    }
+    job.runEnded();
+    return finished;
+}
+
 void tellImageEnd(const BatchCommand& command, const std::string& path,
                   const disk::EnsoniqDisk& disk, RunTelling& telling) {
     if (const std::string cut = disk.cutShortText(); !cut.empty()) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "batch/ImageJob.h"
 #include "batch/OrderedWrites.h"
 #include "batch/RunTelling.h"
 #include "image/ImageReader.h"
@@ -39,5 +43,11 @@ std::shared_ptr<dos::ReadableFile> openRunImage(ImageReader& reader, const Batch
 // found.
 void tellImageEnd(const BatchCommand& command, const std::string& path,
                   const disk::EnsoniqDisk& disk, RunTelling& telling);
+
+// The run's images in order, each begun with the job and walked by `runImage`, which is false
+// once the run should begin nothing more; the job told of the run's beginning and end. False
+// when the run was stopped before its last image.
+bool walkImages(ImageJob& job, const std::vector<std::string>& images, bool (*interrupted)(),
+                const std::function<bool(std::size_t, const std::string&)>& runImage);
 
 }  // namespace wavecopy

@@ -40,11 +40,9 @@ void InstrumentExport::imageBegun(std::size_t index, const std::string& path) {
     plan_.imageBegun();
 }
 
-unsigned InstrumentExport::planned(const WalkedInstrument& walked) {
+unsigned InstrumentExport::planned(const std::vector<Text>& diskFolder, const Text& name) {
     const InstrumentFormat format = *command_.instrumentFormat;
-    return plan_
-        .base(walked.instrument.folder, walked.instrument.name,
-              format == InstrumentFormat::sfz ? "" : extensionOf(format))
+    return plan_.base(diskFolder, name, format == InstrumentFormat::sfz ? "" : extensionOf(format))
         .number;
 }
 
@@ -52,7 +50,7 @@ bool InstrumentExport::instrument(const WalkedInstrument& walked) {
     if (interrupted_()) {
         return false;
     }
-    const unsigned plannedNumber = planned(walked);
+    const unsigned plannedNumber = planned(walked.instrument.folder, walked.instrument.name);
     const BatchSubject subject = instrumentSubject(walked.imagePath, walked.instrument.number);
     if (!walked.realDisk) {
         telling_.failed(subject,

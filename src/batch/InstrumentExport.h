@@ -54,12 +54,14 @@ class InstrumentExport final : public CollectionJob {
     void runBegun() override;
     void imageBegun(std::size_t index, const std::string& path) override;
     bool instrument(const WalkedInstrument& walked) override;
-    void instrumentPassedBy(const WalkedInstrument& walked) override { planned(walked); }
+    void instrumentPassedBy(const PassedInstrument& passed) override {
+        planned(passed.folder, passed.name);
+    }
     void runEnded() override;
 
   private:
     // The number the run's plan gives the instrument's samples folder (sfz) or file (sf2).
-    unsigned planned(const WalkedInstrument& walked);
+    unsigned planned(const std::vector<Text>& diskFolder, const Text& name);
 
     // A file of the instrument to be claimed: `base` taken as it is (claimNamed) when
     // `exactBase`, else as a wavesample's name is (claimFile).

@@ -1,6 +1,7 @@
 #include "batch/MultiDiskParts.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "console/RuntimeError.h"
 #include "disk/DiskLayout.h"
@@ -13,6 +14,14 @@ namespace {
 
 constexpr std::size_t totalBlocksOffset = 40;
 constexpr std::size_t largestFileBytes = std::size_t{disk::largestFileBlocks} * disk::blockSize;
+
+// The instrument's size in blocks as its first part's bytes 40 and 41 hold it; 0 where they are
+// not there.
+std::size_t totalBlocksOf(const std::vector<unsigned char>& firstPart) {
+    return firstPart.size() > totalBlocksOffset + 1
+               ? std::size_t{firstPart[totalBlocksOffset]} << 8 | firstPart[totalBlocksOffset + 1]
+               : 0;
+}
 
 }  // namespace
 
@@ -46,8 +55,9 @@ const MultiDiskParts::Part* MultiDiskParts::find(const disk::DiskFile& of, int p
     return found == parts_->end() ? nullptr : &*found;
 }
 
-// Appends the part's bytes, as far as its chain goes.
-disk::FileChain MultiDiskParts::readPart(const Part& part, std::vector<unsigned char>& into) {
+disk::FileChain MultiDiskParts::followPart(
+    const Part& part,
+    const std::function<void(disk::EnsoniqDisk&, const disk::FileChain&)>& readFrom) {
     const std::unique_ptr<dos::ReadableFile> file = paths_.openImage(images_[part.image]);
     std::string damage;
     const std::unique_ptr<disk::EnsoniqDisk> found = disk::EnsoniqDisk::find(*file, damage);
@@ -55,27 +65,28 @@ disk::FileChain MultiDiskParts::readPart(const Part& part, std::vector<unsigned 
         return {{}, "its image holds no disk now"};
     }
     disk::FileChain chain = found->chainOf(part.file);
-    const std::vector<unsigned char> bytes = found->readFile(chain);
-    into.insert(into.end(), bytes.begin(), bytes.end());
+    if (readFrom) {
+        readFrom(*found, chain);
+    }
     return chain;
 }
 
-MultiDiskParts::Joined MultiDiskParts::join(const disk::DiskFile& first,
-                                            std::vector<unsigned char> firstPart) {
-    if (!parts_) {
-        index();
-    }
-    const std::size_t totalBlocks =
-        firstPart.size() > totalBlocksOffset + 1
-            ? std::size_t{firstPart[totalBlocksOffset]} << 8 | firstPart[totalBlocksOffset + 1]
-            : 0;
+// Appends the part's bytes, as far as its chain goes.
+disk::FileChain MultiDiskParts::readPart(const Part& part, std::vector<unsigned char>& into) {
+    return followPart(part, [&into](disk::EnsoniqDisk& disk, const disk::FileChain& chain) {
+        const std::vector<unsigned char> bytes = disk.readFile(chain);
+        into.insert(into.end(), bytes.begin(), bytes.end());
+    });
+}
+
+void MultiDiskParts::followLaterParts(const disk::DiskFile& first, std::size_t firstBytes,
+                                      std::size_t totalBlocks, Joined& joined,
+                                      const std::function<disk::FileChain(const Part&)>& take) {
     // A size no larger than the first part is damaged; the parts found then say how far it goes.
-    const bool sizeKnown = totalBlocks * disk::blockSize > firstPart.size();
-    Joined joined;
-    joined.bytes = std::move(firstPart);
-    for (int part = 2; joined.bytes.size() < largestFileBytes &&
-                       (!sizeKnown || joined.bytes.size() < totalBlocks * disk::blockSize);
-         ++part) {
+    const bool sizeKnown = totalBlocks * disk::blockSize > firstBytes;
+    std::size_t held = firstBytes;
+    for (int part = 2;
+         held < largestFileBytes && (!sizeKnown || held < totalBlocks * disk::blockSize); ++part) {
         const Part* found = find(first, part);
         if (found == nullptr) {
             if (sizeKnown || part == 2) {
@@ -83,29 +94,52 @@ MultiDiskParts::Joined MultiDiskParts::join(const disk::DiskFile& first,
             }
             break;
         }
-        const disk::FileChain chain = readPart(*found, joined.bytes);
+        const disk::FileChain chain = take(*found);
+        held += chain.blocks.size() * disk::blockSize;
         if (!chain.damage.empty()) {
             joined.damagedPart = DamagedPart{&images_[found->image], found->file, chain.damage};
             break;
         }
     }
+}
+
+MultiDiskParts::Joined MultiDiskParts::join(const disk::DiskFile& first,
+                                            std::vector<unsigned char> firstPart) {
+    if (!parts_) {
+        index();
+    }
+    const std::size_t firstBytes = firstPart.size();
+    Joined joined;
+    joined.bytes = std::move(firstPart);
+    followLaterParts(first, firstBytes, totalBlocksOf(joined.bytes), joined,
+                     [this, &joined](const Part& part) { return readPart(part, joined.bytes); });
     joined.bytes.resize(std::min(joined.bytes.size(), largestFileBytes));
     return joined;
 }
 
-std::optional<MultiDiskParts::Joined> MultiDiskParts::joinFromFirst(const disk::DiskFile& later) {
+bool MultiDiskParts::joinsWhole(const disk::DiskFile& later) {
     if (!parts_) {
         index();
     }
     const Part* first = find(later, 1);
     if (first == nullptr) {
-        return std::nullopt;
+        return false;
     }
-    std::vector<unsigned char> bytes;
-    if (!readPart(*first, bytes).damage.empty()) {
-        return std::nullopt;
+    // Of the first part only the block with the instrument's size is read.
+    std::vector<unsigned char> head;
+    const disk::FileChain firstChain =
+        followPart(*first, [&head](disk::EnsoniqDisk& disk, const disk::FileChain& chain) {
+            if (chain.damage.empty() && !chain.blocks.empty()) {
+                head = disk.readFile({{chain.blocks.front()}, {}, false});
+            }
+        });
+    if (!firstChain.damage.empty()) {
+        return false;
     }
-    return join(first->file, std::move(bytes));
+    Joined joined;
+    followLaterParts(first->file, firstChain.blocks.size() * disk::blockSize, totalBlocksOf(head),
+                     joined, [this](const Part& part) { return followPart(part, nullptr); });
+    return joined.missingPart == 0 && !joined.damagedPart;
 }
 
 MultiDiskParts::Known MultiDiskParts::knownParts(const disk::DiskFile& later) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,9 +45,10 @@ class MultiDiskParts {
     // looked through once, at the first call.
     Joined join(const disk::DiskFile& first, std::vector<unsigned char> firstPart);
 
-    // The instrument of which `later` (2 or more) is a part, joined from its first part on as
-    // join() joins it; nothing when its first part is not among the images or is damaged.
-    std::optional<Joined> joinFromFirst(const disk::DiskFile& later);
+    // Whether the instrument of which `later` (2 or more) is a part joins whole as join() joins
+    // it, none missing or damaged: from the parts' chains, and the block of the first part with
+    // the instrument's size. False when its first part is not among the images or is damaged.
+    bool joinsWhole(const disk::DiskFile& later);
 
     // Of the instrument whose part `later` (2 or more) is: whether its first part is among the
     // images, and the highest part number among them.
@@ -63,7 +65,16 @@ class MultiDiskParts {
     };
     void index();
     const Part* find(const disk::DiskFile& of, int part) const;
+    // The chain of the part on its image, handed with its disk to `readFrom` (if any) to read.
+    disk::FileChain followPart(
+        const Part& part,
+        const std::function<void(disk::EnsoniqDisk&, const disk::FileChain&)>& readFrom);
     disk::FileChain readPart(const Part& part, std::vector<unsigned char>& into);
+    // The parts after the first, in order, as far as join() takes them: `take` reads a part (or
+    // only follows its chain) and gives its chain; what ends the join early is set in `joined`.
+    void followLaterParts(const disk::DiskFile& first, std::size_t firstBytes,
+                          std::size_t totalBlocks, Joined& joined,
+                          const std::function<disk::FileChain(const Part&)>& take);
 
     dos::HostPaths& paths_;
     const std::vector<std::string>& images_;

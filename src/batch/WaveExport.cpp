@@ -83,7 +83,7 @@ void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave,
             try {
                 bytes = soundFile(subject, walked, wave, facts, writing);
             } catch (const RuntimeError&) {
-                giveBackIf(writing, heldBytes);
+                giveBackRoom(telling_, writing, heldBytes);
                 throw;
             }
         } catch (const RuntimeError& failure) {
@@ -131,12 +131,6 @@ void WaveExport::wave(const WalkedInstrument& walked, const CatalogueWave& wave,
         }
         return writeClaimed(telling_, claimed, name, bytes);
     });
-}
-
-void WaveExport::giveBackIf(bool writing, std::size_t fileBytes) {
-    if (writing) {
-        telling_.writes().giveBack(fileBytes);
-    }
 }
 
 // At most what a sound file of the wave holds: its samples as 16-bit words, more of them where

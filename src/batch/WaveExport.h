@@ -36,7 +36,6 @@ class WaveExport final : public WaveJob {
                                          const WaveFacts& facts, bool noting);
     void noteFacts(const WalkedInstrument& walked, const BatchSubject& subject,
                    const WaveFacts& facts);
-    void giveBackIf(bool writing, std::size_t fileBytes);
 
     std::unique_ptr<ExportFolder> root_;
     ImageFolders folders_;

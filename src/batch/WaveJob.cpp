@@ -13,7 +13,8 @@ bool WaveJob::instrument(const WalkedInstrument& walked) {
     const CatalogueInstrument& instrument = walked.instrument;
     bool anyWave = false;
     for (const CatalogueWave& wave : instrument.waves) {
-        const OutputNames::Claim planned = this->planned(walked, wave);
+        const OutputNames::Claim planned =
+            this->planned(walked.instrument.folder, walked.instrument.name, wave);
         if (command_.wave != 0 && wave.number != command_.wave) {
             continue;
         }
@@ -65,15 +66,15 @@ bool WaveJob::instrument(const WalkedInstrument& walked) {
     return true;
 }
 
-void WaveJob::instrumentPassedBy(const WalkedInstrument& walked) {
-    for (const CatalogueWave& wave : walked.instrument.waves) {
-        planned(walked, wave);
+void WaveJob::instrumentPassedBy(const PassedInstrument& passed) {
+    for (const CatalogueWave& wave : passed.waves()) {
+        planned(passed.folder, passed.name, wave);
     }
 }
 
-OutputNames::Claim WaveJob::planned(const WalkedInstrument& walked, const CatalogueWave& wave) {
-    return plan_.wave(walked.instrument.folder, wave.name, walked.instrument.name,
-                      extensionOf(command_.format));
+OutputNames::Claim WaveJob::planned(const std::vector<Text>& diskFolder, const Text& instrumentName,
+                                    const CatalogueWave& wave) {
+    return plan_.wave(diskFolder, wave.name, instrumentName, extensionOf(command_.format));
 }
 
 // An image of the fixed layout reads as zeros past its end, in both modes as in the dialogue; a

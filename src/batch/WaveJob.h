@@ -14,7 +14,7 @@ namespace wavecopy {
 class WaveJob : public CollectionJob {
   public:
     bool instrument(const WalkedInstrument& walked) final;
-    void instrumentPassedBy(const WalkedInstrument& walked) final;
+    void instrumentPassedBy(const PassedInstrument& passed) final;
 
   protected:
     // A wave its instrument's file does not hold in full (its header outside the file or inside
@@ -40,7 +40,8 @@ class WaveJob : public CollectionJob {
     NamePlan plan_;
 
   private:
-    OutputNames::Claim planned(const WalkedInstrument& walked, const CatalogueWave& wave);
+    OutputNames::Claim planned(const std::vector<Text>& diskFolder, const Text& instrumentName,
+                               const CatalogueWave& wave);
 
     static std::string beyondTheImage(const WalkedInstrument& walked, const CatalogueWave& wave);
     void failMissing(const BatchSubject& subject, double header, const std::string& cutShort,

@@ -49,32 +49,13 @@ std::optional<std::uint64_t> PosixOutputFolder::regularFileSize(const Text& name
 
 bool PosixOutputFolder::holdsExactly(const Text& name, const unsigned char* bytes,
                                      std::size_t count) {
-    // Non-blocking, so that a FIFO put there since the look at its size is not waited on.
-    const Descriptor file(calls::openFileAt(folder_->get(), name.c_str(), O_RDONLY | O_NONBLOCK));
-    struct stat status {};
-    if (!file || calls::statFile(file.get(), status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uint64_t>(status.st_size) != count) {
-        return false;
-    }
-    std::array<unsigned char, comparedPiece> piece{};
-    std::size_t compared = 0;
-    while (compared < count) {
-        const std::size_t wanted = std::min(piece.size(), count - compared);
-        const ssize_t got =
-            calls::readAt(file.get(), piece.data(), wanted, static_cast<off_t>(compared));
-        if (got <= 0 ||
-            std::memcmp(piece.data(), bytes + compared, static_cast<std::size_t>(got)) != 0) {
-            return false;
-        }
-        compared += static_cast<std::size_t>(got);
-    }
-    // A file grown since its size was read holds more than these bytes.
-    unsigned char past = 0;
-    return calls::readAt(file.get(), &past, 1, static_cast<off_t>(count)) == 0;
+    return holdsExactlyPieces(name, count,
+                              [bytes, count](const Piece& piece) { piece(bytes, count); });
 }
 
 bool PosixOutputFolder::holdsExactlyPieces(const Text& name, std::uint64_t count,
                                            const std::function<void(const Piece&)>& pieces) {
+    // Non-blocking, so that a FIFO put there since the look at its size is not waited on.
     const Descriptor file(calls::openFileAt(folder_->get(), name.c_str(), O_RDONLY | O_NONBLOCK));
     struct stat status {};
     if (!file || calls::statFile(file.get(), status) != 0 || !S_ISREG(status.st_mode) ||
@@ -101,6 +82,7 @@ bool PosixOutputFolder::holdsExactlyPieces(const Text& name, std::uint64_t count
             compared += static_cast<std::uint64_t>(got);
         }
     });
+    // A file grown since its size was read holds more than these bytes.
     unsigned char past = 0;
     return same && compared == count &&
            calls::readAt(file.get(), &past, 1, static_cast<off_t>(count)) == 0;

@@ -407,6 +407,34 @@ TEST(EfeExportParts, WithAPartMissingAreEachWrittenAsThePartTheyAre) {
     EXPECT_EQ(efe[58], 0);
 }
 
+// A later part met before its first, with a part between them missing, is a file of its own: the
+// listing names it as the export writes it.
+TEST(EfeExportParts, ALaterPartBeforeItsFirstWithAPartMissingIsListedAndWrittenAlone) {
+    SplitInstrument split;
+    const std::vector<std::string> images = {split.paths[2], split.paths[0]};
+    std::vector<std::string> listArguments = {"--list", "--format", "efe"};
+    listArguments.insert(listArguments.end(), images.begin(), images.end());
+    const auto listing = runWavecopy(listArguments);
+    EXPECT_EQ(listing.exitStatus, 0) << listing.errors;
+    const std::string thirdLine = split.paths[2] + "\t2\tSPLIT\tinstrument\t3\t6\t3\t2\t";
+    const std::size_t third = listing.output.find(thirdLine);
+    ASSERT_NE(third, std::string::npos) << listing.output;
+    const std::size_t nameStart = third + thirdLine.size();
+    const std::string thirdName =
+        listing.output.substr(nameStart, listing.output.find('\t', nameStart) - nameStart);
+    EXPECT_FALSE(thirdName.empty()) << listing.output;
+
+    std::vector<std::string> exportArguments = {"--export", split.root.pathOf("out"), "--format",
+                                                "efe"};
+    exportArguments.insert(exportArguments.end(), images.begin(), images.end());
+    const auto result = runWavecopy(exportArguments);
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_NE(result.output.find(split.paths[2] + "\t2\t" + thirdName + "\n"), std::string::npos)
+        << result.output;
+    const Bytes written = bytesOf(split.root.readFile("out/" + thirdName));
+    expectEfeHeader(written, 3, "SPLIT", "Instrument", 6, 6, split.refs[2].firstBlock(), 3);
+}
+
 TEST(EfeExportDamage, AFileCutShortFailsAsDamagedAndTheRestAreWritten) {
     ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
     disk.addFile("/", ensoniq::DiskFile::of(6, "GOOD", pattern(1500, 1)));
