@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "EnsoniqBytes.h"
-#include "EnsoniqFreeRuns.h"
 #include "disk/DiskLayout.h"
 #include "diskwriter/DiskGeometry.h"
 #include "diskwriter/FileContent.h"
@@ -33,8 +32,6 @@ namespace wavecopy::ensoniq {
 inline constexpr std::size_t blockSize = disk::blockSize;
 inline constexpr std::uint32_t doubleDensityBlocks = diskwriter::doubleDensityBlocks;
 inline constexpr std::uint32_t highDensityBlocks = diskwriter::highDensityBlocks;
-inline constexpr std::uint32_t idBlock = disk::idBlock;
-inline constexpr std::uint32_t osBlock = disk::osBlock;
 inline constexpr std::uint32_t rootDirectoryBlock = disk::rootDirectoryBlock;
 inline constexpr std::uint32_t firstFatBlock = disk::firstFatBlock;
 inline constexpr std::uint32_t fatEntriesPerBlock = disk::fatEntriesPerBlock;
@@ -56,7 +53,6 @@ inline constexpr std::uint8_t free = disk::typeFree;
 inline constexpr std::uint8_t subdirectory = disk::typeSubdirectory;
 inline constexpr std::uint8_t instrument = disk::typeInstrument;
 inline constexpr std::uint8_t song = 6;
-inline constexpr std::uint8_t parentLink = disk::typeParentLink;
 }  // namespace fileType
 
 // The entry the writer picks when a call does not name one: the first free one.
@@ -64,10 +60,6 @@ inline constexpr int firstFreeEntry = -1;
 
 inline constexpr std::array<std::uint8_t, 2> formatPattern{disk::formatPattern[0],
                                                            disk::formatPattern[1]};
-
-inline std::uint32_t fatBlocksFor(std::uint32_t blocks) {
-    return disk::fatBlocksFor(blocks);
-}
 
 // Consecutive blocks of one file.
 using Run = diskwriter::BlockRun;
