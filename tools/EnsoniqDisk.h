@@ -173,7 +173,7 @@ class Disk {
         const std::uint32_t directory = directoryAt(path);
         const int index = chooseEntry(directory, entry);
         const std::uint32_t blocks = file.blocks();
-        if (blocks == 0 || blocks > 0xFFFF) {
+        if (blocks == 0 || blocks > disk::largestFileBlocks) {
             throw std::invalid_argument("a file has 1 to 65,535 blocks: " + file.name);
         }
         const std::vector<Run> runs = allocate(blocks, placement);

@@ -28,9 +28,6 @@ constexpr unsigned char gkhLocationTag = 0x0B;
 // Without a location tag the data follow a header of five tags.
 constexpr std::uint64_t gkhUsualDataOffset = 58;
 
-// A directory entry counts a file's blocks in 16 bits: no file of a disk has more.
-constexpr std::uint32_t largestFileBlocks = 0xFFFF;
-
 // Giebler: CR LF, a description, CR LF at 0x4E, a label, CR LF 1A and the map of blocks left out.
 constexpr std::size_t gieblerSecondLineEnd = 0x4E;
 constexpr std::size_t gieblerKindByte = 0x1FF;
