@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "disk/BigEndian.h"
 #include "disk/DiskLayout.h"
 #include "disk/EfeLayout.h"
 #include "disk/FileKinds.h"
@@ -49,10 +50,6 @@ std::string hexByte(unsigned char byte) {
 
 bool lineEndAt(const Header& header, std::size_t offset) {
     return header[offset] == '\r' && header[offset + 1] == '\n';
-}
-
-std::uint16_t bigEndian16(const unsigned char* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
 }
 
 ContainerReading sound(BlockMap map) {
