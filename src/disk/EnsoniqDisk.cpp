@@ -150,7 +150,7 @@ void EnsoniqDisk::listEntries(const unsigned char* directory, const std::vector<
         file.firstBlock = bigEndian32(entry + entryFirstBlockOffset);
         file.part = entry[entryPartOffset];
 
-        if (file.type != typeFree && file.type != typeSubdirectory && file.type != typeParentLink) {
+        if (isFileEntryType(file.type)) {
             file.fileNumber = folder.empty() ? index + 1 : nextFolderFileNumber_++;
         }
         if (file.type == typeInstrument) {
