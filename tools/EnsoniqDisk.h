@@ -34,8 +34,6 @@ inline constexpr std::uint32_t doubleDensityBlocks = diskwriter::doubleDensityBl
 inline constexpr std::uint32_t highDensityBlocks = diskwriter::highDensityBlocks;
 inline constexpr std::uint32_t rootDirectoryBlock = disk::rootDirectoryBlock;
 inline constexpr std::uint32_t firstFatBlock = disk::firstFatBlock;
-inline constexpr std::uint32_t fatEntriesPerBlock = disk::fatEntriesPerBlock;
-inline constexpr std::size_t fatEntrySize = disk::fatEntrySize;
 // FAT entries are 3 bytes, so no block number reaches this.
 inline constexpr std::uint32_t blockLimit = diskwriter::blockLimit;
 inline constexpr int directoryEntries = disk::directoryEntries;
