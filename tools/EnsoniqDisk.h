@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "EnsoniqBytes.h"
-#include "EnsoniqFreeRuns.h"
 #include "disk/DiskLayout.h"
 #include "diskwriter/DiskGeometry.h"
 #include "diskwriter/FileContent.h"
@@ -33,12 +32,8 @@ namespace wavecopy::ensoniq {
 inline constexpr std::size_t blockSize = disk::blockSize;
 inline constexpr std::uint32_t doubleDensityBlocks = diskwriter::doubleDensityBlocks;
 inline constexpr std::uint32_t highDensityBlocks = diskwriter::highDensityBlocks;
-inline constexpr std::uint32_t idBlock = disk::idBlock;
-inline constexpr std::uint32_t osBlock = disk::osBlock;
 inline constexpr std::uint32_t rootDirectoryBlock = disk::rootDirectoryBlock;
 inline constexpr std::uint32_t firstFatBlock = disk::firstFatBlock;
-inline constexpr std::uint32_t fatEntriesPerBlock = disk::fatEntriesPerBlock;
-inline constexpr std::size_t fatEntrySize = disk::fatEntrySize;
 // FAT entries are 3 bytes, so no block number reaches this.
 inline constexpr std::uint32_t blockLimit = diskwriter::blockLimit;
 inline constexpr int directoryEntries = disk::directoryEntries;
@@ -56,7 +51,6 @@ inline constexpr std::uint8_t free = disk::typeFree;
 inline constexpr std::uint8_t subdirectory = disk::typeSubdirectory;
 inline constexpr std::uint8_t instrument = disk::typeInstrument;
 inline constexpr std::uint8_t song = 6;
-inline constexpr std::uint8_t parentLink = disk::typeParentLink;
 }  // namespace fileType
 
 // The entry the writer picks when a call does not name one: the first free one.
@@ -64,10 +58,6 @@ inline constexpr int firstFreeEntry = -1;
 
 inline constexpr std::array<std::uint8_t, 2> formatPattern{disk::formatPattern[0],
                                                            disk::formatPattern[1]};
-
-inline std::uint32_t fatBlocksFor(std::uint32_t blocks) {
-    return disk::fatBlocksFor(blocks);
-}
 
 // Consecutive blocks of one file.
 using Run = diskwriter::BlockRun;
@@ -181,7 +171,7 @@ class Disk {
         const std::uint32_t directory = directoryAt(path);
         const int index = chooseEntry(directory, entry);
         const std::uint32_t blocks = file.blocks();
-        if (blocks == 0 || blocks > 0xFFFF) {
+        if (blocks == 0 || blocks > disk::largestFileBlocks) {
             throw std::invalid_argument("a file has 1 to 65,535 blocks: " + file.name);
         }
         const std::vector<Run> runs = allocate(blocks, placement);

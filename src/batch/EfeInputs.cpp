@@ -7,6 +7,7 @@
 
 #include "batch/BatchReport.h"
 #include "console/RuntimeError.h"
+#include "disk/BigEndian.h"
 #include "disk/DiskLayout.h"
 #include "disk/EfeLayout.h"
 #include "disk/FileKinds.h"
@@ -108,8 +109,7 @@ class InputReader {
                                     disk::fileKindName(type) + "), which is no kind of file");
         }
         const std::uint64_t wholeBlocks = (size - efeHeaderBytes) / disk::blockSize;
-        std::uint32_t blocks =
-            std::uint32_t{header[disk::efeSizeOffset]} << 8 | header[disk::efeSizeOffset + 1];
+        std::uint32_t blocks = disk::bigEndian16(&header[disk::efeSizeOffset]);
         if (blocks == 0) {
             // As the reader takes such a file: every whole block behind the header.
             if (wholeBlocks == 0 || wholeBlocks > disk::largestFileBlocks) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "disk/BigEndian.h"
 #include "disk/DiskLayout.h"
 #include "disk/EfeLayout.h"
 #include "disk/FileKinds.h"
@@ -28,9 +29,6 @@ constexpr unsigned char gkhLocationTag = 0x0B;
 // Without a location tag the data follow a header of five tags.
 constexpr std::uint64_t gkhUsualDataOffset = 58;
 
-// A directory entry counts a file's blocks in 16 bits: no file of a disk has more.
-constexpr std::uint32_t largestFileBlocks = 0xFFFF;
-
 // Giebler: CR LF, a description, CR LF at 0x4E, a label, CR LF 1A and the map of blocks left out.
 constexpr std::size_t gieblerSecondLineEnd = 0x4E;
 constexpr std::size_t gieblerKindByte = 0x1FF;
@@ -52,10 +50,6 @@ std::string hexByte(unsigned char byte) {
 
 bool lineEndAt(const Header& header, std::size_t offset) {
     return header[offset] == '\r' && header[offset + 1] == '\n';
-}
-
-std::uint16_t bigEndian16(const unsigned char* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
 }
 
 ContainerReading sound(BlockMap map) {

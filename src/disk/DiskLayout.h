@@ -54,6 +54,9 @@ inline constexpr std::uint8_t typeFree = 0;
 inline constexpr std::uint8_t typeSubdirectory = 2;
 inline constexpr std::uint8_t typeInstrument = 3;
 inline constexpr std::uint8_t typeParentLink = 8;
+inline constexpr bool isFileEntryType(std::uint8_t type) {
+    return type != typeFree && type != typeSubdirectory && type != typeParentLink;
+}
 
 // Subdirectories nested deeper than this are not followed: a damaged disk may nest them forever.
 inline constexpr int deepestFolder = 16;

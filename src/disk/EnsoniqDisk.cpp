@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "disk/BigEndian.h"
 #include "disk/ChainedFile.h"
 #include "disk/ContainerReading.h"
 #include "disk/CutShortImage.h"
@@ -19,14 +20,6 @@ constexpr std::size_t instrumentBlocksOffset = 40;
 
 bool markAt(const unsigned char* block, std::size_t offset, const char* mark) {
     return std::memcmp(block + offset, mark, 2) == 0;
-}
-
-std::uint32_t bigEndian16(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 8 | bytes[1];
-}
-
-std::uint32_t bigEndian32(const unsigned char* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3];
 }
 
 }  // namespace
@@ -152,13 +145,12 @@ void EnsoniqDisk::listEntries(const unsigned char* directory, const std::vector<
         file.entry = index;
         file.type = entry[entryTypeOffset];
         file.name = Text(reinterpret_cast<const char*>(entry + entryNameOffset), entryNameBytes);
-        file.sizeBlocks = static_cast<std::uint16_t>(bigEndian16(entry + entrySizeOffset));
-        file.contiguousBlocks =
-            static_cast<std::uint16_t>(bigEndian16(entry + entryContiguousOffset));
+        file.sizeBlocks = bigEndian16(entry + entrySizeOffset);
+        file.contiguousBlocks = bigEndian16(entry + entryContiguousOffset);
         file.firstBlock = bigEndian32(entry + entryFirstBlockOffset);
         file.part = entry[entryPartOffset];
 
-        if (file.type != typeFree && file.type != typeSubdirectory && file.type != typeParentLink) {
+        if (isFileEntryType(file.type)) {
             file.fileNumber = folder.empty() ? index + 1 : nextFolderFileNumber_++;
         }
         if (file.type == typeInstrument) {

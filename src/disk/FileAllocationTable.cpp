@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "disk/BigEndian.h"
 #include "disk/BlockDevice.h"
 
 namespace wavecopy::disk {
@@ -17,7 +18,7 @@ std::uint32_t FileAllocationTable::entryOf(std::uint32_t block) {
         device_.read(fatBlock, found->second.data());
     }
     const unsigned char* entry = found->second.data() + block % fatEntriesPerBlock * fatEntrySize;
-    return static_cast<std::uint32_t>(entry[0]) << 16 | entry[1] << 8 | entry[2];
+    return bigEndian24(entry);
 }
 
 void FileAllocationTable::hold(std::uint32_t fatBlock, const unsigned char* bytes) {

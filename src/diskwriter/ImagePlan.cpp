@@ -128,8 +128,7 @@ void layOut(NewDisk& disk, std::uint32_t directory, int firstEntry,
 }  // namespace
 
 bool isFileType(std::uint8_t type) {
-    return type != disk::typeFree && type != disk::typeSubdirectory &&
-           type != disk::typeParentLink && type <= lastFileType;
+    return disk::isFileEntryType(type) && type <= lastFileType;
 }
 
 std::string nameFault(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "disk/BigEndian.h"
 #include "diskwriter/DiskGeometry.h"
 
 namespace wavecopy::diskwriter {
@@ -33,12 +34,6 @@ void putBe24(unsigned char* at, std::uint32_t value) {
 void putBe32(unsigned char* at, std::uint32_t value) {
     putBe16(at, value >> 16);
     putBe16(at + 2, value);
-}
-std::uint32_t be16(const unsigned char* at) {
-    return std::uint32_t{at[0]} << 8 | at[1];
-}
-std::uint32_t be24(const unsigned char* at) {
-    return std::uint32_t{at[0]} << 16 | be16(at + 1);
 }
 void putText(unsigned char* at, const std::string& text) {
     std::copy(text.begin(), text.end(), at);
@@ -79,12 +74,12 @@ NewDisk::NewDisk(std::uint32_t blocks)
 }
 
 std::uint32_t NewDisk::fatEntry(std::uint32_t block) const {
-    return be24(&fat_[fatEntryOffset(block)]);
+    return disk::bigEndian24(&fat_[fatEntryOffset(block)]);
 }
 
 void NewDisk::setFatEntry(std::uint32_t block, std::uint32_t value) {
     unsigned char* entry = &fat_[fatEntryOffset(block)];
-    const bool wasFree = be24(entry) == disk::fatFree;
+    const bool wasFree = disk::bigEndian24(entry) == disk::fatFree;
     putBe24(entry, value);
     if (wasFree && value != disk::fatFree) {
         --freeCount_;
@@ -168,7 +163,7 @@ void NewDisk::countNewFile(std::uint32_t directory) {
     }
     const Directory& dir = directories_.at(directory);
     Entry& entry = directories_.at(dir.parent).entries[dir.entryInParent];
-    putBe16(&entry[disk::entrySizeOffset], be16(&entry[disk::entrySizeOffset]) + 1);
+    putBe16(&entry[disk::entrySizeOffset], disk::bigEndian16(&entry[disk::entrySizeOffset]) + 1);
 }
 
 void NewDisk::render(std::uint32_t block, unsigned char* out) const {

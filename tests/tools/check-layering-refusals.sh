@@ -31,6 +31,8 @@ expect pass batch/ImageMaking.cpp diskwriter/ImagePlan.h
 expect fail diskwriter/NewDisk.cpp image/ImageReader.h
 expect fail image/ImageReader.cpp diskwriter/NewDisk.h
 expect fail export/SfzWriter.cpp diskwriter/NewDisk.h
+expect fail disk/EnsoniqDisk.cpp diskwriter/NewDisk.h
+expect fail session/Session.cpp diskwriter/NewDisk.h
 expect fail terminal/Terminal.cpp files/PosixFiles.h
 expect fail files/PosixFiles.cpp terminal/Terminal.h
 expect fail terminal/Terminal.cpp dos/FileSystem.h
