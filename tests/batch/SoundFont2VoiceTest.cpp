@@ -82,7 +82,7 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
     const double tracked =
         test::cornerHz(stretchOf(samples, rate, 24.0, 1.4), stretchOf(samples, rate, 26.5, 1.4),
                        rate, 0, 1.4, 2 * test::voiceSawHz);
-    expectNearEps(tracked, 1538 * std::pow(2711 / 1538.0, 0.2) * 0.6436, 0.15,
+    expectNearEps(tracked, 1538 * std::pow(2711 / 1538.0, 0.2) * 0.6436, 0.04,
                   "filter corner an octave up, Hz");
 
     // Attack-time velocity 20 shortens T1 50 by velocity x 20 / 128 steps: to T 30.2 at 127,
