@@ -156,6 +156,9 @@ TEST(SoundFont2VoiceTest, WhatTheFormatsCannotSayOfTheVoiceIsTold) {
             EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
         }
     }
+    // What it leaves out leaves a font FluidSynth loads without a word.
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
+    EXPECT_FALSE(played(folder, "UNSAID.IMG", image, {{0.0, 1.0, 60, 127}}).empty());
 }
 
 // --no-voice writes the mapping alone: the players' own envelope (full at once, a release of a
