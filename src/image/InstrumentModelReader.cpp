@@ -38,7 +38,6 @@ constexpr std::size_t delayByte = 46;
 constexpr std::size_t keyMapByte = 48;
 
 // The wavesample header (288 bytes; the data follow it).
-constexpr std::size_t wavesampleHeaderBytes = wavesampleHeader::bytes;
 constexpr std::size_t fineTuneByte = 182;
 constexpr std::size_t filterModeByte = 186;
 constexpr std::size_t filterCutoff1Byte = 188;
@@ -153,7 +152,7 @@ class ModelReading {
                 each.kind != JudgedWavesample::Kind::copy) {
                 continue;
             }
-            const auto bytes = readBytes<wavesampleHeaderBytes>(reader_, each.headerOffset);
+            const auto& bytes = each.header;
             ModelWavesample wavesample = headerFields(each.number, bytes.data());
             wavesample.voice = voiceOf(storedVoiceAt(bytes.data()), signedPan_);
             if (each.kind == JudgedWavesample::Kind::copy) {
