@@ -161,6 +161,31 @@ TEST(SoundFont2VoiceTest, WhatTheFormatsCannotSayOfTheVoiceIsTold) {
     EXPECT_FALSE(played(folder, "UNSAID.IMG", image, {{0.0, 1.0, 60, 127}}).empty());
 }
 
+// A closed filter is told only where the voice, and with it the filter, is left out.
+TEST(SoundFont2VoiceTest, AClosedFilterIsToldWhenTheVoiceIsLeftOut) {
+    ScratchDirectory folder;
+    const std::vector<unsigned char> image = test::voiceFigures().diskImage();
+    folder.writeFile("VOICES.IMG", std::string(image.begin(), image.end()));
+    const std::string note = "wavecopy: " + folder.pathOf("VOICES.IMG") +
+                             ": instrument 1: a wavesample's filter is not left open: with the "
+                             "voice left out, it is written unfiltered\n";
+    for (const char* format : {"sf2", "sfz"}) {
+        for (const bool voice : {true, false}) {
+            SCOPED_TRACE(std::string(format) + (voice ? "" : " --no-voice"));
+            const std::string out = std::string(format) + (voice ? "-voice" : "-mapping");
+            folder.makeDirectory(out);
+            std::vector<std::string> arguments{"--export", folder.pathOf(out), "--format", format};
+            if (!voice) {
+                arguments.push_back("--no-voice");
+            }
+            arguments.push_back(folder.pathOf("VOICES.IMG"));
+            const auto run = batchtest::runWavecopy(arguments);
+            EXPECT_EQ(run.exitStatus, 0) << run.errors;
+            EXPECT_EQ(run.errors.find(note) == std::string::npos, voice) << run.errors;
+        }
+    }
+}
+
 // --no-voice writes the mapping alone: the players' own envelope (full at once, a release of a
 // millisecond), no vibrato.
 TEST(SoundFont2VoiceTest, WithoutTheVoiceTheMappingAlone) {
