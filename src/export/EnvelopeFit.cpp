@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "image/VoiceTables.h"
+
 namespace wavecopy {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 constexpr double nearPeakShare = 0.005;
 // The release's rate is taken from the time its fall reaches this share of the way to silence:
 // what is heard of it.
-constexpr double heardReleaseShare = 60.0 / 71.7;
+constexpr double heardReleaseShare = 60.0 / voiceTables::levelRangeDb;
 
 }  // namespace
 

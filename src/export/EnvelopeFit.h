@@ -20,6 +20,9 @@ struct EnvelopeFit {
     double releaseSeconds = 0;
 };
 
+// The fall over which SoundFont 2 and SFZ time an amplitude envelope's decay and release, in dB.
+inline constexpr double amplitudeFullFall = 96;
+
 // `floor` is the envelope's silence (level 0) in its unit: -71.7 dB for the amplitude, 0 for a
 // filter's share. `attackSeconds` stands in for the envelope's own attack time.
 EnvelopeFit fitEnvelope(const VoiceEnvelope& envelope, int velocity, double attackSeconds,

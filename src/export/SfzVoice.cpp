@@ -11,7 +11,6 @@ namespace wavecopy {
 
 namespace {
 
-constexpr double amplitudeFullFall = 96;
 constexpr int velocityCurvePoints[] = {1, 16, 32, 48, 64, 80, 96, 112};
 
 // A number as SFZ reads it: up to four decimals, trailing zeros dropped.

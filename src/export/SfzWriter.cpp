@@ -93,8 +93,11 @@ void SfzWriter::prepare(const InstrumentModel& model, const WavesampleSamples& s
         }
         const std::vector<int>& playedBy = planned.playedBy;
         for (const int number : playedBy) {
-            if (tuningOf(model.transpose, model.wavesample(number)->fineTune, widestTranspose)
-                    .held) {
+            const ModelWavesample& wavesample = *model.wavesample(number);
+            if (wavesample.voice) {
+                voiceOpcodes_[number] = sfzVoiceOpcodes(*wavesample.voice, wavesample.rootKey);
+            }
+            if (tuningOf(model.transpose, wavesample.fineTune, widestTranspose).held) {
                 notes_.push_back("wavesample " + std::to_string(number) +
                                  " plays more than 127 semitones from its root key with the "
                                  "instrument's transpose, beyond SFZ's transpose: it is held to "
@@ -245,8 +248,9 @@ void SfzWriter::appendLayer(PlannedText& file, const ModelLayer& layer, bool rel
             *text += opcode("loop_start", static_cast<long long>(rendering->loopStart)) +
                      opcode("loop_end", static_cast<long long>(rendering->loopEnd - 1));
         }
-        if (wavesample->voice) {
-            *text += sfzVoiceOpcodes(*wavesample->voice, wavesample->rootKey);
+        if (const auto voice = voiceOpcodes_.find(wavesample->number);
+            voice != voiceOpcodes_.end()) {
+            *text += voice->second;
         }
         *text += "\n";
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ class SfzWriter final : public InstrumentWriter {
     // The sample files kept from the plan (renderingBytesKept of them), by rendering; empty for
     // one rendered again as it is written (a WAV file is never empty).
     std::vector<std::vector<unsigned char>> kept_;
+    // The voice's opcodes of each wavesample a rendering plays, the same in all its regions.
+    std::map<int, std::string> voiceOpcodes_;
     std::vector<PlannedText> texts_;  // by valid patch select
     bool textsPlanned_ = false;       // else mainFiles() writes them
     std::vector<std::string> notes_;

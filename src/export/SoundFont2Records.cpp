@@ -191,16 +191,12 @@ Bytes infoList(const Sf2Bank& bank) {
 
 // Where each sample lies in the smpl chunk, each followed by its zero samples; raises overflow
 // past the format's 32-bit sizes.
-std::uint64_t pointsOf(const Sf2Sample& sample) {
-    return sample.data.empty() ? sample.length : sample.data.size();
-}
-
 std::vector<SamplePlace> samplePlaces(const Sf2Bank& bank) {
     std::vector<SamplePlace> places;
     std::uint64_t at = 0;
     for (const Sf2Sample& sample : bank.samples) {
-        places.push_back({at, at + pointsOf(sample)});
-        at += pointsOf(sample) + sf2SamplePadding;
+        places.push_back({at, at + sample.length});
+        at += sample.length + sf2SamplePadding;
     }
     if (2 * at > std::numeric_limits<std::uint32_t>::max() - 0x100000) {
         raise(ErrorCode::overflow);
@@ -290,23 +286,11 @@ Sf2Setting sf2Signed(Sf2Generator generator, int amount) {
     return {generator, static_cast<std::uint16_t>(static_cast<std::int16_t>(amount))};
 }
 
-std::vector<unsigned char> sf2File(const Sf2Bank& bank) {
-    const FileFrame frame = fileFrame(bank);
-    Bytes file;
-    file.reserve(static_cast<std::size_t>(frame.size));
-    file.insert(file.end(), frame.head.begin(), frame.head.end());
-    for (const Sf2Sample& sample : bank.samples) {
-        putSampleData(file, sample.data);
-    }
-    file.insert(file.end(), frame.tail.begin(), frame.tail.end());
-    return file;
-}
-
 FileContent sf2Content(Sf2Bank bank, Sf2SampleData dataOf, std::uint64_t largestSample) {
     auto frame = std::make_shared<const FileFrame>(fileFrame(bank));
     auto lengths = std::make_shared<std::vector<std::uint64_t>>();
     for (const Sf2Sample& sample : bank.samples) {
-        lengths->push_back(pointsOf(sample));
+        lengths->push_back(sample.length);
     }
     const auto make = [frame, lengths,
                        dataOf = std::move(dataOf)](const FileContent::Piece& piece) {

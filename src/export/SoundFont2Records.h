@@ -77,12 +77,11 @@ struct Sf2Zone {
     std::vector<Sf2Modulator> modulators;
 };
 
-// A sample of the bank: mono 16-bit data; the loop in it (end exclusive, as shdr has it). A bank
-// whose data are made as the file is written (sf2Content) gives only their length.
+// A sample of the bank: the length of its mono 16-bit data, which are made as the file is written
+// (sf2Content), and the loop in it (end exclusive, as shdr has it).
 struct Sf2Sample {
     std::string name;
-    std::vector<std::int16_t> data;
-    std::uint64_t length = 0;  // the points of `data`, where it is left empty
+    std::uint64_t length = 0;  // points
     std::uint32_t loopStart = 0;
     std::uint32_t loopEnd = 0;
     std::uint32_t rateHz = 44100;
@@ -113,12 +112,9 @@ struct Sf2Bank {
 // The zero samples the format wants behind every sample's data.
 inline constexpr std::size_t sf2SamplePadding = 46;
 
-// The file of the bank; raises overflow when it does not fit the format's 32-bit sizes.
-std::vector<unsigned char> sf2File(const Sf2Bank& bank);
-
-// The same file with the samples' data made one at a time as it is written: `dataOf(i)` gives the
-// `length` points of sample i, `largestSample` the most points any has. Raises overflow at once
-// when the file would not fit the format's 32-bit sizes.
+// The file of the bank, the samples' data made one at a time as it is written: `dataOf(i)` gives
+// the `length` points of sample i, `largestSample` the most points any has. Raises overflow at
+// once when the file would not fit the format's 32-bit sizes.
 using Sf2SampleData = std::function<std::vector<std::int16_t>(std::size_t sample)>;
 FileContent sf2Content(Sf2Bank bank, Sf2SampleData dataOf, std::uint64_t largestSample);
 

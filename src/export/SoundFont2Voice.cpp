@@ -18,7 +18,6 @@ constexpr std::uint16_t velocitySwitch = 0x0C02;
 constexpr std::uint16_t keyAroundMiddle = 0x0203;  // bipolar: -1 at key 0, 0 at 64
 constexpr int middleKey = 64;
 
-constexpr double amplitudeFullFall = 96;  // dB: the fall SoundFont 2's decay and release times
 constexpr double attenuationScale = 0.4;  // what players apply of initialAttenuation's cB
 constexpr int lowestTimecents = -12000;
 constexpr double lowestFilterHz = 8.176;  // absolute cent 0

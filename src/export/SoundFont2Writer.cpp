@@ -132,7 +132,9 @@ Sf2Instrument SoundFont2Writer::layerInstrument(const InstrumentModel& model,
         }
         std::vector<Sf2Modulator> modulators;
         if (wavesample->voice) {
-            addVoice(*wavesample->voice, wavesample->rootKey, settings, modulators);
+            const ZoneVoice& voice = voiceOf(*wavesample);
+            settings.insert(settings.end(), voice.settings.begin(), voice.settings.end());
+            modulators = voice.modulators;
         }
         const RenderedLoop loop = renderedLoopOf(renderingKeyOf(*wavesample));
         settings.push_back(
@@ -141,6 +143,15 @@ Sf2Instrument SoundFont2Writer::layerInstrument(const InstrumentModel& model,
         instrument.zones.push_back({std::move(settings), std::move(modulators)});
     }
     return instrument;
+}
+
+const SoundFont2Writer::ZoneVoice& SoundFont2Writer::voiceOf(const ModelWavesample& wavesample) {
+    const auto [known, added] = voices_.try_emplace(wavesample.number);
+    if (added) {
+        addVoice(*wavesample.voice, wavesample.rootKey, known->second.settings,
+                 known->second.modulators);
+    }
+    return known->second;
 }
 
 std::size_t SoundFont2Writer::sampleFor(const ModelWavesample& wavesample,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,13 @@ class SoundFont2Writer final : public InstrumentWriter {
   private:
     Sf2Instrument layerInstrument(const InstrumentModel& model, const ModelLayer& layer);
     std::size_t sampleFor(const ModelWavesample& wavesample, const ModelLayer& layer);
+    // The generators and modulators of a wavesample's voice, the same in every zone that plays
+    // it: made once for the wavesample.
+    struct ZoneVoice {
+        std::vector<Sf2Setting> settings;
+        std::vector<Sf2Modulator> modulators;
+    };
+    const ZoneVoice& voiceOf(const ModelWavesample& wavesample);
     // Renders each sample once, in turn, for its length, loop and rate.
     void planSamples(const InstrumentModel& model, const WavesampleSamples& samples);
     void noteWhatIsNotSaid(const InstrumentModel& model);
@@ -72,6 +80,7 @@ class SoundFont2Writer final : public InstrumentWriter {
     std::size_t keptBytes_ = 0;
     std::shared_ptr<const InstrumentModel> model_;
     WavesampleSamples samples_;
+    std::map<int, ZoneVoice> voices_;  // by wavesample
     std::vector<int> pitchesHeld_;  // wavesamples whose tuning is beyond the coarse tune's range
     std::string nothingToWrite_;
     std::vector<std::string> notes_;

@@ -1,9 +1,6 @@
 #include "image/InstrumentModel.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "image/VoiceTables.h"
 
 namespace wavecopy {
 
@@ -25,14 +22,6 @@ std::uint8_t bitOf(int layerNumber) {
 bool loops(LoopMode mode) {
     return mode == LoopMode::loopForward || mode == LoopMode::loopBidirectional ||
            mode == LoopMode::loopAndRelease;
-}
-
-bool ModelWavesample::filterOpen() const {
-    const bool secondIsHighPass = filterMode == 0 || filterMode == 1;
-    const bool lowPassOpen =
-        std::isinf(voiceTables::lowPassStageHz(filterCutoff1)) &&
-        (secondIsHighPass || std::isinf(voiceTables::lowPassStageHz(filterCutoff2)));
-    return lowPassOpen && (!secondIsHighPass || voiceTables::highPassStageHz(filterCutoff2) == 0);
 }
 
 int ModelLayer::wavesampleOf(int key) const {

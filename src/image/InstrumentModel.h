@@ -99,13 +99,11 @@ struct ModelWavesample {
     // inside them; none otherwise.
     std::optional<ModelLoop> loop;
 
-    // The filter as stored (byte 186 mode, 188 and 190 the cutoffs of its two filters), for the
-    // notes on it: open when its low-pass stages stand at 110 or above and a high-pass stage, in
-    // the modes with one, at 0.
-    int filterMode = 0;
-    int filterCutoff1 = 150;
-    int filterCutoff2 = 150;
-    bool filterOpen() const;
+    // Whether its filter leaves the wave as it is: its low-pass stages open and no high-pass
+    // stage, as its voice has them; kept for the note on a closed filter when the export leaves
+    // the voice out.
+    bool filterLeftOpen = true;
+    bool filterOpen() const { return filterLeftOpen; }
 
     // What shapes its sound: envelopes, velocity, filter, volume, pan and vibrato, in physical
     // terms. None when the export leaves the voice out and writes the mapping alone.

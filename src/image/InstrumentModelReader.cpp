@@ -38,11 +38,7 @@ constexpr std::size_t delayByte = 46;
 constexpr std::size_t keyMapByte = 48;
 
 // The wavesample header (288 bytes; the data follow it).
-constexpr std::size_t wavesampleHeaderBytes = wavesampleHeader::bytes;
 constexpr std::size_t fineTuneByte = 182;
-constexpr std::size_t filterModeByte = 186;
-constexpr std::size_t filterCutoff1Byte = 188;
-constexpr std::size_t filterCutoff2Byte = 190;
 constexpr std::size_t loopModeByte = 238;
 constexpr std::size_t wavesampleLowKeyByte = 274;
 constexpr std::size_t wavesampleHighKeyByte = 276;
@@ -153,9 +149,11 @@ class ModelReading {
                 each.kind != JudgedWavesample::Kind::copy) {
                 continue;
             }
-            const auto bytes = readBytes<wavesampleHeaderBytes>(reader_, each.headerOffset);
+            const auto& bytes = each.header;
             ModelWavesample wavesample = headerFields(each.number, bytes.data());
             wavesample.voice = voiceOf(storedVoiceAt(bytes.data()), signedPan_);
+            wavesample.filterLeftOpen =
+                wavesample.voice->filter.lowPassOpen && wavesample.voice->filter.highPassPoles == 0;
             if (each.kind == JudgedWavesample::Kind::copy) {
                 wavesample.copyOf = each.source;
             }
@@ -188,9 +186,6 @@ class ModelReading {
         wavesample.end = SamplePosition::at(bytes + wavesampleHeader::sampleEnd);
         wavesample.loopStart = SamplePosition::at(bytes + wavesampleHeader::loopStart);
         wavesample.loopEnd = SamplePosition::at(bytes + wavesampleHeader::loopEnd);
-        wavesample.filterMode = bytes[filterModeByte];
-        wavesample.filterCutoff1 = bytes[filterCutoff1Byte];
-        wavesample.filterCutoff2 = bytes[filterCutoff2Byte];
         return wavesample;
     }
 

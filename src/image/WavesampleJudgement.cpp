@@ -33,7 +33,6 @@ JudgedWavesample judgedAlone(ImageReader& reader, int number, std::uint64_t offs
                              std::uint64_t fileBytes) {
     JudgedWavesample judged;
     judged.number = number;
-    judged.headerOffset = offset;
     judged.source = number;
     // Judged as the wave export judges a wave's place.
     if (std::string missing = missingFromInstrumentFile(static_cast<double>(offset), 0, fileBytes);
@@ -43,7 +42,7 @@ JudgedWavesample judgedAlone(ImageReader& reader, int number, std::uint64_t offs
         judged.reason = std::move(missing);
         return judged;
     }
-    std::array<unsigned char, wavesampleHeader::bytes> bytes{};
+    std::array<unsigned char, wavesampleHeader::bytes>& bytes = judged.header;
     reader.readRecords(static_cast<std::int32_t>(offset / 2 + 1), bytes.size() / 2, bytes.data());
     if (bytes[wavesampleHeader::copyOf] != 0) {
         judged.kind = JudgedWavesample::Kind::copy;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "image/WavesampleHeader.h"
 
 namespace wavecopy {
 
@@ -21,7 +24,8 @@ struct JudgedWavesample {
     };
     int number = 0;  // 1 to 127
     Kind kind = Kind::ownSamples;
-    std::uint64_t headerOffset = 0;
+    // The header as read, for every wavesample but one whose header lies past the end.
+    std::array<unsigned char, wavesampleHeader::bytes> header{};
     bool isCopy = false;  // its header names another wavesample as the one it copies
     int copyOf = 0;       // as its header names it, for a copy
     int source = 0;       // the wavesample holding the samples it plays (itself when it holds them)

@@ -301,6 +301,10 @@ TEST(HostileInstrumentTest, TuningsBeyondTheFormatsRangesAreCarriedOrTold) {
                                        " semitones from its root key"),
                   std::string::npos)
             << done.run.errors;
+        if (std::string(format) == "sf2") {
+            ASSERT_EQ(done.files.size(), 1u) << done.run.errors;
+            played(folder, done.out + "/" + *done.files.begin(), {{0.0, 1.0, 69, 100, 0}});
+        }
     }
     const test::SfzFile file = test::readSfz(folder.readFile("out-sfz/HIGH.SFZ"));
     ASSERT_EQ(file.regions.size(), 1u);
@@ -487,6 +491,10 @@ TEST(HostileInstrumentTest, CopiesThatPlayNothingAreToldAlikeByEveryFormat) {
             EXPECT_EQ(done.run.exitStatus, each.fails ? 1 : 0) << done.run.errors;
             expectTold(done.run);
             EXPECT_FALSE(done.files.empty()) << done.run.errors;
+            if (format == "sf2" && !done.files.empty() &&
+                scratch::missingTool("fluidsynth", "fluidsynth").empty()) {
+                played(folder, done.out + "/" + *done.files.begin(), {{0.0, 1.0, 30, 100, 0}});
+            }
             if (format == "sf2" || format == "sfz") {
                 continue;
             }

@@ -23,6 +23,8 @@
 #include "image/ImageReader.h"
 #include "support/HostScratch.h"
 #include "support/InstrumentBuilder.h"
+#include "support/NeededTool.h"
+#include "support/PlaybackPitch.h"
 
 namespace wavecopy {
 namespace {
@@ -238,6 +240,16 @@ TEST(InstrumentExportTest, TheCommandLineReachesTheJob) {
     EXPECT_EQ(sf2.exitStatus, 0) << sf2.errors;
     EXPECT_EQ(sf2.output, root.pathOf("moog.img") + "\t1\t\tMOOGZART.SF2\n");
     EXPECT_EQ(batchtest::entriesOf(root.pathOf("out")), std::set<std::string>{"MOOGZART.SF2"});
+    if (scratch::missingTool("fluidsynth", "fluidsynth").empty()) {
+        const std::vector<unsigned char> midi = test::midiFile({{0.0, 0.5, 60, 100}});
+        root.writeFile("note.mid", std::string(midi.begin(), midi.end()));
+        const test::Rendering rendering = test::renderWithFluidSynth(
+            root.pathOf("out/MOOGZART.SF2"), root.pathOf("note.mid"), root.pathOf("note.wav"));
+        EXPECT_EQ(rendering.failure, "");
+        for (const std::string& line : rendering.warnings) {
+            EXPECT_NE(line.find("No preset found on channel 9"), std::string::npos) << line;
+        }
+    }
     std::remove(root.pathOf("out/MOOGZART.SF2").c_str());
 
     const auto wave = runWavecopy({"--export", root.pathOf("out"), "--format=sfz", "--instrument=1",

@@ -82,7 +82,7 @@ TEST(SoundFont2VoiceTest, EnvelopeVelocityVolumeFilterAndVibratoSoundAsTheEpsFig
     const double tracked =
         test::cornerHz(stretchOf(samples, rate, 24.0, 1.4), stretchOf(samples, rate, 26.5, 1.4),
                        rate, 0, 1.4, 2 * test::voiceSawHz);
-    expectNearEps(tracked, 1538 * std::pow(2711 / 1538.0, 0.2) * 0.6436, 0.15,
+    expectNearEps(tracked, 1538 * std::pow(2711 / 1538.0, 0.2) * 0.6436, 0.04,
                   "filter corner an octave up, Hz");
 
     // Attack-time velocity 20 shortens T1 50 by velocity x 20 / 128 steps: to T 30.2 at 127,
@@ -154,6 +154,34 @@ TEST(SoundFont2VoiceTest, WhatTheFormatsCannotSayOfTheVoiceIsTold) {
                                         subject + "the envelope's FINISH or REPEAT mode, which " +
                                             name + " cannot say, is played as NORMAL\n"}) {
             EXPECT_NE(run.errors.find(said), std::string::npos) << run.errors;
+        }
+    }
+    // What it leaves out leaves a font FluidSynth loads without a word.
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
+    EXPECT_FALSE(played(folder, "UNSAID.IMG", image, {{0.0, 1.0, 60, 127}}).empty());
+}
+
+// A closed filter is told only where the voice, and with it the filter, is left out.
+TEST(SoundFont2VoiceTest, AClosedFilterIsToldWhenTheVoiceIsLeftOut) {
+    ScratchDirectory folder;
+    const std::vector<unsigned char> image = test::voiceFigures().diskImage();
+    folder.writeFile("VOICES.IMG", std::string(image.begin(), image.end()));
+    const std::string note = "wavecopy: " + folder.pathOf("VOICES.IMG") +
+                             ": instrument 1: a wavesample's filter is not left open: with the "
+                             "voice left out, it is written unfiltered\n";
+    for (const char* format : {"sf2", "sfz"}) {
+        for (const bool voice : {true, false}) {
+            SCOPED_TRACE(std::string(format) + (voice ? "" : " --no-voice"));
+            const std::string out = std::string(format) + (voice ? "-voice" : "-mapping");
+            folder.makeDirectory(out);
+            std::vector<std::string> arguments{"--export", folder.pathOf(out), "--format", format};
+            if (!voice) {
+                arguments.push_back("--no-voice");
+            }
+            arguments.push_back(folder.pathOf("VOICES.IMG"));
+            const auto run = batchtest::runWavecopy(arguments);
+            EXPECT_EQ(run.exitStatus, 0) << run.errors;
+            EXPECT_EQ(run.errors.find(note) == std::string::npos, voice) << run.errors;
         }
     }
 }

@@ -249,14 +249,14 @@ void expectVoiceAsTheEps(const std::vector<double>& samples, double rate) {
     expectNearEps(peak, epsTime30Seconds, 0.1, "attack");
     expectNearEps(levelDbAt(samples, rate, 1.8) - levelDbAt(samples, rate, peak), epsLevel64Db,
                   0.07, "sustain level");
-    expectNearEps(timeToFall(samples, rate, 2.0, 30), epsTime30Seconds * 30 / epsLevelRangeDb, 0.15,
+    expectNearEps(timeToFall(samples, rate, 2.0, 30), epsTime30Seconds * 30 / epsLevelRangeDb, 0.05,
                   "release, 30 dB");
     expectNearEps(levelDbAt(samples, rate, 6.8) - levelDbAt(samples, rate, 3.8), epsLevel99Db, 0.07,
                   "volume 99");
 
     expectNearEps(cornerHz(stretchOf(samples, rate, 8.0, 1.4), stretchOf(samples, rate, 10.5, 1.4),
                            rate, 0, 1.4, voiceSawHz),
-                  twoPolesAtCutoff60Hz, 0.15, "filter corner, Hz");
+                  twoPolesAtCutoff60Hz, 0.04, "filter corner, Hz");
 
     const Vibrato vibrato = measuredVibrato(samples, rate, 13.0, 14.9, voiceToneHz);
     expectNearEps(vibrato.rateHz, lfoSpeed40Hz, 0.03, "vibrato rate, Hz");
