@@ -89,9 +89,7 @@ test::Rendering played(const ScratchDirectory& folder, const std::string& font,
     test::Rendering rendering =
         test::renderWithFluidSynth(font, folder.pathOf("notes.mid"), folder.pathOf("played.wav"));
     EXPECT_EQ(rendering.failure, "") << font;
-    for (const std::string& line : rendering.warnings) {
-        EXPECT_NE(line.find("No preset found on channel 9"), std::string::npos) << line;
-    }
+    EXPECT_EQ(test::fontWarnings(rendering), std::vector<std::string>{});
     return rendering;
 }
 
@@ -602,11 +600,11 @@ TEST(HostileInstrumentTest, DelayedLayersOfManyWavesStayWithinTheRunsMemory) {
     EXPECT_LT(children.ru_maxrss, 64 * 1024) << "peak kB";
 
     // After its layers' five seconds of silence (at the root key, where the silence lasts as
-    // long as the delay), a note sounds.
-    for (const char* jobs : {"1", "4"}) {
+    // long as the delay), a note of each font sounds (the fonts of one job and of four are the
+    // same, byte for byte).
+    for (const char* font : {"DELAY0.SF2", "DELAY1.SF2", "DELAY2.SF2"}) {
         const test::Rendering heard =
-            played(folder, folder.pathOf(std::string("out") + jobs + "/DELAY0.SF2"),
-                   {{0.0, 5.5, 69, 100, 0}});
+            played(folder, folder.pathOf(std::string("out4/") + font), {{0.0, 5.5, 69, 100, 0}});
         EXPECT_LT(rmsOf(heard, 0.0, 4.9), 1e-4);
         EXPECT_GT(rmsOf(heard, 5.05, 0.1), 0.01);
     }

@@ -246,9 +246,7 @@ TEST(InstrumentExportTest, TheCommandLineReachesTheJob) {
         const test::Rendering rendering = test::renderWithFluidSynth(
             root.pathOf("out/MOOGZART.SF2"), root.pathOf("note.mid"), root.pathOf("note.wav"));
         EXPECT_EQ(rendering.failure, "");
-        for (const std::string& line : rendering.warnings) {
-            EXPECT_NE(line.find("No preset found on channel 9"), std::string::npos) << line;
-        }
+        EXPECT_EQ(test::fontWarnings(rendering), std::vector<std::string>{});
     }
     std::remove(root.pathOf("out/MOOGZART.SF2").c_str());
 

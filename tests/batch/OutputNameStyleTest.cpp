@@ -15,6 +15,7 @@
 #include "BatchFixtures.h"
 #include "support/InstrumentBuilder.h"
 #include "support/NeededTool.h"
+#include "support/PlaybackPitch.h"
 #include "support/SoundReadBack.h"
 
 namespace wavecopy {
@@ -154,6 +155,7 @@ TEST(OutputNameStyle, ASelectionAndTheWholeExportAgreeOnTheNames) {
 // colon. Instrument files and SFZ sample folders are named as waves are; --instrument 3 (the
 // second BASS 7: the subdirectory's entry comes first) is named as the whole run names it.
 TEST(OutputNameStyle, InstrumentFilesAndSampleFoldersTakeTheSamplersNames) {
+    WAVECOPY_REQUIRE_TOOL("fluidsynth", "fluidsynth");
     ensoniq::Disk disk(ensoniq::doubleDensityBlocks);
     disk.addDirectory("/KEYS:2/");
     int seed = 1;
@@ -214,6 +216,17 @@ TEST(OutputNameStyle, InstrumentFilesAndSampleFoldersTakeTheSamplersNames) {
             tree.insert(entry.is_directory() ? inside + "/" : inside);
         }
         EXPECT_EQ(tree, c.tree) << c.options[1];
+        // Whatever its name, FluidSynth loads each font and says nothing of it.
+        const std::vector<unsigned char> midi = test::midiFile({{0.0, 0.5, 60, 100}});
+        root.writeFile("note.mid", std::string(midi.begin(), midi.end()));
+        for (const std::string& file : tree) {
+            if (file.ends_with(".SF2")) {
+                const test::Rendering rendering = test::renderWithFluidSynth(
+                    out + "/" + file, root.pathOf("note.mid"), root.pathOf("note.wav"));
+                EXPECT_EQ(rendering.failure, "") << file;
+                EXPECT_EQ(test::fontWarnings(rendering), std::vector<std::string>{}) << file;
+            }
+        }
     }
 }
 

@@ -57,9 +57,7 @@ std::vector<std::int16_t> rendered(const ScratchDirectory& folder, const std::st
     EXPECT_EQ(rendering.failure, "") << "fluidsynth failed on " << font;
     EXPECT_EQ(rendering.rate, renderRate);
     // Nothing of the font is warned about: only the drum channel, which no MIDI file here uses.
-    for (const std::string& line : rendering.warnings) {
-        EXPECT_NE(line.find("No preset found on channel 9"), std::string::npos) << line;
-    }
+    EXPECT_EQ(test::fontWarnings(rendering), std::vector<std::string>{});
     std::vector<std::int16_t> left;
     for (const double sample : rendering.samples) {
         left.push_back(static_cast<std::int16_t>(std::lround(sample * 32768)));

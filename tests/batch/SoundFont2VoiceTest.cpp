@@ -50,9 +50,7 @@ std::vector<double> played(const ScratchDirectory& folder, const std::string& im
         test::renderWithFluidSynth(folder.pathOf("out/" + *files.begin()),
                                    folder.pathOf("notes.mid"), folder.pathOf("rendered.wav"));
     EXPECT_EQ(rendering.failure, "");
-    for (const std::string& line : rendering.warnings) {
-        EXPECT_NE(line.find("No preset found on channel 9"), std::string::npos) << line;
-    }
+    EXPECT_EQ(test::fontWarnings(rendering), std::vector<std::string>{});
     return rendering.samples;
 }
 

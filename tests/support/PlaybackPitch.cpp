@@ -118,6 +118,16 @@ Rendering renderWithFluidSynth(const std::string& font, const std::string& midi,
     return rendering;
 }
 
+std::vector<std::string> fontWarnings(const Rendering& rendering) {
+    std::vector<std::string> warnings;
+    for (const std::string& line : rendering.warnings) {
+        if (line.find("No preset found on channel 9") == std::string::npos) {
+            warnings.push_back(line);
+        }
+    }
+    return warnings;
+}
+
 double measuredPitch(const Rendering& rendering, double from, double to, double expectedHz) {
     const std::vector<double>& x = rendering.samples;
     const double expectedLag = periodsCompared * rendering.rate / expectedHz;

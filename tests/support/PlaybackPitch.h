@@ -32,6 +32,10 @@ struct Rendering {
 Rendering renderWithFluidSynth(const std::string& font, const std::string& midi,
                                const std::string& wav);
 
+// What FluidSynth warned of the font: its warnings but the one of the drum channel, which finds
+// no preset in a font of bank 0 and which no MIDI file here plays.
+std::vector<std::string> fontWarnings(const Rendering& rendering);
+
 // The fundamental of samples [from, to) seconds, near `expectedHz` (within 1 %): the lag of 40
 // periods at which the stretch best matches itself, to a fraction of a sample. 0 when the stretch
 // is too short or silent.
